@@ -1,0 +1,28 @@
+# The two set-up commands: `make run` and `make test`. Each installs what
+# is missing first, so a fresh Debian machine needs nothing else.
+PREFIX ?= /usr/local
+RELEASE := build/release
+TESTING := build/test
+JOBS ?= $(shell nproc)
+
+.PHONY: run build test install clean
+
+build:
+	scripts/install-deps build
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(RELEASE)
+
+run: build
+	$(RELEASE)/vantrel
+
+test:
+	scripts/install-deps test
+	cmake -S . -B $(TESTING) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON -DVANTREL_TESTS=ON
+	cmake --build $(TESTING)
+	ctest --test-dir $(TESTING) --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --install $(RELEASE) --prefix $(PREFIX)
+
+clean:
+	rm -rf build

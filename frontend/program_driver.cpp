@@ -1,0 +1,57 @@
+#include "frontend/program_driver.h"
+
+#include "frontend/line_editor.h"
+#include "frontend/screen_painter.h"
+#include "frontend/setup_dialog.h"
+#include "platform/console.h"
+#include "screenfile/date_stamper.h"
+#include "screenfile/glyphs.h"
+#include "screenfile/screen_file_set.h"
+
+RunStateRecord RunState;
+
+namespace ProgramDriver {
+
+void Run() {
+  Console::Start();
+  DateStamper::BuildDateStamp();
+
+  do {
+    ScreenPainter::PaintScreen();
+    ScreenPainter::PaintSetupStatusBar();
+    SetupDialog::AskSetup();
+  } while (!RunState.TargetSettled);
+
+  ScreenPainter::PaintScreen();
+  ScreenPainter::PaintWritingStatusBar();
+  Console::MoveCursor(1, 6);
+  RunState.LineCount = 0;
+  ScreenFileSet::WriteHeaders();
+
+  do {
+    ++RunState.LineCount;
+    LineEditor::EditLine();
+    Console::EndLine();
+    ScreenFileSet::AppendLine();
+  } while (RunState.LineCount < LineLimit);
+
+  ScreenFileSet::WriteFooters();
+}
+
+void ShowExitScreen() {
+  Console::SetBackground(0);
+  Console::SetTextColour(13);
+  Console::ClearScreen();
+  Console::Write(std::string(" ") + Glyph::RightDoubleAngle + " Thanks for using VANTREL for Spitfire! " +
+                 Glyph::LeftDoubleAngle);
+  for (int line = 0; line < 5; ++line) Console::EndLine();
+  Console::Write("Pausing a few milliseconds...");
+  Console::EndLine();
+  Console::Wait(50);
+  Console::MoveCursor(Console::CursorColumn(), Console::CursorRow() - 1);
+  Console::Write(std::string(38, ' '));
+  Console::EndLine();
+  Console::EndProgram(0);
+}
+
+}  // namespace ProgramDriver

@@ -1,0 +1,6 @@
+#include "frontend/screen_painter.h"
+namespace ScreenPainter {
+void PaintScreen() {}
+void PaintSetupStatusBar() {}
+void PaintWritingStatusBar() {}
+}  // namespace ScreenPainter

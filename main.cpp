@@ -1,0 +1,3 @@
+#include "frontend/program_driver.h"
+
+int main() { ProgramDriver::Run(); }

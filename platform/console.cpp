@@ -1,0 +1,136 @@
+#include "platform/console.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/terminal.h"
+
+namespace Console {
+namespace {
+
+Screen model;
+Backend* backend = nullptr;
+
+void BlankRow(int row) {
+  for (Cell& cell : model.cells.at(static_cast<std::size_t>(row - 1))) {
+    cell = Cell{' ', model.colour, model.background, model.blink};
+  }
+}
+
+void LineDown() {
+  if (model.row < Rows) {
+    ++model.row;
+    return;
+  }
+  // Off the bottom: the screen scrolls up and row 25 comes in blank.
+  for (int row = 1; row < Rows; ++row) {
+    model.cells.at(static_cast<std::size_t>(row - 1)) = model.cells.at(static_cast<std::size_t>(row));
+  }
+  BlankRow(Rows);
+}
+
+void PutByte(char byte) {
+  switch (byte) {
+    case '\a':
+      if (backend != nullptr) backend->Bell();
+      return;
+    case '\b':
+      if (model.column > 1) --model.column;
+      return;
+    case '\r':
+      model.column = 1;
+      return;
+    case '\n':
+      LineDown();
+      return;
+    default:
+      model.At(model.column, model.row) = Cell{byte, model.colour, model.background, model.blink};
+      if (++model.column > Columns) {
+        model.column = 1;
+        LineDown();
+      }
+  }
+}
+
+}  // namespace
+
+void Start() {
+  if (backend == nullptr) backend = &Terminal::Open();
+}
+
+void UseBackend(Backend* newBackend) { backend = newBackend; }
+Backend* CurrentBackend() { return backend; }
+
+const Screen& Model() { return model; }
+
+void Reset() {
+  model = Screen{};
+  model.colour = 7;
+  model.background = 0;
+  ClearScreen();
+}
+
+void MoveCursor(int column, int row) {
+  if (column < 1 || column > Columns || row < 1 || row > Rows) return;
+  model.column = column;
+  model.row = row;
+}
+
+int CursorColumn() { return model.column; }
+int CursorRow() { return model.row; }
+
+void SetTextColour(int colour) {
+  const unsigned value = static_cast<unsigned>(colour);
+  model.colour = static_cast<std::uint8_t>(value % 16);
+  model.blink = value >= 16;
+}
+
+void SetBackground(int colour) { model.background = static_cast<std::uint8_t>(static_cast<unsigned>(colour) % 8); }
+
+void ClearScreen() {
+  for (int row = 1; row <= Rows; ++row) BlankRow(row);
+  model.column = 1;
+  model.row = 1;
+}
+
+int ReadKeyCode() {
+  backend->Present(model);
+  const int key = backend->ReadKey();
+  if (key != BreakKey) return key;
+  // Ctrl-Break: what was typed ahead is dropped and the stop shows ^C.
+  backend->DiscardKeys();
+  Write("^C");
+  EndProgram(255);
+}
+
+void StartTone(int hertz) {
+  if (hertz > 18) backend->Tone(hertz);
+}
+
+// The terminal bell is a click, not a held tone: there is nothing to stop.
+void StopTone() {}
+
+void Wait(int milliseconds) {
+  backend->Present(model);
+  if (milliseconds > 0) backend->Sleep(milliseconds);
+}
+
+void Write(std::string_view bytes) {
+  for (char byte : bytes) PutByte(byte);
+}
+
+void Write(char byte) { PutByte(byte); }
+
+void WriteInteger(long value) { Write(std::to_string(value)); }
+
+void EndLine() { Write("\r\n"); }
+
+void EndProgram(int exitCode, std::string_view message) {
+  if (backend != nullptr) backend->End(model, exitCode, message);
+  std::fwrite(message.data(), 1, message.size(), stdout);
+  std::fflush(stdout);
+  std::exit(exitCode);
+}
+
+}  // namespace Console

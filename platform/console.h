@@ -1,0 +1,95 @@
+// The 80 × 25 colour text console the program draws on and reads keys from.
+//
+// The console is a model of our own: cells of code page 437 bytes with DOS
+// colours, a cursor and the current colours, changed byte by byte with DOS
+// semantics. A backend shows the model and supplies keys: the terminal
+// backend mirrors it to a real terminal, the headless one lets tests script
+// keys and read the cells back. The model is shown only when the program
+// waits (a key read or a Wait), so one paint costs one terminal write.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace Console {
+
+inline constexpr int Columns = 80;
+inline constexpr int Rows = 25;
+
+struct Cell {
+  char glyph = ' ';            // code page 437 byte
+  std::uint8_t colour = 7;     // text colour 0–15
+  std::uint8_t background = 0; // 0–7
+  bool blink = false;
+  bool operator==(const Cell&) const = default;
+};
+
+struct Screen {
+  std::array<std::array<Cell, Columns>, Rows> cells{};  // [row-1][column-1]
+  int column = 1;  // cursor, 1-based
+  int row = 1;
+  std::uint8_t colour = 7;
+  std::uint8_t background = 0;
+  bool blink = false;
+
+  const Cell& At(int col, int r) const { return cells.at(static_cast<std::size_t>(r - 1)).at(static_cast<std::size_t>(col - 1)); }
+  Cell& At(int col, int r) { return cells.at(static_cast<std::size_t>(r - 1)).at(static_cast<std::size_t>(col - 1)); }
+};
+
+// What ReadKeyCode asks of the backend: a DOS key code 0–255, or a break.
+inline constexpr int BreakKey = -1;
+
+// What shows the model and supplies keys. Present is called before every key
+// read and every wait, and once more when the program ends.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual void Present(const Screen& screen) = 0;
+  // Blocks for the next DOS key code (an extended key arrives as 0 then its
+  // scan code on the next call), or BreakKey for Ctrl-C.
+  virtual int ReadKey() = 0;
+  // Drops every key already typed but not yet read.
+  virtual void DiscardKeys() = 0;
+  virtual void Bell() = 0;           // byte 7 written to the console
+  virtual void Tone(int hertz) = 0;  // StartTone above 18 Hz
+  virtual void Sleep(int milliseconds) = 0;
+  // Presents the screen a last time, gives the terminal back, writes the
+  // message (if any) to standard output and ends the process.
+  [[noreturn]] virtual void End(const Screen& screen, int exitCode, std::string_view message) = 0;
+};
+
+// Makes the console ready: installs the terminal backend unless a backend
+// is installed already (tests install a headless one first).
+void Start();
+void UseBackend(Backend* backend);
+Backend* CurrentBackend();
+
+// The model, for the backends and for tests. Reset blanks it and puts the
+// cursor home in light grey on black.
+const Screen& Model();
+void Reset();
+
+void MoveCursor(int column, int row);
+int CursorColumn();
+int CursorRow();
+void SetTextColour(int colour);
+void SetBackground(int colour);
+void ClearScreen();
+int ReadKeyCode();
+void StartTone(int hertz);
+void StopTone();
+void Wait(int milliseconds);
+
+// Console output: each byte with DOS semantics (7 bell, 8 left, 13 to
+// column 1, 10 down, anything else a glyph).
+void Write(std::string_view bytes);
+void Write(char byte);
+void WriteInteger(long value);
+void EndLine();  // CR LF
+
+// Ends the program: the last picture stays, the terminal is given back,
+// then message goes to standard output.
+[[noreturn]] void EndProgram(int exitCode, std::string_view message = {});
+
+}  // namespace Console

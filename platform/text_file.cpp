@@ -1,0 +1,163 @@
+#include "platform/text_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/console.h"
+
+TextFile::Handle ScreenFile;
+
+namespace TextFile {
+namespace {
+
+// The first half of the place in a stop message: which operation failed.
+enum Operation { OpOpen = 1, OpAppend = 2, OpWrite = 3, OpClose = 4 };
+
+int pendingError = 0;
+
+[[noreturn]] void Stop(int systemError, Operation operation, std::source_location where) {
+  RuntimeErrorStop(ErrorNumberFor(systemError), operation, where);
+}
+
+// Writes the whole range or reports why not; a short write is a full disk.
+int WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (written == 0) return ENOSPC;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+void Flush(Handle& file, std::source_location where) {
+  if (file.used == 0) return;
+  if (const int error = WriteAll(file.fd, file.buffer.data(), file.used)) {
+    Stop(error, OpWrite, where);
+  }
+  file.used = 0;
+}
+
+int OpenExisting(const Handle& file) {
+  const int fd = ::open(file.name.c_str(), O_RDWR | O_CLOEXEC);
+  return fd;
+}
+
+// An end-of-file mark is a run of 0x1A bytes that reaches the end of the
+// file; only the last 128 bytes are searched for it. A 0x1A with text
+// after it is part of a line and stays.
+int CutEndOfFileMark(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return errno;
+  if (!S_ISREG(info.st_mode) || info.st_size == 0) return 0;
+  const off_t tailSize = std::min<off_t>(info.st_size, static_cast<off_t>(BufferSize));
+  std::array<char, BufferSize> tail{};
+  const ssize_t got = ::pread(fd, tail.data(), static_cast<std::size_t>(tailSize), info.st_size - tailSize);
+  if (got < 0) return errno;
+  off_t keep = info.st_size;
+  for (ssize_t i = got - 1; i >= 0 && tail[static_cast<std::size_t>(i)] == '\x1A'; --i) --keep;
+  if (keep != info.st_size && ::ftruncate(fd, keep) != 0) return errno;
+  return 0;
+}
+
+}  // namespace
+
+int ErrorNumberFor(int systemError) {
+  switch (systemError) {
+    case ENOENT: return FileNotFound;
+    case EMFILE:
+    case ENFILE: return TooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY: return AccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return DiskWriteError;
+    case EROFS: return WriteProtected;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM: return DriveNotReady;
+    case EIO: return 162;  // general failure of the device
+    default: return systemError;
+  }
+}
+
+void Assign(Handle& file, std::string_view name) {
+  file.name = std::string(name);
+  file.fd = -1;
+  file.used = 0;
+}
+
+void OpenForReading(Handle& file) {
+  file.used = 0;
+  file.fd = ::open(file.name.c_str(), O_RDONLY | O_CLOEXEC);
+  pendingError = file.fd < 0 ? ErrorNumberFor(errno) : 0;
+}
+
+int TakeErrorCode() {
+  const int code = pendingError;
+  pendingError = 0;
+  return code;
+}
+
+void Create(Handle& file, std::source_location where) {
+  file.used = 0;
+  file.fd = ::open(file.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (file.fd < 0) Stop(errno, OpOpen, where);
+}
+
+void CheckAppendable(Handle& file, std::source_location where) {
+  const int fd = OpenExisting(file);
+  if (fd < 0) Stop(errno, OpAppend, where);
+  ::close(fd);
+}
+
+void OpenForAppend(Handle& file, std::source_location where) {
+  file.used = 0;
+  file.fd = OpenExisting(file);
+  if (file.fd < 0) Stop(errno, OpAppend, where);
+  if (const int error = CutEndOfFileMark(file.fd)) Stop(error, OpAppend, where);
+  if (::lseek(file.fd, 0, SEEK_END) < 0 && errno != ESPIPE) Stop(errno, OpAppend, where);
+}
+
+void Write(Handle& file, std::string_view bytes, std::source_location where) {
+  while (!bytes.empty()) {
+    const std::size_t room = BufferSize - file.used;
+    const std::size_t take = std::min(room, bytes.size());
+    std::copy_n(bytes.data(), take, file.buffer.data() + file.used);
+    file.used += take;
+    bytes.remove_prefix(take);
+    if (file.used == BufferSize) Flush(file, where);
+  }
+}
+
+void Write(Handle& file, char byte, std::source_location where) { Write(file, std::string_view(&byte, 1), where); }
+
+void EndLine(Handle& file, std::source_location where) { Write(file, "\r\n", where); }
+
+void Close(Handle& file, std::source_location where) {
+  Flush(file, where);
+  const int fd = file.fd;
+  file.fd = -1;
+  if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) Stop(errno, OpClose, where);
+}
+
+void RuntimeErrorStop(int code, int operation, std::source_location where) {
+  char message[64];
+  std::snprintf(message, sizeof message, "Runtime error %d at %04X:%04X\r\n", code, static_cast<unsigned>(operation),
+                static_cast<unsigned>(where.line() & 0xFFFF));
+  Console::EndProgram(code, message);
+}
+
+}  // namespace TextFile

@@ -1,0 +1,63 @@
+// Sequential text files with a 128-byte buffer, and the run-time error stop.
+//
+// Every operation but the existence test checks itself: a failing open,
+// write or close stops the program at once with "Runtime error N at
+// SSSS:OOOO" and exit code N, N being the DOS error number the system error
+// maps to. The eight digits name the failing call: the operation and the
+// source line that called it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace TextFile {
+
+inline constexpr std::size_t BufferSize = 128;
+
+// DOS error numbers the program can meet.
+inline constexpr int FileNotFound = 2;
+inline constexpr int TooManyOpenFiles = 4;
+inline constexpr int AccessDenied = 5;
+inline constexpr int DiskWriteError = 101;
+inline constexpr int WriteProtected = 150;
+inline constexpr int DriveNotReady = 152;
+
+struct Handle {
+  std::string name;
+  int fd = -1;
+  std::array<char, BufferSize> buffer{};
+  std::size_t used = 0;
+};
+
+// The DOS error number for a system errno.
+int ErrorNumberFor(int systemError);
+
+void Assign(Handle& file, std::string_view name);
+// The existence test: opens read-only with checking off; the outcome is
+// left for TakeErrorCode.
+void OpenForReading(Handle& file);
+// Returns the pending error code (0 = none) and clears it.
+int TakeErrorCode();
+// Makes the file, or empties an existing one, and opens it for writing.
+void Create(Handle& file, std::source_location where = std::source_location::current());
+// Opens an existing file and goes to its end; an end-of-file mark (a run of
+// 0x1A bytes that reaches the end) is cut first. A missing file stops with 2.
+void OpenForAppend(Handle& file, std::source_location where = std::source_location::current());
+// Stops with the error that OpenForAppend would meet, but changes nothing.
+void CheckAppendable(Handle& file, std::source_location where = std::source_location::current());
+void Write(Handle& file, std::string_view bytes, std::source_location where = std::source_location::current());
+void Write(Handle& file, char byte, std::source_location where = std::source_location::current());
+void EndLine(Handle& file, std::source_location where = std::source_location::current());
+// Writes out the buffer, then closes.
+void Close(Handle& file, std::source_location where = std::source_location::current());
+
+// The run-time error stop.
+[[noreturn]] void RuntimeErrorStop(int code, int operation, std::source_location where);
+
+}  // namespace TextFile
+
+// The one handle through which the screen files are tested and written.
+extern TextFile::Handle ScreenFile;
