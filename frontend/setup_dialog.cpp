@@ -1,5 +1,127 @@
 #include "frontend/setup_dialog.h"
+
+#include <string>
+#include <string_view>
+
 #include "frontend/program_driver.h"
+#include "platform/console.h"
+#include "platform/text_file.h"
+#include "screenfile/glyphs.h"
+
 namespace SetupDialog {
-void AskSetup() { RunState.BaseName = "WELCOME2"; RunState.TargetSettled = true; }
+namespace {
+
+constexpr int Yellow = 14;
+constexpr int Red = 4;
+constexpr int EscapeKey = 27;
+// Every question after the first starts this far right of column 1.
+constexpr int Indent = 5;
+
+constexpr std::string_view TargetQuestion = "Enter Number Of WELCOME Screen 2-9 Or Enter N For SFNWSLTR:  ";
+constexpr std::string_view ExistsQuestion = "File Exists... Overwrite/Append/Restart/Exit? [O/A/R/E]  ";
+constexpr std::string_view ColourQuestion = "Enter Foreground Color (ANSI/RIP Screens) (";
+constexpr std::string_view ColourQuestionEnd = "):  ";
+constexpr std::string_view ClearQuestion = "Add Clear Screen Character To Beginning?  [Y/N]  ";
+
+// The last key read, kept as the dialog's own variable.
+int key = 0;
+
+// Only a to z: a code page 437 letter above 127 is no answer to any question.
+int UpperCase(int code) { return code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code; }
+
+// Reads until a key that `accepts` takes; the rest are dropped without a
+// sign. The 0 that leads an extended key is never an answer, but its scan
+// code comes next and is judged like any typed key.
+template <typename Accepts>
+void ReadKey(Accepts accepts) {
+  do key = Console::ReadKeyCode();
+  while (!accepts(key));
+}
+
+bool OneOf(int code, std::string_view answers) {
+  return code != 0 && answers.find(static_cast<char>(UpperCase(code))) != std::string_view::npos;
+}
+
+void StartQuestion(std::string_view text) {
+  Console::MoveCursor(Console::CursorColumn() + Indent, Console::CursorRow());
+  Console::Write(text);
+}
+
+void Echo(int code) { Console::Write(static_cast<char>(code)); }
+
+bool TargetExists() {
+  TextFile::Assign(ScreenFile, RunState.BaseName + ".BBS");
+  TextFile::OpenForReading(ScreenFile);
+  if (TextFile::TakeErrorCode() != 0) return false;
+  TextFile::Close(ScreenFile);
+  return true;
+}
+
+// Each digit in yellow, its block in the colour it selects.
+void WriteSwatches() {
+  for (int choice = 0; choice <= 5; ++choice) {
+    Console::WriteInteger(choice);
+    Console::Write('=');
+    Console::SetTextColour(choice + 10);
+    Console::Write(Glyph::FullBlock);
+    Console::SetTextColour(Yellow);
+  }
+}
+
+}  // namespace
+
+void AskSetup() {
+  Console::SetTextColour(Yellow);
+  Console::SetBackground(Red);
+  Console::MoveCursor(6, 5);
+  Console::Write(TargetQuestion);
+  ReadKey([](int code) { return code == EscapeKey || OneOf(code, "23456789N"); });
+  if (key == EscapeKey) ProgramDriver::ShowExitScreen();
+  // The target key is echoed as typed: a lower-case n stays lower-case.
+  Echo(key);
+  Console::EndLine();
+  Console::EndLine();
+  RunState.BaseName = UpperCase(key) == 'N' ? std::string("SFNWSLTR") : "WELCOME" + std::string(1, static_cast<char>(key));
+
+  RunState.TargetSettled = true;
+  RunState.WriteMode = WriteMode::Create;
+  if (TargetExists()) {
+    StartQuestion(ExistsQuestion);
+    ReadKey([](int code) { return OneOf(code, "OARE"); });
+    key = UpperCase(key);
+    switch (key) {
+      case 'O':
+        RunState.WriteMode = WriteMode::Overwrite;
+        break;
+      case 'A':
+        RunState.WriteMode = WriteMode::Append;
+        break;
+      case 'R':
+        RunState.TargetSettled = false;
+        break;
+    }
+    Echo(key);
+    Console::EndLine();
+    Console::EndLine();
+    if (key == 'R') return;
+    if (key == 'E') ProgramDriver::ShowExitScreen();
+  }
+
+  StartQuestion(ColourQuestion);
+  WriteSwatches();
+  Console::Write(ColourQuestionEnd);
+  ReadKey([](int code) { return OneOf(code, "012345"); });
+  Echo(key);
+  Console::EndLine();
+  RunState.ColourChoice = static_cast<char>(key);
+  Console::EndLine();
+
+  StartQuestion(ClearQuestion);
+  ReadKey([](int code) { return OneOf(code, "YN"); });
+  key = UpperCase(key);
+  RunState.AddClearScreen = key == 'Y';
+  Echo(key);
+  Console::EndLine();
+}
+
 }  // namespace SetupDialog
