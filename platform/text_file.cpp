@@ -21,7 +21,12 @@ enum Operation { OpOpen = 1, OpAppend = 2, OpWrite = 3, OpClose = 4 };
 
 int pendingError = 0;
 
-[[noreturn]] void Stop(int systemError, Operation operation, std::source_location where) {
+// The failing file is let go without writing out its buffer, so a stop
+// leaves on disk exactly what reached it before.
+[[noreturn]] void Stop(Handle& file, int systemError, Operation operation, std::source_location where) {
+  if (file.fd >= 0) ::close(file.fd);
+  file.fd = -1;
+  file.used = 0;
   RuntimeErrorStop(ErrorNumberFor(systemError), operation, where);
 }
 
@@ -43,7 +48,7 @@ int WriteAll(int fd, const char* data, std::size_t size) {
 void Flush(Handle& file, std::source_location where) {
   if (file.used == 0) return;
   if (const int error = WriteAll(file.fd, file.buffer.data(), file.used)) {
-    Stop(error, OpWrite, where);
+    Stop(file, error, OpWrite, where);
   }
   file.used = 0;
 }
@@ -114,21 +119,21 @@ int TakeErrorCode() {
 void Create(Handle& file, std::source_location where) {
   file.used = 0;
   file.fd = ::open(file.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (file.fd < 0) Stop(errno, OpOpen, where);
+  if (file.fd < 0) Stop(file, errno, OpOpen, where);
 }
 
 void CheckAppendable(Handle& file, std::source_location where) {
   const int fd = OpenExisting(file);
-  if (fd < 0) Stop(errno, OpAppend, where);
+  if (fd < 0) Stop(file, errno, OpAppend, where);
   ::close(fd);
 }
 
 void OpenForAppend(Handle& file, std::source_location where) {
   file.used = 0;
   file.fd = OpenExisting(file);
-  if (file.fd < 0) Stop(errno, OpAppend, where);
-  if (const int error = CutEndOfFileMark(file.fd)) Stop(error, OpAppend, where);
-  if (::lseek(file.fd, 0, SEEK_END) < 0 && errno != ESPIPE) Stop(errno, OpAppend, where);
+  if (file.fd < 0) Stop(file, errno, OpAppend, where);
+  if (const int error = CutEndOfFileMark(file.fd)) Stop(file, error, OpAppend, where);
+  if (::lseek(file.fd, 0, SEEK_END) < 0 && errno != ESPIPE) Stop(file, errno, OpAppend, where);
 }
 
 void Write(Handle& file, std::string_view bytes, std::source_location where) {
@@ -150,7 +155,7 @@ void Close(Handle& file, std::source_location where) {
   Flush(file, where);
   const int fd = file.fd;
   file.fd = -1;
-  if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) Stop(errno, OpClose, where);
+  if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) Stop(file, errno, OpClose, where);
 }
 
 void RuntimeErrorStop(int code, int operation, std::source_location where) {
