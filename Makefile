@@ -3,9 +3,10 @@
 PREFIX ?= /usr/local
 RELEASE := build/release
 TESTING := build/test
+PACKAGING := build/package
 JOBS ?= $(shell nproc)
 
-.PHONY: run build test install clean
+.PHONY: run build test install package clean
 
 build:
 	scripts/install-deps build
@@ -23,6 +24,15 @@ test:
 
 install: build
 	cmake --install $(RELEASE) --prefix $(PREFIX)
+
+# The Debian package, build/vantrel_<version>_<arch>.deb, installing under /usr.
+package:
+	scripts/install-deps package
+	cmake -S . -B $(PACKAGING) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(PACKAGING)
+	cd $(PACKAGING) && cpack -G DEB
+	cp $(PACKAGING)/vantrel_*.deb build/
+	dpkg-deb -I build/vantrel_*.deb | sed -n '/Package:/p;/Version:/p;/Depends:/p'
 
 clean:
 	rm -rf build
