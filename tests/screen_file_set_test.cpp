@@ -1,0 +1,315 @@
+// Whole runs through the three moments, compared byte for byte with the
+// screens built from the layouts' rows, and the ways a run can stop.
+#include "screenfile/screen_file_set.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "expected_screen.h"
+#include "frontend/program_driver.h"
+#include "platform/headless_console.h"
+#include "platform/text_file.h"
+#include "scratch_folder.h"
+#include "screenfile/screen_texts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Expected::Cells;
+using Expected::Line;
+using Expected::Screen;
+
+const std::vector<std::string> Extensions = {".BBS", ".CLR", ".RIP"};
+
+struct Stop {
+  int exitCode = -1;  // -1: the action returned
+  std::string message;
+};
+
+Stop StopOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const HeadlessConsole::Ended& ended) {
+    return {ended.exitCode, ended.message};
+  }
+  return {};
+}
+
+void ExpectRuntimeError(const Stop& stop, int code) {
+  EXPECT_EQ(stop.exitCode, code);
+  EXPECT_TRUE(std::regex_match(stop.message,
+                               std::regex("Runtime error " + std::to_string(code) + " at [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      << stop.message;
+}
+
+void SetUpRun(const Screen& screen, WriteMode mode) {
+  RunState.BaseName = screen.baseName;
+  RunState.DateStamp = screen.date;
+  RunState.WriteMode = mode;
+  RunState.AddClearScreen = screen.clearScreen;
+  RunState.LineCount = 0;
+}
+
+// Hands one line over as the editor leaves it: the cells, then a blank in
+// cell 65; LineCount as the driver and the editor set it.
+void EnterLine(const Line& line, int number) {
+  RunState.LineCount = static_cast<std::int16_t>(line.endedByEscape ? ProgramDriver::EscapeMark : number);
+  RunState.AnsiColourCode = line.colourCode;
+  for (int cell = 1; cell <= 64; ++cell) RunState.LineBuffer[cell] = line.cells[static_cast<std::size_t>(cell - 1)];
+  RunState.LineBuffer[65] = ' ';
+}
+
+// Between the moments the program waits for a key: nothing may be open.
+void ExpectAllClosed(int descriptorsBefore) {
+  EXPECT_EQ(ScreenFile.fd, -1);
+  EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
+}
+
+// One run as the driver plays it: headers, each line, footers.
+void PlayRun(const Screen& screen, WriteMode mode) {
+  SetUpRun(screen, mode);
+  const int descriptors = OpenDescriptorCount();
+  ScreenFileSet::WriteHeaders();
+  ExpectAllClosed(descriptors);
+  int number = 0;
+  for (const Line& line : screen.lines) {
+    EnterLine(line, ++number);
+    ScreenFileSet::AppendLine();
+    ExpectAllClosed(descriptors);
+  }
+  const Stop stop = StopOf([] { ScreenFileSet::WriteFooters(); });
+  EXPECT_EQ(stop.exitCode, 0);
+  EXPECT_EQ(stop.message, "");
+  EXPECT_EQ(ScreenText(4, 1, 6), "Thanks") << "the footers end in the exit screen";
+  ExpectAllClosed(descriptors);
+}
+
+// A file's bytes, or what stands in its place.
+std::string Contents(const std::string& name) {
+  if (fs::is_directory(name)) return "(a directory)";
+  if (!fs::exists(name)) return "(no file)";
+  return ReadBytes(name);
+}
+
+void ExpectScreenFiles(const std::string& baseName, const std::function<std::string(const Expected::Form&)>& bytes) {
+  for (const Expected::Form& form : Expected::Forms) {
+    EXPECT_EQ(ReadBytes(baseName + form.extension), bytes(form)) << form.extension;
+  }
+}
+
+Screen MakeScreen(std::string baseName, std::vector<Line> lines, bool clearScreen = false) {
+  Screen screen;
+  screen.baseName = std::move(baseName);
+  screen.credit = std::string(CreditText);
+  screen.clearScreen = clearScreen;
+  screen.lines = std::move(lines);
+  return screen;
+}
+
+std::vector<Line> NumberedLines(int count, bool lastByEscape) {
+  std::vector<Line> lines;
+  for (int n = 1; n <= count; ++n) lines.push_back({Cells("Line " + std::to_string(n) + " of the board news")});
+  lines.back().endedByEscape = lastByEscape;
+  return lines;
+}
+
+struct WholeRun {
+  const char* name;
+  Screen screen;
+  std::size_t bbsSize;  // 0 where no size is stated
+};
+void PrintTo(const WholeRun& c, std::ostream* out) { *out << c.name; }
+
+class WholeRuns : public ::testing::TestWithParam<WholeRun> {
+ protected:
+  HeadlessConsole console;
+  ScratchFolder folder;
+};
+
+TEST_P(WholeRuns, WriteEveryRowOfAllThreeFiles) {
+  const WholeRun& run = GetParam();
+  PlayRun(run.screen, WriteMode::Create);
+  ExpectScreenFiles(run.screen.baseName, [&](const Expected::Form& form) { return Expected::File(form, run.screen); });
+  if (run.bbsSize != 0) {
+    EXPECT_EQ(fs::file_size(run.screen.baseName + ".BBS"), run.bbsSize);
+  }
+}
+
+// Bytes the editor keeps: an extended key's 0 and scan code, control
+// bytes, a 0x1A with text after it, and code page 437 bytes above 0x7F.
+const std::string OddBytes = Cells(std::string("\0\x3B", 2) + "F1" + std::string("\0\x48", 2) + "\x1A" +
+                                   "after Ctrl-Z \x80\x9B\xB3\xDB\xFF\x07\x1B[0m\x0D\x0A end");
+// A full line whose last cell is 0x1A, so in the .RIP row of the line
+// Escape ended it stands right before the CR LF.
+const std::string FullLineEndingInCtrlZ = std::string(63, '\xC4') + "\x1A";
+
+std::vector<Line> SixColours() {
+  std::vector<Line> lines;
+  for (const char* code : {"32", "36", "31", "35", "33", "37"}) {
+    lines.push_back({Cells(std::string("In colour ") + code), false, code});
+  }
+  lines.back().endedByEscape = true;
+  return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WholeRuns,
+    ::testing::Values(WholeRun{"FifteenLinesByEnter", MakeScreen("WELCOME2", NumberedLines(15, false)), 1863},
+                      WholeRun{"FifteenLinesWithClearScreen", MakeScreen("WELCOME2", NumberedLines(15, false), true),
+                               1864},
+                      WholeRun{"EscapeOnLineFifteen", MakeScreen("WELCOME6", NumberedLines(15, true)), 1863},
+                      WholeRun{"EscapeOnFirstLine", MakeScreen("WELCOME3", {{Cells(""), true}}), 729},
+                      WholeRun{"EscapeOnFirstLineWithClearScreen", MakeScreen("WELCOME3", {{Cells(""), true}}, true),
+                               730},
+                      WholeRun{"ExtendedKeysControlAndHighBytes",
+                               MakeScreen("WELCOME4", {{OddBytes}, {FullLineEndingInCtrlZ, true}}), 404 + 2 * 81 + 244},
+                      WholeRun{"NewsletterFooter", MakeScreen("SFNWSLTR", NumberedLines(3, false)), 0},
+                      WholeRun{"WelcomeFooter", MakeScreen("WELCOME9", NumberedLines(3, false)), 0},
+                      WholeRun{"EachColourCode", MakeScreen("WELCOME5", SixColours()), 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- earlier contents ----
+
+struct EarlierContents {
+  const char* name;
+  WriteMode mode;
+  std::string tail;  // added to each earlier file after its screen
+  bool keepsEarlierScreen;
+};
+void PrintTo(const EarlierContents& c, std::ostream* out) { *out << c.name; }
+
+class OverEarlierFiles : public ::testing::TestWithParam<EarlierContents> {
+ protected:
+  HeadlessConsole console;
+  ScratchFolder folder;
+};
+
+TEST_P(OverEarlierFiles, AppendAddsAWholeScreenAndTheOthersStartAfresh) {
+  const EarlierContents& c = GetParam();
+  Screen first = MakeScreen("WELCOME7", NumberedLines(2, false));
+  PlayRun(first, WriteMode::Create);
+  for (const std::string& extension : Extensions) {
+    WriteBytes("WELCOME7" + extension, ReadBytes("WELCOME7" + extension) + c.tail);
+  }
+
+  Screen second = MakeScreen("WELCOME7", {{Cells("A later note"), true, "36"}}, true);
+  second.date = "12-31-99";
+  PlayRun(second, c.mode);
+
+  ExpectScreenFiles("WELCOME7", [&](const Expected::Form& form) {
+    return (c.keepsEarlierScreen ? Expected::File(form, first) : "") + Expected::File(form, second);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OverEarlierFiles,
+    ::testing::Values(EarlierContents{"AppendTwice", WriteMode::Append, "", true},
+                      // An editor may have closed the file with end-of-file marks.
+                      EarlierContents{"AppendAfterEndOfFileMarks", WriteMode::Append, "\x1A\x1A\x1A", true},
+                      EarlierContents{"OverwriteEmptiesAllThree", WriteMode::Overwrite, std::string(3000, 'x'), false},
+                      EarlierContents{"CreateEmptiesAllThree", WriteMode::Create, std::string(3000, 'x'), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- stops ----
+
+struct UnappendableFile {
+  const char* name;
+  const char* extension;
+  bool directory;  // a directory of that name instead of no file at all
+  int code;
+};
+void PrintTo(const UnappendableFile& c, std::ostream* out) { *out << c.name; }
+
+class AppendCheck : public ::testing::TestWithParam<UnappendableFile> {
+ protected:
+  HeadlessConsole console;
+  ScratchFolder folder;
+};
+
+TEST_P(AppendCheck, StopsBeforeAnyFileIsTouched) {
+  const UnappendableFile& c = GetParam();
+  const Screen earlier = MakeScreen("WELCOME8", NumberedLines(1, false));
+  PlayRun(earlier, WriteMode::Create);
+  // End-of-file marks that an append would cut, to show that none is cut.
+  for (const std::string& extension : Extensions) {
+    WriteBytes("WELCOME8" + extension, ReadBytes("WELCOME8" + extension) + "\x1A");
+  }
+  fs::remove(std::string("WELCOME8") + c.extension);
+  if (c.directory) fs::create_directory(std::string("WELCOME8") + c.extension);
+  std::vector<std::string> before;
+  for (const std::string& extension : Extensions) before.push_back(Contents("WELCOME8" + extension));
+
+  Screen again = earlier;
+  again.clearScreen = true;
+  SetUpRun(again, WriteMode::Append);
+  const int descriptors = OpenDescriptorCount();
+  ExpectRuntimeError(StopOf([] { ScreenFileSet::WriteHeaders(); }), c.code);
+
+  ExpectAllClosed(descriptors);
+  for (std::size_t i = 0; i < Extensions.size(); ++i) {
+    EXPECT_EQ(Contents("WELCOME8" + Extensions[i]), before[i]) << Extensions[i];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AppendCheck,
+                         ::testing::Values(UnappendableFile{"MissingRip", ".RIP", false, TextFile::FileNotFound},
+                                           UnappendableFile{"MissingClr", ".CLR", false, TextFile::FileNotFound},
+                                           UnappendableFile{"MissingBbs", ".BBS", false, TextFile::FileNotFound},
+                                           UnappendableFile{"RipIsADirectory", ".RIP", true, TextFile::AccessDenied}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The .CLR file on a full disk: /dev/full takes no byte.
+struct FullDisk {
+  const char* name;
+  bool atLineTime;  // false: the disk is full from the headers on
+};
+void PrintTo(const FullDisk& c, std::ostream* out) { *out << c.name; }
+
+class OnAFullDisk : public ::testing::TestWithParam<FullDisk> {
+ protected:
+  HeadlessConsole console;
+  ScratchFolder folder;
+};
+
+TEST_P(OnAFullDisk, StopsWith101AndTheBbsKeepsWhatWasWritten) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const FullDisk& c = GetParam();
+  Screen screen = MakeScreen("WELCOME2", NumberedLines(1, false), true);
+  SetUpRun(screen, WriteMode::Create);
+  if (!c.atLineTime) fs::create_symlink("/dev/full", "WELCOME2.CLR");
+  const int descriptors = OpenDescriptorCount();
+
+  Stop stop = StopOf([] { ScreenFileSet::WriteHeaders(); });
+  if (c.atLineTime) {
+    ASSERT_EQ(stop.exitCode, -1);
+    fs::remove("WELCOME2.CLR");
+    fs::create_symlink("/dev/full", "WELCOME2.CLR");
+    EnterLine(screen.lines[0], 1);
+    stop = StopOf([] { ScreenFileSet::AppendLine(); });
+  }
+  ExpectRuntimeError(stop, TextFile::DiskWriteError);
+  ExpectAllClosed(descriptors);
+
+  const Expected::Form& bbs = Expected::Forms[0];
+  const Expected::Form& rip = Expected::Forms[2];
+  std::string bbsHeader = "\x0C\x02\x03" + Expected::Joined(bbs.header(screen));
+  if (c.atLineTime) {
+    EXPECT_EQ(ReadBytes("WELCOME2.BBS"), bbsHeader + bbs.textRow(screen.lines[0]) + "\r\n");
+    EXPECT_EQ(ReadBytes("WELCOME2.RIP"), "\x0C\x02\x03" + Expected::Joined(rip.header(screen)));
+  } else {
+    EXPECT_EQ(ReadBytes("WELCOME2.BBS"), bbsHeader);
+    EXPECT_FALSE(fs::exists("WELCOME2.RIP"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OnAFullDisk,
+                         ::testing::Values(FullDisk{"AtHeaderTime", false}, FullDisk{"AtLineTime", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
