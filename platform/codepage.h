@@ -1,0 +1,26 @@
+// Code page 437 and Unicode: how each screen byte looks on a modern
+// terminal, and which byte a typed or pasted character stands for.
+//
+// The table shows every byte as a glyph, the control range included: on the
+// DOS screen bytes 1–31 and 127 are the smileys, card suits, arrows and the
+// house, never controls. Byte 0 shows as a blank, like byte 32.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace Codepage {
+
+// The Unicode character byte shows as.
+char32_t ToUnicode(unsigned char byte);
+
+// The same character as UTF-8, one to three bytes, never a control byte.
+std::string_view ToUtf8(unsigned char byte);
+
+// The byte a character stands for, if code page 437 has it. Besides the
+// table's own characters a few look-alikes map too (Greek small beta for ß,
+// micro sign's Greek twin, the ohm sign, n-ary sum …), as keyboards and
+// pasted text produce either. Blank (U+0020) is byte 32, not byte 0.
+std::optional<unsigned char> FromUnicode(char32_t character);
+
+}  // namespace Codepage
