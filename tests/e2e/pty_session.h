@@ -1,0 +1,166 @@
+// A program running in a fresh pseudo-terminal, watched through a real
+// terminal emulator (libvterm). The end-to-end tests drive the built binary
+// with it as a person at a terminal would: keys go in as the bytes a
+// terminal sends, and the picture is read back cell by cell.
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/types.h>
+
+struct VTerm;
+struct VTermScreen;
+struct VTermState;
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+// How a child ended: its exit code, or the signal that killed it.
+struct ExitStatus {
+  bool signalled = false;
+  int code = 0;    // exit code when !signalled
+  int signal = 0;  // signal number when signalled
+  std::string Describe() const;
+};
+
+// The look of one cell. Colours are terminal palette indexes (0–255), or
+// DefaultColour when the cell uses the terminal's default colour.
+inline constexpr int DefaultColour = -1;
+struct CellLook {
+  int foreground = DefaultColour;
+  int background = DefaultColour;
+  bool bold = false;
+  bool blink = false;
+};
+
+// The terminal palette index that shows a DOS colour on a 16-colour (or
+// better) terminal: DOS numbers blue first, ANSI numbers red first.
+int PaletteIndexOfDosColour(int dosColour);
+
+// Unicode glyph of a code page 437 byte, as a DOS screen shows it; 0x00
+// shows as a blank.
+char32_t Cp437Glyph(unsigned char byte);
+// UTF-8 of a run of code page 437 bytes, glyph by glyph.
+std::string Cp437ToUtf8(std::string_view bytes);
+std::string Utf8Of(char32_t codePoint);
+
+class PtySession {
+ public:
+  struct Options {
+    std::vector<std::string> argv;
+    // Added to (or replacing entries of) the small clean environment the
+    // child gets: PATH, HOME, TERM, LANG and the sanitizer options.
+    std::map<std::string, std::string> env;
+    std::string workingDirectory = ".";
+    int columns = 80;
+    int rows = 25;
+    std::string term = "xterm-256color";
+    std::string lang = "C.UTF-8";
+    // When set, the program runs under `faketime <fakeTime>`.
+    std::optional<std::string> fakeTime;
+  };
+
+  explicit PtySession(Options options);
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  pid_t Pid() const { return pid_; }
+
+  // Writes bytes to the terminal as typed keys.
+  void Send(std::string_view bytes);
+
+  // Feeds whatever output arrives within timeout into the emulator.
+  void Pump(std::chrono::milliseconds timeout = 0ms);
+
+  // Pumps output until predicate holds (true) or the timeout passes, or the
+  // child has ended and its last output has been read (false unless the
+  // predicate then holds).
+  bool WaitFor(const std::function<bool()>& predicate, std::chrono::milliseconds timeout = 10s);
+
+  // Waits for the child to end, reads its last output, and tells how it
+  // ended; nothing if it is still running after timeout.
+  std::optional<ExitStatus> WaitForExit(std::chrono::milliseconds timeout = 10s);
+  bool Exited() const { return exit_.has_value(); }
+
+  void Signal(int signalNumber);
+  // New window size: TIOCSWINSZ on the terminal and SIGWINCH to the child.
+  void Resize(int columns, int rows);
+
+  // Screen queries; columns and rows count from 1.
+  int Columns() const { return columns_; }
+  int Rows() const { return rows_; }
+  char32_t GlyphAt(int column, int row) const;
+  CellLook LookAt(int column, int row) const;
+  // The glyphs of a row (or of a stretch of it) as UTF-8; empty cells are
+  // blanks.
+  std::string RowText(int row) const;
+  std::string TextAt(int column, int row, int length) const;
+  int CursorColumn() const;
+  int CursorRow() const;
+  // True if text appears anywhere on the screen.
+  bool ScreenContains(std::string_view utf8) const;
+  // Every row, numbered, and the cursor: for failure messages.
+  std::string Dump() const;
+
+  // Every byte the program wrote to the terminal.
+  const std::string& RawOutput() const { return raw_; }
+
+ private:
+  static void OnEmulatorOutput(const char* bytes, size_t length, void* user);
+  bool ReadAvailable();  // true if any bytes came
+  void Reap(bool block);
+  void Drain();
+
+  int columns_;
+  int rows_;
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool eof_ = false;
+  std::optional<ExitStatus> exit_;
+  std::string raw_;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  VTermState* state_ = nullptr;
+};
+
+// A fresh directory under the system's temporary folder, removed with
+// everything in it when the object goes.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+  // The names of the entries in it, sorted.
+  std::vector<std::string> Entries() const;
+
+ private:
+  std::string path_;
+};
+
+// The bytes of a file; nothing if it cannot be read.
+std::optional<std::string> ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, std::string_view bytes);
+
+// A program run without any terminal: standard input from /dev/null,
+// standard output and error caught in files, no controlling terminal.
+struct DetachedRun {
+  std::optional<ExitStatus> status;  // nothing if it had to be killed
+  std::string standardOutput;
+  std::string standardError;
+};
+DetachedRun RunWithoutTerminal(const std::vector<std::string>& argv, const std::string& workingDirectory,
+                               std::chrono::milliseconds timeout = 10s);
+
+}  // namespace e2e
