@@ -1,0 +1,139 @@
+// Whole runs of the program on the headless console, from the first
+// question to the exit screen.
+#include "frontend/program_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/headless_console.h"
+#include "tests/scratch_folder.h"
+
+namespace {
+
+const std::string Thanks = " \xAF Thanks for using VANTREL for Spitfire! \xAE";
+const std::string Q1 = "Enter Number Of WELCOME Screen 2-9 Or Enter N For SFNWSLTR:  ";
+
+// Keeps the picture the user sees at every key read, so a test can look at
+// the screen as it stood when each key was asked for.
+class RecordingConsole : public HeadlessConsole {
+ public:
+  void Present(const Console::Screen& screen) override {
+    HeadlessConsole::Present(screen);
+    frames.push_back(screen);
+  }
+  std::vector<Console::Screen> frames;
+};
+
+std::string Text(const Console::Screen& screen, int column, int row, int length) {
+  std::string text;
+  for (int col = column; col < column + length; ++col) text += screen.At(col, row).glyph;
+  return text;
+}
+
+std::set<std::string> Files(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+// Runs the program to its end; the exit code, or -1 if it asked for more
+// keys than the script has.
+int RunToTheEnd(RecordingConsole& console, const std::string& keys) {
+  console.Type(keys);
+  try {
+    ProgramDriver::Run();
+  } catch (const HeadlessConsole::Ended& end) {
+    EXPECT_EQ(end.message, "");
+    return end.exitCode;
+  } catch (const HeadlessConsole::KeysRanOut&) {
+  }
+  return -1;
+}
+
+// The thanks line on row 1 in light magenta on black, every other cell
+// blank in those colours, the cursor under the erased pause text.
+void ExpectExitScreen() {
+  const Console::Screen& screen = Console::Model();
+  for (int row = 1; row <= Console::Rows; ++row) {
+    for (int column = 1; column <= Console::Columns; ++column) {
+      const char glyph = row == 1 && column <= 43 ? Thanks[static_cast<std::size_t>(column - 1)] : ' ';
+      ASSERT_EQ(screen.At(column, row), (Console::Cell{glyph, 13, 0, false})) << column << "," << row;
+    }
+  }
+  EXPECT_EQ(screen.column, 1);
+  EXPECT_EQ(screen.row, 7);
+}
+
+TEST(Run, TypedLinesThenEscapeEndOnTheExitScreen) {
+  ScratchFolder folder;
+  RecordingConsole console;
+  EXPECT_EQ(RunToTheEnd(console, "23yHello\rWorld\x1b"), 0);
+  ExpectExitScreen();
+  EXPECT_EQ(console.keys.size(), 0u);
+  EXPECT_EQ(console.sleeps, std::vector<int>{50});
+  EXPECT_EQ(Files(folder.path), (std::set<std::string>{"WELCOME2.BBS", "WELCOME2.CLR", "WELCOME2.RIP"}));
+
+  // Keys read: 2, 3, y, then the H that opens the first line.
+  ASSERT_GE(console.frames.size(), 4u);
+  const Console::Screen& firstLine = console.frames[3];
+  EXPECT_EQ(firstLine.column, 7);
+  EXPECT_EQ(firstLine.row, 6);
+  EXPECT_EQ(Text(firstLine, 46, 24, 8), "WELCOME2");
+  EXPECT_EQ(Text(firstLine, 3, 24, 14), "< ESC=Exit >  ");
+  // The repaint took the questions away.
+  EXPECT_EQ(Text(firstLine, 3, 5, 74), "\xB3" + std::string(72, ' ') + "\xB3");
+  EXPECT_EQ(Text(firstLine, 3, 7, 74), "\xB3" + std::string(72, ' ') + "\xB3");
+}
+
+TEST(Run, FifteenLinesEndWithoutAFurtherKey) {
+  ScratchFolder folder;
+  RecordingConsole console;
+  EXPECT_EQ(RunToTheEnd(console, "n0n" + std::string(15, '\r')), 0);
+  ExpectExitScreen();
+  EXPECT_EQ(Files(folder.path), (std::set<std::string>{"SFNWSLTR.BBS", "SFNWSLTR.CLR", "SFNWSLTR.RIP"}));
+
+  // Line n is typed on row 5 + n, from column 7.
+  ASSERT_GE(console.frames.size(), 18u);
+  for (int line = 1; line <= 15; ++line) {
+    const Console::Screen& frame = console.frames[static_cast<std::size_t>(2 + line)];
+    EXPECT_EQ(frame.column, 7) << line;
+    EXPECT_EQ(frame.row, 5 + line) << line;
+  }
+}
+
+TEST(Run, RestartRepaintsTheScreenAndAsksFromTheFirstQuestion) {
+  ScratchFolder folder;
+  WriteBytes("WELCOME2.BBS", "old screen");
+  RecordingConsole console;
+  EXPECT_EQ(RunToTheEnd(console, "2r31n\x1b"), 0);
+  ExpectExitScreen();
+  EXPECT_EQ(ReadBytes("WELCOME2.BBS"), "old screen");
+  EXPECT_EQ(Files(folder.path),
+            (std::set<std::string>{"WELCOME2.BBS", "WELCOME3.BBS", "WELCOME3.CLR", "WELCOME3.RIP"}));
+
+  // Keys read: 2, r, then the 3 of the second pass.
+  ASSERT_GE(console.frames.size(), 3u);
+  const Console::Screen& secondPass = console.frames[2];
+  EXPECT_EQ(Text(secondPass, 1, 1, 9), "  VANTREL");
+  EXPECT_EQ(Text(secondPass, 3, 5, 3), "\xB3  ");
+  EXPECT_EQ(Text(secondPass, 6, 5, 62), Q1 + " ");
+  EXPECT_EQ(Text(secondPass, 3, 7, 74), "\xB3" + std::string(72, ' ') + "\xB3");
+  EXPECT_EQ(Text(secondPass, 3, 24, 14), " 15 Lines Max ");
+  EXPECT_EQ(secondPass.column, 67);
+  EXPECT_EQ(secondPass.row, 5);
+}
+
+TEST(Run, EscapeAtTheFirstQuestionLeavesNoFile) {
+  ScratchFolder folder;
+  RecordingConsole console;
+  EXPECT_EQ(RunToTheEnd(console, "\x1b"), 0);
+  ExpectExitScreen();
+  EXPECT_TRUE(Files(folder.path).empty());
+}
+
+}  // namespace
