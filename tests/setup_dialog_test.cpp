@@ -3,12 +3,8 @@
 #include "frontend/setup_dialog.h"
 
 #include <gtest/gtest.h>
-#include <dirent.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +13,7 @@
 #include "frontend/program_driver.h"
 #include "platform/console.h"
 #include "platform/headless_console.h"
+#include "tests/scratch_folder.h"
 
 namespace {
 
@@ -32,32 +29,15 @@ const std::string Thanks = " \xAF Thanks for using VANTREL for Spitfire! \xAE";
 // only the files the test makes.
 class SetupDialogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/setup_dialog_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    scratch_ = pattern;
-    home_ = std::filesystem::current_path();
-    std::filesystem::current_path(scratch_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(home_);
-    std::filesystem::remove_all(scratch_);
-  }
-
-  static void MakeFile(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
+  static void MakeFile(const std::string& name, const std::string& bytes) { WriteBytes(name, bytes); }
   std::set<std::string> Files() const {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(scratch_)) names.insert(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path)) names.insert(entry.path().filename());
     return names;
-  }
-  static int OpenDescriptors() {
-    int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
-    return count;
   }
 
  private:
-  std::filesystem::path scratch_, home_;
+  ScratchFolder folder_;
 };
 
 struct Mark {
@@ -104,7 +84,7 @@ TEST_P(AskSetupAnswers, SetTheRecordAndEchoWhereTheQuestionsStand) {
     RunState.AddClearScreen = start.clear;
     RunState.ColourChoice = start.colour;
     console.Type(c.keys);
-    const int descriptors = OpenDescriptors();
+    const int descriptors = OpenDescriptorCount();
 
     SetupDialog::AskSetup();
 
@@ -120,7 +100,7 @@ TEST_P(AskSetupAnswers, SetTheRecordAndEchoWhereTheQuestionsStand) {
     EXPECT_EQ(Console::CursorColumn(), 1);
     EXPECT_EQ(Console::CursorRow(), c.cursorRow);
     EXPECT_EQ(console.keys.size(), c.keysLeft);
-    EXPECT_EQ(OpenDescriptors(), descriptors) << "the existence test left a file open";
+    EXPECT_EQ(OpenDescriptorCount(), descriptors) << "the existence test left a file open";
     EXPECT_TRUE(console.tones.empty());
     EXPECT_EQ(console.bells, 0);
   }
@@ -222,8 +202,7 @@ TEST_P(AskSetupLeaves, ToTheExitScreenWithoutTouchingAFile) {
   EXPECT_EQ(console.keys.size(), c.keysLeft);
   EXPECT_EQ(Files(), before);
   if (c.existing != nullptr) {
-    std::ifstream file(c.existing, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "old screen");
+    EXPECT_EQ(ReadBytes(c.existing), "old screen");
   }
 }
 
