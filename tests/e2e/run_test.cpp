@@ -1,0 +1,609 @@
+// Whole runs of the built program in a pseudo-terminal, typed as a person
+// would: each key is sent once the screen shows that the previous one has
+// been taken. The pictures and the file bytes expected here are built from
+// the program's rules for its screen and its three screen files.
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/pty_session.h"
+
+namespace e2e {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Keys as a terminal sends them.
+
+constexpr std::string_view Escape = "\x1b";
+constexpr std::string_view Enter = "\r";
+constexpr std::string_view Backspace = "\x7f";
+constexpr std::string_view LeftArrow = "\x1b[D";
+constexpr std::string_view CtrlC = "\x03";
+
+// ---------------------------------------------------------------------------
+// Fixed texts of the screen (code page 437 bytes).
+
+std::string Run(int count, char byte) { return std::string(static_cast<std::size_t>(count), byte); }
+
+const std::string TitleLine = "  VANTREL" + Run(58, ' ') + "Version 3.2  ";
+constexpr std::string_view Caption = "\xF0 WELCOME/SFNWSLTR \xF0";
+constexpr std::string_view SetupStatusStart = " 15 Lines Max \xB3 Press < ENTER > to save a line!  \xB3 ";
+constexpr std::string_view BbsNameField = "          This BBS            ";
+constexpr std::string_view SysopNameField = "    Your SysOp      ";
+
+constexpr std::string_view AskTarget = "Enter Number Of WELCOME Screen 2-9 Or Enter N For SFNWSLTR:  ";
+constexpr std::string_view AskExisting = "File Exists... Overwrite/Append/Restart/Exit? [O/A/R/E]  ";
+constexpr std::string_view AskColour = "Enter Foreground Color (ANSI/RIP Screens) (";
+constexpr std::string_view AskColourEnd = "):  ";
+constexpr std::string_view AskClear = "Add Clear Screen Character To Beginning?  [Y/N]  ";
+constexpr int QuestionColumn = 6;
+constexpr int TargetEcho = 67;
+constexpr int ExistingEcho = 63;
+constexpr int ColourEcho = 71;
+constexpr int ClearEcho = 55;
+static_assert(Caption.size() == 20);
+static_assert(SetupStatusStart.size() == 51);
+static_assert(QuestionColumn + AskTarget.size() == TargetEcho);
+static_assert(QuestionColumn + AskExisting.size() == ExistingEcho);
+static_assert(QuestionColumn + AskColour.size() + 18 + AskColourEnd.size() == ColourEcho);
+static_assert(QuestionColumn + AskClear.size() == ClearEcho);
+
+const std::string ExitLine = " \xAF Thanks for using VANTREL for Spitfire! \xAE";
+
+// Where a typed line starts on the screen: line n on row 5 + n, its first
+// cell on column 7.
+constexpr int TextColumn = 7;
+int TextRow(int line) { return 5 + line; }
+
+// ---------------------------------------------------------------------------
+// The expected picture: per cell a glyph and DOS colours, any of which may
+// be left open.
+
+struct ExpectedCell {
+  std::optional<char32_t> glyph;
+  std::optional<int> colour;      // DOS text colour
+  std::optional<int> background;  // DOS background
+};
+
+class ExpectedScreen {
+ public:
+  static constexpr int Columns = 80;
+  static constexpr int Rows = 25;
+
+  ExpectedCell& At(int column, int row) { return cells_.at(row - 1).at(column - 1); }
+  const ExpectedCell& At(int column, int row) const { return cells_.at(row - 1).at(column - 1); }
+
+  // Code page 437 bytes from column on, as the console writes them (no
+  // wrapping is needed by any caller).
+  void Put(int column, int row, std::string_view bytes, int colour, int background) {
+    for (char b : bytes) {
+      At(column++, row) = ExpectedCell{Cp437Glyph(static_cast<unsigned char>(b)), colour, background};
+    }
+  }
+  void Fill(int column, int row, int count, char byte, int colour, int background) {
+    Put(column, row, Run(count, byte), colour, background);
+  }
+  void LeaveOpen(int column, int row, int count) {
+    for (int c = column; c < column + count; ++c) At(c, row) = ExpectedCell{};
+  }
+
+  std::optional<std::pair<int, int>> cursor;  // column, row
+
+ private:
+  std::array<std::array<ExpectedCell, Columns>, Rows> cells_{};
+};
+
+// The painted screen: title bar, shade, frame with caption and shadow, the
+// status bar's ground, and row 25 blank on black.
+ExpectedScreen PaintedScreen() {
+  ExpectedScreen e;
+  const char shade = '\xB1';
+  e.Put(1, 1, TitleLine, 0, 7);
+  for (int row = 2; row <= 23; ++row) e.Fill(1, row, 80, shade, 7, 0);
+  e.Put(3, 3, "\xFE" + Run(25, '\xC4') + "\xB4", 15, 1);
+  e.Put(30, 3, Caption, 1, 7);
+  e.Put(50, 3, "\xC3" + Run(25, '\xC4') + "\xFE", 15, 1);
+  for (int row = 4; row <= 20; ++row) {
+    e.Put(3, row, "\xB3" + Run(72, ' ') + "\xB3", 15, 1);
+    e.Fill(77, row, 2, shade, 8, 0);
+  }
+  e.Put(3, 21, "\xFE" + Run(72, '\xC4') + "\xFE", 15, 1);
+  e.Fill(77, 21, 2, shade, 8, 0);
+  e.Fill(5, 22, 74, shade, 8, 0);
+  e.Fill(1, 24, 80, ' ', 0, 7);
+  e.Fill(1, 25, 80, ' ', 0, 0);
+  return e;
+}
+
+ExpectedScreen SetupScreen() {
+  ExpectedScreen e = PaintedScreen();
+  e.Put(3, 24, SetupStatusStart, 0, 7);
+  e.LeaveOpen(54, 24, 26);  // the status credit: its wording is free, its place is not
+  return e;
+}
+
+// The writing status bar; the date left open when the test cannot know it.
+ExpectedScreen WritingScreen(std::string_view baseName, std::optional<std::string_view> dateStamp) {
+  ExpectedScreen e = PaintedScreen();
+  std::string bar = "< ESC=Exit >  \xB3 Date:  " + std::string(dateStamp.value_or("????????")) + "  \xB3 Saved:  " +
+                    std::string(baseName) + "  \xB3 " + std::string(SysopNameField);
+  e.Put(3, 24, bar, 0, 7);
+  if (!dateStamp) e.LeaveOpen(26, 24, 8);
+  e.cursor = {TextColumn, TextRow(1)};
+  return e;
+}
+
+void AddQuestion(ExpectedScreen& e, int row, std::string_view text) { e.Put(QuestionColumn, row, text, 14, 4); }
+
+void AddColourQuestion(ExpectedScreen& e, int row) {
+  e.Put(QuestionColumn, row, AskColour, 14, 4);
+  int column = QuestionColumn + static_cast<int>(AskColour.size());
+  for (int n = 0; n <= 5; ++n) {
+    e.Put(column, row, std::string(1, static_cast<char>('0' + n)) + "=", 14, 4);
+    e.Put(column + 2, row, "\xDB", n + 10, 4);
+    column += 3;
+  }
+  e.Put(column, row, AskColourEnd, 14, 4);
+}
+
+void AddEcho(ExpectedScreen& e, int column, int row, char key) { e.Put(column, row, std::string(1, key), 14, 4); }
+
+// Compares the emulated screen with the expected one. A blank's text colour
+// and a full block's background cannot be seen, so they are not compared.
+::testing::AssertionResult ScreenIs(const PtySession& s, const ExpectedScreen& e) {
+  std::ostringstream problems;
+  int count = 0;
+  for (int row = 1; row <= ExpectedScreen::Rows; ++row) {
+    for (int column = 1; column <= ExpectedScreen::Columns; ++column) {
+      const ExpectedCell& want = e.At(column, row);
+      const char32_t glyph = s.GlyphAt(column, row);
+      const CellLook look = s.LookAt(column, row);
+      const char32_t shown = want.glyph.value_or(glyph);
+      bool bad = want.glyph && glyph != *want.glyph;
+      if (want.colour && shown != U' ' && look.foreground != PaletteIndexOfDosColour(*want.colour)) bad = true;
+      if (want.background && shown != U'\u2588' && look.background != PaletteIndexOfDosColour(*want.background))
+        bad = true;
+      if ((want.colour || want.background) && look.blink) bad = true;
+      if (!bad) continue;
+      if (++count <= 12) {
+        problems << "  column " << column << " row " << row << ": want '"
+                 << (want.glyph ? Utf8Of(*want.glyph) : std::string("any")) << "' colour "
+                 << (want.colour ? std::to_string(PaletteIndexOfDosColour(*want.colour)) : "any") << " on "
+                 << (want.background ? std::to_string(PaletteIndexOfDosColour(*want.background)) : "any")
+                 << ", shown '" << Utf8Of(glyph) << "' colour " << look.foreground << " on " << look.background
+                 << (look.blink ? " blinking" : "") << "\n";
+      }
+    }
+  }
+  if (e.cursor && (s.CursorColumn() != e.cursor->first || s.CursorRow() != e.cursor->second)) {
+    ++count;
+    problems << "  cursor: want column " << e.cursor->first << " row " << e.cursor->second << ", at column "
+             << s.CursorColumn() << " row " << s.CursorRow() << "\n";
+  }
+  if (count == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << count << " cells differ (palette indexes shown):\n"
+                                       << problems.str() << s.Dump();
+}
+
+::testing::AssertionResult AwaitScreen(PtySession& s, const ExpectedScreen& e, std::string_view what) {
+  if (s.WaitFor([&] { return static_cast<bool>(ScreenIs(s, e)); })) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the screen never showed " << what << ":\n" << ScreenIs(s, e).message();
+}
+
+::testing::AssertionResult Await(PtySession& s, const std::function<bool()>& shown, std::string_view what) {
+  if (s.WaitFor(shown)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "timed out waiting for " << what << "\n" << s.Dump();
+}
+
+// Types printable text into the line editor key by key, each key once the
+// one before it is echoed, starting at the given column.
+::testing::AssertionResult TypeText(PtySession& s, std::string_view text, int column, int row) {
+  for (char c : text) {
+    s.Send(std::string_view(&c, 1));
+    auto shown = Await(
+        s, [&] { return s.GlyphAt(column, row) == static_cast<char32_t>(c) && s.CursorColumn() == column + 1; },
+        "the echo of '" + std::string(1, c) + "' at column " + std::to_string(column) + " of row " +
+            std::to_string(row));
+    if (!shown) return shown;
+    ++column;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The exit screen: the thanks line on row 1 in light magenta on black and
+// nothing else, the cursor at column 1 of row 7.
+::testing::AssertionResult ShowsExitScreen(const PtySession& s) {
+  ExpectedScreen e;
+  for (int row = 1; row <= 25; ++row) e.Fill(1, row, 80, ' ', 13, 0);
+  e.Put(1, 1, ExitLine, 13, 0);
+  e.cursor = {1, 7};
+  return ScreenIs(s, e);
+}
+
+// ---------------------------------------------------------------------------
+// The expected bytes of the .BBS file, from the plain layout's rules.
+
+const std::string CrLf = "\r\n";
+const std::string LeadIn = "\x02\x03";
+
+std::string BbsHeader(std::string_view date) {
+  const char h = '\xC4';
+  std::string out;
+  out += "  \xDA" + Run(30, h) + "\xBF" + Run(5, ' ') + "\xDA" + Run(20, h) + "\xBF" + Run(5, ' ') + "\xDA" +
+         Run(8, h) + "\xBF" + CrLf;
+  out += "\xDA\xC4\xB3" + std::string(BbsNameField) + "\xB3" + Run(5, h) + "\xB3" + std::string(SysopNameField) +
+         "\xB3" + Run(5, h) + "\xB3" + std::string(date) + "\xB3\xC4\xC4\xBF" + CrLf;
+  out += "\xB3 \xC0" + Run(30, h) + "\xD9\xDB" + Run(4, ' ') + "\xC0" + Run(20, h) + "\xD9\xDB" + Run(4, ' ') +
+         "\xC0" + Run(8, h) + "\xD9\xDB \xB3" + CrLf;
+  out += "\xB3" + Run(2, ' ') + Run(32, '\xDF') + Run(5, ' ') + Run(22, '\xDF') + Run(5, ' ') + Run(10, '\xDF') +
+         " \xB3" + CrLf;
+  out += "\xB3" + Run(4, ' ') + "\xDA" + Run(67, h) + "\xBF" + Run(4, ' ') + "\xB3" + CrLf;
+  return out;
+}
+
+std::string BbsTextRow(std::string_view cells) {
+  return "\xB3" + Run(4, ' ') + "\xB3 " + std::string(cells) + "  " + "\xB3\xDB" + Run(3, ' ') + "\xB3" + CrLf;
+}
+
+std::string BbsFooter(std::string_view credit) {
+  const char h = '\xC4';
+  return "\xB3" + Run(4, ' ') + "\xC0" + Run(67, h) + "\xD9\xDB" + Run(3, ' ') + "\xB3" + CrLf + "\xB3" +
+         Run(5, ' ') + Run(69, '\xDF') + Run(3, ' ') + "\xB3" + CrLf + "\xC0" + Run(17, h) + "\xB4" +
+         std::string(credit) + "\xC3" + Run(16, h) + "\xD9" + "\x10" + CrLf;
+}
+
+constexpr std::size_t BbsHeaderSize = 2 + 78 + 4 * 81;  // LeadIn and five rows
+constexpr std::size_t BbsLineSize = 81;
+constexpr std::size_t BbsFooterSize = 81 + 81 + 82;
+constexpr std::size_t BbsDateOffset = 2 + 78 + 67;  // header row 2, columns 68 to 75
+constexpr std::size_t BbsCreditOffsetFromEnd = 82 - 19;
+
+// The cells a line editor hands over: the kept characters, then blanks to
+// 64 cells (cell 65, always blank, is written by no layout).
+std::string Cells(std::string_view kept) { return std::string(kept) + Run(64 - static_cast<int>(kept.size()), ' '); }
+
+std::string ClrTextRow(std::string_view code, std::string_view cells) {
+  return "\x1b[0;1;35;45m\xB3    \x1b[34;44m\xB3 \x1b[1;" + std::string(code) + "m" + std::string(cells) + "  " +
+         "\x1b[0;30;44m\xB3\x1b[45m\xDB   \xB3\x1b[0m" + CrLf;
+}
+
+std::string RipTextRow(std::string_view code, std::string_view cells, bool endedByEscape) {
+  return "\x1b[1;" + std::string(code) + "m" + std::string(cells) + (endedByEscape ? "" : "  ") + CrLf;
+}
+
+std::string Hex(std::string_view bytes) {
+  std::ostringstream out;
+  for (unsigned char b : bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    out << digits[b >> 4] << digits[b & 15] << ' ';
+  }
+  return out.str();
+}
+
+// Equality of two byte strings, reported at the first difference.
+::testing::AssertionResult SameBytes(std::string_view what, std::string_view actual, std::string_view expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  std::size_t from = at < 16 ? 0 : at - 16;
+  return ::testing::AssertionFailure() << what << ": " << actual.size() << " bytes, want " << expected.size()
+                                       << "; first difference at offset " << at << "\n  actual   from " << from
+                                       << ": " << Hex(actual.substr(std::min(from, actual.size()), 40))
+                                       << "\n  expected from " << from << ": "
+                                       << Hex(expected.substr(std::min(from, expected.size()), 40));
+}
+
+bool LooksLikeDateStamp(std::string_view s) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return s.size() == 8 && digit(s[0]) && digit(s[1]) && s[2] == '-' && digit(s[3]) && digit(s[4]) && s[5] == '-';
+}
+
+// ---------------------------------------------------------------------------
+// A run in a fresh scratch directory. Wrapped runs go through a shell in the
+// same terminal that records the terminal modes before and after the
+// program and its exit code.
+
+class ProgramRun : public ::testing::Test {
+ protected:
+  void StartWrapped() {
+    PtySession::Options options;
+    options.argv = {"/bin/sh", "-c",
+                    "stty -g >\"$MODES/before\"; \"$VANTREL\"; echo $? >\"$MODES/code\"; stty -g >\"$MODES/after\""};
+    options.env = {{"VANTREL", VANTREL_BINARY}, {"MODES", modes_.Path()}};
+    options.workingDirectory = work_.Path();
+    session_ = std::make_unique<PtySession>(options);
+  }
+
+  void StartUnderFakeTime(const std::string& when) {
+    PtySession::Options options;
+    options.argv = {VANTREL_BINARY};
+    options.workingDirectory = work_.Path();
+    options.fakeTime = when;
+    session_ = std::make_unique<PtySession>(options);
+  }
+
+  // Waits for the wrapping shell and gives the program's exit code.
+  std::optional<int> WrappedExitCode() {
+    auto shell = session_->WaitForExit();
+    if (!shell) return std::nullopt;
+    auto code = ReadFileBytes(modes_ / "code");
+    if (!code || code->empty()) return std::nullopt;
+    return std::stoi(*code);
+  }
+
+  ::testing::AssertionResult ModesRestored() {
+    auto before = ReadFileBytes(modes_ / "before");
+    auto after = ReadFileBytes(modes_ / "after");
+    if (!before || !after || before->empty())
+      return ::testing::AssertionFailure() << "the terminal modes were not recorded";
+    if (*before == *after) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "terminal modes before: " << *before << "after:  " << *after;
+  }
+
+  std::string File(std::string_view name) { return ReadFileBytes(work_ / name).value_or(""); }
+
+  // Answers the setup questions for a target without a .BBS file.
+  void AnswerSetupForNewScreen(char target, char colour, char clear) {
+    ExpectedScreen e = SetupScreen();
+    AddQuestion(e, 5, AskTarget);
+    e.cursor = {TargetEcho, 5};
+    ASSERT_TRUE(AwaitScreen(S(), e, "the first setup question"));
+    S().Send(std::string(1, target));
+    AddEcho(e, TargetEcho, 5, target);
+    AddColourQuestion(e, 7);
+    e.cursor = {ColourEcho, 7};
+    ASSERT_TRUE(AwaitScreen(S(), e, "the colour question on row 7"));
+    S().Send(std::string(1, colour));
+    AddEcho(e, ColourEcho, 7, colour);
+    AddQuestion(e, 9, AskClear);
+    e.cursor = {ClearEcho, 9};
+    ASSERT_TRUE(AwaitScreen(S(), e, "the clear-screen question on row 9"));
+    S().Send(std::string(1, clear));
+  }
+
+  PtySession& S() { return *session_; }
+
+  ScratchDirectory work_;
+  ScratchDirectory modes_;
+  std::unique_ptr<PtySession> session_;
+};
+
+TEST_F(ProgramRun, TypedRunWritesTheScreenFilesAndEndsOnTheExitScreen) {
+  StartWrapped();
+  ASSERT_NO_FATAL_FAILURE(AnswerSetupForNewScreen('3', '1', 'N'));
+
+  ExpectedScreen writing = WritingScreen("WELCOME3", std::nullopt);
+  ASSERT_TRUE(AwaitScreen(S(), writing, "the writing screen"));
+  EXPECT_TRUE(LooksLikeDateStamp(S().TextAt(26, 24, 8))) << S().Dump();
+
+  // Line 1: digits and letters, a Backspace that takes the last digit back,
+  // a cursor key (a 0 and its scan code, two cells), more letters, Enter.
+  const int row = TextRow(1);
+  ASSERT_TRUE(TypeText(S(), "Sysop 1995", TextColumn, row));
+  S().Send(Backspace);
+  ASSERT_TRUE(Await(S(), [&] { return S().GlyphAt(16, row) == U' ' && S().CursorColumn() == 16; },
+                    "the Backspace to erase column 16"));
+  S().Send(LeftArrow);
+  ASSERT_TRUE(Await(S(), [&] { return S().GlyphAt(17, row) == U'K' && S().CursorColumn() == 18; },
+                    "the two cells of the left arrow"));
+  ASSERT_TRUE(TypeText(S(), "ok", 18, row));
+
+  // The typed text in light cyan on blue; the cell of the 0 shows a blank.
+  writing.Put(TextColumn, row, "Sysop 199", 11, 1);
+  writing.At(16, row) = ExpectedCell{std::nullopt, 11, 1};
+  writing.Put(17, row, "Kok", 11, 1);
+  writing.cursor = {20, row};
+  EXPECT_TRUE(ScreenIs(S(), writing));
+  const char32_t zeroCell = S().GlyphAt(16, row);
+  EXPECT_TRUE(zeroCell == U' ' || zeroCell == U'\u00A0' || zeroCell == U'\u2400')
+      << "the 0 byte shows as U+" << std::hex << static_cast<unsigned>(zeroCell) << "\n"
+      << S().Dump();
+
+  S().Send(Enter);
+  ASSERT_TRUE(Await(S(), [&] { return S().CursorColumn() == TextColumn && S().CursorRow() == TextRow(2); },
+                    "the cursor at the start of line 2"));
+  const std::string line1 = Cells(std::string("Sysop 199") + '\0' + "Kok").substr(0, 64);
+  // Waiting for line 2, the files already hold line 1.
+  {
+    std::string bbs = File("WELCOME3.BBS");
+    ASSERT_EQ(bbs.size(), BbsHeaderSize + BbsLineSize) << "the .BBS file while line 2 is typed";
+    EXPECT_TRUE(SameBytes("line 1 in the .BBS file", bbs.substr(BbsHeaderSize), BbsTextRow(line1)));
+  }
+
+  ASSERT_TRUE(TypeText(S(), "Line two", TextColumn, TextRow(2)));
+  S().Send(Escape);
+  auto code = WrappedExitCode();
+  ASSERT_TRUE(code.has_value()) << S().Dump();
+  EXPECT_EQ(*code, 0);
+  EXPECT_TRUE(ShowsExitScreen(S()));
+  EXPECT_TRUE(ModesRestored());
+
+  const std::string line2 = Cells("Line two");
+  std::string bbs = File("WELCOME3.BBS");
+  ASSERT_EQ(bbs.size(), BbsLineSize * 2 + BbsHeaderSize + BbsFooterSize);
+  const std::string date = bbs.substr(BbsDateOffset, 8);
+  const std::string credit = bbs.substr(bbs.size() - BbsCreditOffsetFromEnd, 42);
+  EXPECT_TRUE(LooksLikeDateStamp(date)) << "date box holds '" << date << "'";
+  EXPECT_NE(credit.find("VANTREL"), std::string::npos) << "credit '" << credit << "'";
+  EXPECT_TRUE(SameBytes("WELCOME3.BBS", bbs,
+                        LeadIn + BbsHeader(date) + BbsTextRow(line1) + BbsTextRow(line2) + BbsFooter(credit)));
+
+  // Colour choice 1 is cyan in both colour files; the line that Escape
+  // ended carries no trailing blanks in the .RIP file.
+  const std::string clr = File("WELCOME3.CLR");
+  EXPECT_EQ(clr.substr(0, 2), LeadIn);
+  EXPECT_NE(clr.find(ClrTextRow("36", line1) + ClrTextRow("36", line2)), std::string::npos)
+      << "the two text rows of WELCOME3.CLR";
+  const std::string rip = File("WELCOME3.RIP");
+  EXPECT_EQ(rip.substr(0, 2), LeadIn);
+  const std::string ripEnd = RipTextRow("36", line1, false) + RipTextRow("36", line2, true) + "\x10" + CrLf;
+  ASSERT_GE(rip.size(), ripEnd.size());
+  EXPECT_TRUE(SameBytes("the end of WELCOME3.RIP", rip.substr(rip.size() - ripEnd.size()), ripEnd));
+}
+
+TEST_F(ProgramRun, RestartAtTheFileExistsQuestionAsksAgainOnAFreshScreen) {
+  WriteFileBytes(work_ / "WELCOME2.BBS", "an older screen\r\n");
+  WriteFileBytes(work_ / "WELCOME2.CLR", "an older colour screen\r\n");
+  WriteFileBytes(work_ / "WELCOME2.RIP", "an older graphics screen\r\n");
+  StartWrapped();
+
+  ExpectedScreen first = SetupScreen();
+  AddQuestion(first, 5, AskTarget);
+  first.cursor = {TargetEcho, 5};
+  ASSERT_TRUE(AwaitScreen(S(), first, "the first setup question"));
+
+  ExpectedScreen exists = first;
+  AddEcho(exists, TargetEcho, 5, '2');
+  AddQuestion(exists, 7, AskExisting);
+  exists.cursor = {ExistingEcho, 7};
+  S().Send("2");
+  ASSERT_TRUE(AwaitScreen(S(), exists, "the file-exists question on row 7"));
+
+  // Restart: everything painted anew and only the first question on it.
+  S().Send("r");
+  ASSERT_TRUE(AwaitScreen(S(), first, "the repainted screen with question 1 alone"));
+
+  S().Send("2");
+  ASSERT_TRUE(AwaitScreen(S(), exists, "the file-exists question asked again"));
+  S().Send("o");
+  AddEcho(exists, ExistingEcho, 7, 'O');
+  AddColourQuestion(exists, 9);
+  exists.cursor = {ColourEcho, 9};
+  ASSERT_TRUE(AwaitScreen(S(), exists, "the colour question on row 9"));
+  S().Send("4");
+  AddEcho(exists, ColourEcho, 9, '4');
+  AddQuestion(exists, 11, AskClear);
+  exists.cursor = {ClearEcho, 11};
+  ASSERT_TRUE(AwaitScreen(S(), exists, "the clear-screen question on row 11"));
+  S().Send("y");
+  ASSERT_TRUE(AwaitScreen(S(), WritingScreen("WELCOME2", std::nullopt), "the writing screen"));
+  S().Send(Escape);
+
+  auto code = WrappedExitCode();
+  ASSERT_TRUE(code.has_value()) << S().Dump();
+  EXPECT_EQ(*code, 0);
+  EXPECT_TRUE(ShowsExitScreen(S()));
+  EXPECT_TRUE(ModesRestored());
+
+  // Overwritten with a form feed first; Escape as the first key gives one
+  // empty line.
+  const std::string empty = Cells("");
+  std::string bbs = File("WELCOME2.BBS");
+  ASSERT_EQ(bbs.size(), 1 + BbsHeaderSize + BbsLineSize + BbsFooterSize);
+  EXPECT_TRUE(SameBytes("WELCOME2.BBS", bbs,
+                        "\x0C" + LeadIn + BbsHeader(bbs.substr(1 + BbsDateOffset, 8)) + BbsTextRow(empty) +
+                            BbsFooter(bbs.substr(bbs.size() - BbsCreditOffsetFromEnd, 42))));
+  for (const char* name : {"WELCOME2.CLR", "WELCOME2.RIP"}) {
+    std::string bytes = File(name);
+    EXPECT_EQ(bytes.substr(0, 3), "\x0C" + LeadIn) << name;
+    EXPECT_EQ(bytes.find("older"), std::string::npos) << name << " still holds its old contents";
+  }
+  const std::string rip = File("WELCOME2.RIP");
+  const std::string ripEnd = RipTextRow("33", empty, true) + "\x10" + CrLf;
+  ASSERT_GE(rip.size(), ripEnd.size());
+  EXPECT_TRUE(SameBytes("the end of WELCOME2.RIP", rip.substr(rip.size() - ripEnd.size()), ripEnd));
+}
+
+TEST_F(ProgramRun, EscapeAtTheFirstQuestionLeavesWithoutWritingAFile) {
+  StartWrapped();
+  ExpectedScreen first = SetupScreen();
+  AddQuestion(first, 5, AskTarget);
+  first.cursor = {TargetEcho, 5};
+  ASSERT_TRUE(AwaitScreen(S(), first, "the first setup question"));
+  S().Send(Escape);
+
+  auto code = WrappedExitCode();
+  ASSERT_TRUE(code.has_value()) << S().Dump();
+  EXPECT_EQ(*code, 0);
+  EXPECT_TRUE(ShowsExitScreen(S()));
+  EXPECT_TRUE(ModesRestored());
+  EXPECT_EQ(work_.Entries(), std::vector<std::string>{});
+}
+
+TEST_F(ProgramRun, CtrlCAtTheFirstQuestionStopsWithCode255) {
+  StartWrapped();
+  ExpectedScreen first = SetupScreen();
+  AddQuestion(first, 5, AskTarget);
+  first.cursor = {TargetEcho, 5};
+  ASSERT_TRUE(AwaitScreen(S(), first, "the first setup question"));
+  S().Send(CtrlC);
+
+  auto code = WrappedExitCode();
+  ASSERT_TRUE(code.has_value()) << S().Dump();
+  EXPECT_EQ(*code, 255);
+  EXPECT_TRUE(S().ScreenContains("^C")) << S().Dump();
+  EXPECT_TRUE(ModesRestored());
+  EXPECT_EQ(work_.Entries(), std::vector<std::string>{});
+}
+
+TEST_F(ProgramRun, CtrlCInALineKeepsTheFinishedLinesWithoutFooter) {
+  StartWrapped();
+  ASSERT_NO_FATAL_FAILURE(AnswerSetupForNewScreen('5', '2', 'N'));
+  ASSERT_TRUE(AwaitScreen(S(), WritingScreen("WELCOME5", std::nullopt), "the writing screen"));
+  ASSERT_TRUE(TypeText(S(), "First", TextColumn, TextRow(1)));
+  S().Send(Enter);
+  ASSERT_TRUE(Await(S(), [&] { return S().CursorColumn() == TextColumn && S().CursorRow() == TextRow(2); },
+                    "the cursor at the start of line 2"));
+  ASSERT_TRUE(TypeText(S(), "sec", TextColumn, TextRow(2)));
+  S().Send(CtrlC);
+
+  auto code = WrappedExitCode();
+  ASSERT_TRUE(code.has_value()) << S().Dump();
+  EXPECT_EQ(*code, 255);
+  EXPECT_TRUE(S().ScreenContains("^C")) << S().Dump();
+  EXPECT_TRUE(ModesRestored());
+
+  // Header and line 1 only; the broken line 2 and the footers never come.
+  const std::string line1 = Cells("First");
+  std::string bbs = File("WELCOME5.BBS");
+  ASSERT_EQ(bbs.size(), BbsHeaderSize + BbsLineSize);
+  EXPECT_TRUE(SameBytes("WELCOME5.BBS", bbs, LeadIn + BbsHeader(bbs.substr(BbsDateOffset, 8)) + BbsTextRow(line1)));
+  const std::string clr = File("WELCOME5.CLR");
+  const std::string clrEnd = ClrTextRow("31", line1);
+  ASSERT_GE(clr.size(), clrEnd.size());
+  EXPECT_TRUE(SameBytes("the end of WELCOME5.CLR", clr.substr(clr.size() - clrEnd.size()), clrEnd));
+  const std::string rip = File("WELCOME5.RIP");
+  const std::string ripEnd = RipTextRow("31", line1, false);
+  ASSERT_GE(rip.size(), ripEnd.size());
+  EXPECT_TRUE(SameBytes("the end of WELCOME5.RIP", rip.substr(rip.size() - ripEnd.size()), ripEnd));
+}
+
+// ---------------------------------------------------------------------------
+// The date stamp, read from a fake system clock.
+
+struct DateCase {
+  const char* name;
+  const char* fakeTime;
+  const char* stamp;
+};
+void PrintTo(const DateCase& c, std::ostream* out) { *out << "faketime '" << c.fakeTime << "'"; }
+
+class DateStampRun : public ProgramRun, public ::testing::WithParamInterface<DateCase> {};
+
+TEST_P(DateStampRun, StatusBarAndHeaderShowTheStartDate) {
+  StartUnderFakeTime(GetParam().fakeTime);
+  ASSERT_NO_FATAL_FAILURE(AnswerSetupForNewScreen('6', '0', 'N'));
+  ASSERT_TRUE(AwaitScreen(S(), WritingScreen("WELCOME6", GetParam().stamp), "the writing screen with its date"));
+  S().Send(Escape);
+  auto status = S().WaitForExit();
+  ASSERT_TRUE(status.has_value()) << S().Dump();
+  EXPECT_EQ(status->Describe(), "exit code 0");
+
+  std::string bbs = File("WELCOME6.BBS");
+  ASSERT_GE(bbs.size(), BbsHeaderSize);
+  EXPECT_TRUE(SameBytes("the .BBS header", bbs.substr(0, BbsHeaderSize), LeadIn + BbsHeader(GetParam().stamp)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, DateStampRun,
+                         ::testing::Values(DateCase{"YearInTheTable", "1995-03-07 12:00:00", "03-07-95"},
+                                           DateCase{"YearPastTheTable", "2024-06-15 12:00:00", "06-15-!!"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
