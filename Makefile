@@ -36,3 +36,12 @@ package:
 
 clean:
 	rm -rf build
+
+# The terminal benchmark: the program and a curses peer in an 80x25 pty.
+BENCH := build/bench
+.PHONY: bench
+bench:
+	scripts/install-deps bench
+	cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_BENCH=ON
+	cmake --build $(BENCH)
+	$(BENCH)/bench/vantrel_bench

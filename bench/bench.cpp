@@ -1,0 +1,1112 @@
+// The terminal benchmark: the built program and a curses peer, each run in a
+// fresh 80 × 25 pseudo-terminal, fed timed keys, every byte they write read
+// back with a monotonic timestamp and fed through libvterm, so that every
+// figure comes with the picture it produced. It prints one table of medians
+// with their minimum and maximum, our figure beside the peer's, and whether
+// each of the team's targets is met. Nothing here fails on a figure: the
+// exit status says only whether the measurements could be taken.
+//
+//   vantrel_bench [--runs N] [--strace-runs N] [--program PATH] [--peer PATH]
+//
+// How a figure is taken:
+//   - Every process starts through vantrel_bench_launch in its own scratch
+//     directory, TERM=xterm-256color, LANG=C.UTF-8; the launcher's wait4
+//     gives the CPU time and the peak resident memory of the program alone.
+//   - "Key to reply" is from just before the write() of the key on the pty
+//     master to the return of the poll() that finds the first byte of the
+//     reply. Before every timed key the output has been quiet for a while.
+//   - write() calls are counted in separate runs under strace, by the
+//     wall-clock time of each traced write against the time each key was
+//     sent: a write before the first key belongs to the first paint, one
+//     after key k and before key k + 1 to the reply to key k. Only writes to
+//     the terminal (a /dev/pts or /dev/tty path) count.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#ifndef VANTREL_BINARY
+#define VANTREL_BINARY ""
+#endif
+#ifndef PEER_BINARY
+#define PEER_BINARY ""
+#endif
+#ifndef LAUNCH_BINARY
+#define LAUNCH_BINARY ""
+#endif
+
+namespace {
+
+constexpr int Rows = 25;
+constexpr int Columns = 80;
+constexpr std::int64_t Ms = 1'000'000;  // nanoseconds
+
+std::int64_t NowNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// strace stamps its lines with the wall clock, so the keys of a traced run
+// are stamped with it too.
+double NowRealtime() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void AppendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+int Utf8Length(std::uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+int Digits(long n) { return static_cast<int>(std::to_string(n).size()); }
+
+// ---------------------------------------------------------------------------
+// The picture on the terminal, as libvterm holds it.
+
+constexpr int DefaultFg = -1;
+constexpr int DefaultBg = -2;
+constexpr unsigned Bold = 1, Underline = 2, Italic = 4, Blink = 8, Strike = 16;
+
+struct PictureCell {
+  std::vector<std::uint32_t> chars;  // empty: never written or erased
+  int fg = DefaultFg;                // 0–255 indexed, DefaultFg/Bg, or 0x1000000 | rgb
+  int bg = DefaultBg;
+  unsigned attrs = 0;
+  bool continuation = false;  // right half of a double-width glyph
+
+  bool Blank() const {
+    return (chars.empty() || (chars.size() == 1 && (chars[0] == ' ' || chars[0] == 0xA0))) &&
+           (attrs & (Underline | Strike)) == 0;
+  }
+  int GlyphBytes() const {
+    int n = 0;
+    for (std::uint32_t c : chars) n += Utf8Length(c);
+    return n == 0 ? 1 : n;
+  }
+};
+
+struct Picture {
+  std::array<PictureCell, Rows * Columns> cells;
+  int cursorRow = 1;  // 1-based
+  int cursorColumn = 1;
+  const PictureCell& At(int row, int column) const {
+    return cells[static_cast<std::size_t>((row - 1) * Columns + (column - 1))];
+  }
+};
+
+int ColourValue(const VTermColor& c, bool foreground) {
+  if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&c)) return DefaultFg;
+  if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&c)) return DefaultBg;
+  if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
+  return 0x1000000 | (c.rgb.red << 16) | (c.rgb.green << 8) | c.rgb.blue;
+}
+
+// ---------------------------------------------------------------------------
+// The lower bound for drawing a picture.
+//
+// The fewest bytes that draw the picture on an xterm-like terminal that
+// starts in its default colours, under these rules:
+//   - rows are drawn top to bottom, each from column 1 to 80; the first row
+//     starts with a cursor home, ESC [ H (3 bytes);
+//   - a cell with a glyph costs its UTF-8 bytes, written in its colours;
+//   - a run of n blanks of one background costs the n blanks written, or if
+//     shorter an erase ESC [ n X (ECH) plus a cursor-forward ESC [ n C (CUF);
+//     at the end of a row the CUF is not needed but the next row then starts
+//     with a cursor move, CR LF (2 bytes); writing to column 80 leaves the
+//     cursor where the next row starts without any move;
+//   - before a cell or a run whose colours differ from the current ones,
+//     one SGR of the parameters needed: ESC [ params m, where params are the
+//     changed components separated by ";": a colour 0–7 as 3x/4x, 8–15 as
+//     9x/10x, 16–255 as 38;5;n/48;5;n, a default as 39/49, an attribute
+//     as its on or off code; or a reset form ESC [ 0;params m (ESC [ m when
+//     the default colours are wanted) if that is shorter. A blank needs only
+//     its background: its text colour is free;
+//   - at the end one cursor move to where the cursor stands: ESC [ r;c H.
+// The colour changes are chosen by dynamic programming over the run of
+// cells, so the figure is the exact minimum of this cost model. Not counted:
+// mode switches (alternate screen, keypad, cursor shape), and no
+// repeat-character (REP) or scrolling tricks are used.
+
+struct ColourState {
+  int fg = DefaultFg;
+  int bg = DefaultBg;
+  unsigned attrs = 0;
+  bool operator==(const ColourState&) const = default;
+};
+
+int ColourParamLength(int value, bool foreground) {
+  if (value == DefaultFg || value == DefaultBg) return 2;
+  if (value & 0x1000000) {  // 38;2;r;g;b
+    return 5 + Digits((value >> 16) & 0xFF) + 1 + Digits((value >> 8) & 0xFF) + 1 + Digits(value & 0xFF);
+  }
+  if (value < 8) return 2;
+  if (value < 16) return foreground ? 2 : 3;
+  return 5 + Digits(value);
+}
+
+// Parameter lengths of going from `from` to `to` (attributes switched on or off).
+std::vector<int> ChangedParams(const ColourState& from, const ColourState& to) {
+  std::vector<int> lengths;
+  if (from.fg != to.fg) lengths.push_back(ColourParamLength(to.fg, true));
+  if (from.bg != to.bg) lengths.push_back(ColourParamLength(to.bg, false));
+  for (unsigned bit : {Bold, Underline, Italic, Blink, Strike}) {
+    if ((from.attrs & bit) != (to.attrs & bit)) lengths.push_back((to.attrs & bit) ? 1 : 2);
+  }
+  return lengths;
+}
+
+int SgrCost(const ColourState& from, const ColourState& to) {
+  if (from == to) return 0;
+  auto bytes = [](const std::vector<int>& lengths) {
+    int n = 3;  // ESC [ ... m
+    for (std::size_t i = 0; i < lengths.size(); ++i) n += lengths[i] + (i > 0 ? 1 : 0);
+    return n;
+  };
+  const int changed = bytes(ChangedParams(from, to));
+  std::vector<int> reset = ChangedParams(ColourState{}, to);
+  if (reset.empty()) return std::min(changed, 3);  // ESC [ m
+  reset.insert(reset.begin(), 1);                  // "0"
+  return std::min(changed, bytes(reset));
+}
+
+long LowerBoundBytes(const Picture& picture) {
+  // The colour states worth holding: every combination of the components
+  // that occur in the picture.
+  std::vector<int> fgs{DefaultFg}, bgs{DefaultBg};
+  std::vector<unsigned> attrSets{0};
+  auto add = [](auto& values, auto v) {
+    if (std::find(values.begin(), values.end(), v) == values.end()) values.push_back(v);
+  };
+  for (const PictureCell& cell : picture.cells) {
+    if (cell.continuation) continue;
+    add(bgs, cell.bg);
+    if (!cell.Blank()) {
+      add(fgs, cell.fg);
+      add(attrSets, cell.attrs);
+    }
+  }
+  std::vector<ColourState> states;
+  for (int f : fgs)
+    for (int b : bgs)
+      for (unsigned a : attrSets) states.push_back({f, b, a});
+  const std::size_t n = states.size();
+  std::vector<std::vector<int>> sgr(n, std::vector<int>(n));
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) sgr[i][j] = SgrCost(states[i], states[j]);
+  auto indexOf = [&](const ColourState& s) {
+    return static_cast<std::size_t>(std::find(states.begin(), states.end(), s) - states.begin());
+  };
+
+  constexpr long Inf = std::numeric_limits<long>::max() / 4;
+  std::vector<long> best(n, Inf), next(n);
+  best[indexOf(ColourState{})] = 0;
+  long fixed = 3;  // ESC [ H
+
+  for (int row = 1; row <= Rows; ++row) {
+    int column = 1;
+    while (column <= Columns) {
+      const PictureCell& cell = picture.At(row, column);
+      if (cell.continuation) {
+        ++column;
+        continue;
+      }
+      std::fill(next.begin(), next.end(), Inf);
+      if (!cell.Blank()) {
+        const std::size_t target = indexOf({cell.fg, cell.bg, cell.attrs});
+        for (std::size_t s = 0; s < n; ++s) {
+          if (best[s] < Inf) next[target] = std::min(next[target], best[s] + sgr[s][target]);
+        }
+        fixed += cell.GlyphBytes();
+        ++column;
+      } else {
+        int end = column;
+        while (end <= Columns && picture.At(row, end).Blank() && picture.At(row, end).bg == cell.bg) ++end;
+        const int count = end - column;
+        const bool rowEnd = end > Columns;
+        const int erase = 3 + Digits(count) + (rowEnd ? (row < Rows ? 2 : 0) : 3 + Digits(count));
+        fixed += std::min(count, erase);
+        for (std::size_t t = 0; t < n; ++t) {
+          if (states[t].bg != cell.bg) continue;
+          for (std::size_t s = 0; s < n; ++s) {
+            if (best[s] < Inf) next[t] = std::min(next[t], best[s] + sgr[s][t]);
+          }
+        }
+        column = end;
+      }
+      best.swap(next);
+    }
+  }
+  const long colours = *std::min_element(best.begin(), best.end());
+  const long home = (picture.cursorRow == 1 && picture.cursorColumn == 1)
+                        ? 3
+                        : 4 + Digits(picture.cursorRow) + Digits(picture.cursorColumn);
+  return fixed + colours + home;
+}
+
+// Cells that look different, with bold on a colour 0–7 taken as its bright
+// colour and a blank compared by its background only.
+int DifferentCells(const Picture& a, const Picture& b) {
+  auto look = [](const PictureCell& c) {
+    int fg = c.fg;
+    if ((c.attrs & Bold) && fg >= 0 && fg < 8) fg += 8;
+    return std::make_tuple(c.chars, fg, c.attrs & ~Bold);
+  };
+  int differ = 0;
+  for (std::size_t i = 0; i < a.cells.size(); ++i) {
+    const PictureCell& x = a.cells[i];
+    const PictureCell& y = b.cells[i];
+    if (x.Blank() && y.Blank()) {
+      differ += x.bg != y.bg;
+    } else {
+      differ += x.Blank() != y.Blank() || x.bg != y.bg || look(x) != look(y);
+    }
+  }
+  return differ;
+}
+
+// ---------------------------------------------------------------------------
+// One program in one pseudo-terminal.
+
+struct Chunk {
+  std::int64_t at;
+  std::size_t bytes;
+};
+
+struct LaunchReport {
+  double userMs = 0, systemMs = 0, maxRssKiB = 0, wallMs = 0;
+  int status = -1;
+};
+
+class Session {
+ public:
+  Session() {
+    vt_ = vterm_new(Rows, Columns);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+    state_ = vterm_obtain_state(vt_);
+    // Answers to the program's queries (cursor position, device
+    // attributes) go back as a real terminal's would.
+    vterm_output_set_callback(
+        vt_,
+        [](const char* s, std::size_t len, void* user) {
+          auto* self = static_cast<Session*>(user);
+          if (self->master_ >= 0) {
+            ssize_t ignored = write(self->master_, s, len);
+            (void)ignored;
+          }
+        },
+        this);
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  ~Session() {
+    if (pid_ > 0 && !reaped_) {
+      kill(-pid_, SIGKILL);  // the program's own process group, started by us
+      kill(pid_, SIGKILL);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (reportFd_ >= 0) close(reportFd_);
+    vterm_free(vt_);
+    if (!root_.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(root_, ignored);
+    }
+  }
+
+  // Starts argv in a fresh pty; with `launcher` set it is run through it and
+  // its report read at Reap. Returns false if nothing could be started.
+  bool Spawn(std::vector<std::string> argv, const std::string& launcher) {
+    char root[] = "/tmp/vantrel-bench-XXXXXX";
+    if (mkdtemp(root) == nullptr) return false;
+    root_ = root;
+    const std::string cwd = root_ + "/cwd";
+    if (mkdir(cwd.c_str(), 0755) != 0) return false;
+
+    int report[2] = {-1, -1};
+    if (!launcher.empty()) {
+      if (pipe2(report, O_CLOEXEC) != 0) return false;
+      argv.insert(argv.begin(), {launcher, std::to_string(report[1])});
+    }
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+
+    winsize size{};
+    size.ws_row = Rows;
+    size.ws_col = Columns;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    spawnedAt_ = NowNs();
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+      if (chdir(cwd.c_str()) != 0) _exit(126);
+      setenv("TERM", "xterm-256color", 1);
+      setenv("LANG", "C.UTF-8", 1);
+      for (const char* name : {"LC_ALL", "LC_CTYPE", "LINES", "COLUMNS", "ESCDELAY", "TERMINFO"}) unsetenv(name);
+      if (report[1] >= 0) fcntl(report[1], F_SETFD, 0);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+    if (report[1] >= 0) close(report[1]);
+    reportFd_ = report[0];
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    return true;
+  }
+
+  std::string Root() const { return root_; }
+
+  // Reads what arrives within timeout; returns the bytes read, 0 when
+  // nothing came, -1 once the program's side of the pty has closed.
+  long Pump(std::int64_t timeoutNs) {
+    if (eof_) return -1;
+    pollfd p{master_, POLLIN, 0};
+    timespec limit{static_cast<time_t>(std::max<std::int64_t>(timeoutNs, 0) / 1'000'000'000),
+                   static_cast<long>(std::max<std::int64_t>(timeoutNs, 0) % 1'000'000'000)};
+    const int ready = ppoll(&p, 1, &limit, nullptr);
+    if (ready <= 0) return 0;
+    const std::int64_t at = NowNs();
+    char buffer[65536];
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n > 0) {
+      chunks_.push_back({at, static_cast<std::size_t>(n)});
+      total_ += static_cast<std::size_t>(n);
+      vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+      return n;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
+    eof_ = true;
+    return -1;
+  }
+
+  bool WaitUntil(const std::function<bool()>& done, std::int64_t timeoutNs) {
+    const std::int64_t deadline = NowNs() + timeoutNs;
+    while (!done()) {
+      const std::int64_t left = deadline - NowNs();
+      if (left <= 0) return false;
+      if (Pump(left) < 0) return done();
+    }
+    return true;
+  }
+
+  // Reads until nothing has come for `quiet`, or `limit` has passed.
+  bool WaitQuiet(std::int64_t quietNs, std::int64_t limitNs) {
+    const std::int64_t deadline = NowNs() + limitNs;
+    for (;;) {
+      const std::int64_t left = deadline - NowNs();
+      if (left <= 0) return false;
+      const long got = Pump(std::min(quietNs, left));
+      if (got == 0 && std::min(quietNs, left) == quietNs) return true;
+      if (got < 0) return true;
+    }
+  }
+
+  // Reads for exactly `ns`, whatever comes.
+  void PumpFor(std::int64_t ns) {
+    const std::int64_t deadline = NowNs() + ns;
+    for (std::int64_t left = ns; left > 0; left = deadline - NowNs()) {
+      if (Pump(left) < 0) return;
+    }
+  }
+
+  // Writes a key; returns the monotonic time just before the write.
+  std::int64_t Send(std::string_view bytes) {
+    keysAtRealtime_.push_back(NowRealtime());
+    const std::int64_t at = NowNs();
+    ssize_t ignored = write(master_, bytes.data(), bytes.size());
+    (void)ignored;
+    return at;
+  }
+
+  // Time from `sent` to the first byte read after it, or -1.
+  std::int64_t ReplyAfter(std::int64_t sent, std::int64_t timeoutNs) {
+    const std::size_t before = chunks_.size();
+    auto replied = [&] { return chunks_.size() > before; };
+    if (!WaitUntil(replied, timeoutNs)) return -1;
+    return chunks_[before].at - sent;
+  }
+
+  std::size_t BytesSince(std::int64_t at) const {
+    std::size_t n = 0;
+    for (const Chunk& c : chunks_) n += c.at >= at ? c.bytes : 0;
+    return n;
+  }
+
+  std::size_t Total() const { return total_; }
+  std::int64_t SpawnedAt() const { return spawnedAt_; }
+  std::int64_t LastOutputAt() const { return chunks_.empty() ? spawnedAt_ : chunks_.back().at; }
+  bool Ended() const { return eof_; }
+  const std::vector<double>& KeysAtRealtime() const { return keysAtRealtime_; }
+
+  // Waits for the program to end by itself, then reaps it; a program still
+  // running after `timeout` is killed. Returns true if it ended by itself.
+  bool Reap(std::int64_t timeoutNs) {
+    const std::int64_t deadline = NowNs() + timeoutNs;
+    while (!eof_ && NowNs() < deadline) Pump(deadline - NowNs());
+    bool byItself = false;
+    while (NowNs() < deadline) {
+      int status = 0;
+      const pid_t got = waitpid(pid_, &status, WNOHANG);
+      if (got == pid_) {
+        reaped_ = true;
+        byItself = true;
+        status_ = status;
+        break;
+      }
+      timespec pause{0, 1'000'000};
+      nanosleep(&pause, nullptr);
+    }
+    if (!reaped_) {
+      kill(-pid_, SIGKILL);
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status_, 0);
+      reaped_ = true;
+    }
+    if (reportFd_ >= 0) {
+      pollfd p{reportFd_, POLLIN, 0};
+      if (poll(&p, 1, 200) > 0) {
+        char line[256] = {};
+        const ssize_t n = read(reportFd_, line, sizeof line - 1);
+        long long user = 0, system = 0, wall = 0;
+        long rss = 0;
+        int status = 0;
+        if (n > 0 && std::sscanf(line, "%lld %lld %ld %lld %d", &user, &system, &rss, &wall, &status) == 5) {
+          report_ = LaunchReport{user / 1000.0, system / 1000.0, static_cast<double>(rss), wall / 1e6, status};
+        }
+      }
+    }
+    return byItself;
+  }
+
+  std::optional<LaunchReport> Report() const { return report_; }
+  int Status() const { return status_; }
+
+  // --- the picture -------------------------------------------------------
+
+  PictureCell Cell(int row, int column) const {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
+    PictureCell out;
+    if (c.chars[0] == static_cast<std::uint32_t>(-1)) {
+      out.continuation = true;
+      return out;
+    }
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) out.chars.push_back(c.chars[i]);
+    out.fg = ColourValue(c.fg, true);
+    out.bg = ColourValue(c.bg, false);
+    if (c.attrs.reverse) std::swap(out.fg, out.bg);
+    out.attrs = (c.attrs.bold ? Bold : 0) | (c.attrs.underline ? Underline : 0) | (c.attrs.italic ? Italic : 0) |
+                (c.attrs.blink ? Blink : 0) | (c.attrs.strike ? Strike : 0);
+    return out;
+  }
+
+  std::string RowText(int row) const {
+    std::string text;
+    for (int column = 1; column <= Columns; ++column) {
+      const PictureCell c = Cell(row, column);
+      if (c.continuation) continue;
+      if (c.chars.empty()) text += ' ';
+      for (std::uint32_t ch : c.chars) AppendUtf8(text, ch);
+    }
+    return text;
+  }
+
+  std::pair<int, int> Cursor() const {  // row, column, 1-based
+    VTermPos pos{};
+    vterm_state_get_cursorpos(state_, &pos);
+    return {pos.row + 1, pos.col + 1};
+  }
+
+  Picture Capture() const {
+    Picture p;
+    for (int row = 1; row <= Rows; ++row)
+      for (int column = 1; column <= Columns; ++column)
+        p.cells[static_cast<std::size_t>((row - 1) * Columns + column - 1)] = Cell(row, column);
+    std::tie(p.cursorRow, p.cursorColumn) = Cursor();
+    return p;
+  }
+
+ private:
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  VTermState* state_ = nullptr;
+  std::string root_;
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int reportFd_ = -1;
+  bool eof_ = false;
+  bool reaped_ = false;
+  int status_ = -1;
+  std::int64_t spawnedAt_ = 0;
+  std::size_t total_ = 0;
+  std::vector<Chunk> chunks_;
+  std::vector<double> keysAtRealtime_;
+  std::optional<LaunchReport> report_;
+};
+
+// ---------------------------------------------------------------------------
+// What is measured for one program.
+
+struct Figures {
+  std::string name;
+  std::vector<double> escapeQuestionMs, escapeEditorMs, csiMs, ss3Ms, charMs, charBytes;
+  std::vector<double> paintBytes, paintMs;
+  std::vector<double> cpuMs, wallMs, rssKiB, runBytes;
+  std::vector<double> paintWrites, charWrites, csiWrites, ss3Writes;
+  int splitCsiOne = 0, splitCsiRuns = 0, splitSs3One = 0, splitSs3Runs = 0;
+  int wholeRunsEndedByThemselves = 0, wholeRuns = 0;
+  bool tracedWrites = false;
+  std::optional<Picture> paintPicture;
+  std::map<std::string, int> problems;  // what went wrong, and how often
+
+  void Problem(const std::string& what) { ++problems[what]; }
+};
+
+struct Options {
+  std::string program = VANTREL_BINARY;
+  std::string peer = PEER_BINARY;
+  std::string launcher = LAUNCH_BINARY;
+  std::string strace;
+  int runs = 20;
+  int straceRuns = 3;
+};
+
+const std::string QuestionMark = "SFNWSLTR:";  // the end of the first question's text
+const std::string Escape = "\x1b";
+const std::string ArrowCsi = "\x1b[D";
+const std::string ArrowSs3 = "\x1bOD";
+
+// Waits for the setup screen to stand: the first question's text is on
+// row 5 and the output has gone quiet. Takes the paint figures.
+bool AwaitFirstPaint(Session& s, Figures& f, bool record, std::int64_t patience = 5000 * Ms) {
+  const bool shown =
+      s.WaitUntil([&] { return s.RowText(5).find(QuestionMark) != std::string::npos; }, patience);
+  if (!shown) {
+    f.Problem(s.Ended() ? "ended before the first question was shown" : "first question not shown within 5 s");
+    return false;
+  }
+  s.WaitQuiet(30 * Ms, 2000 * Ms);
+  if (record) {
+    f.paintBytes.push_back(static_cast<double>(s.Total()));
+    f.paintMs.push_back(static_cast<double>(s.LastOutputAt() - s.SpawnedAt()) / Ms);
+    if (!f.paintPicture) f.paintPicture = s.Capture();
+  }
+  return true;
+}
+
+// A key whose reply is waited for and then let settle.
+bool Answer(Session& s, Figures& f, std::string_view key, std::int64_t quiet, std::int64_t patience = 2000 * Ms) {
+  const std::int64_t sent = s.Send(key);
+  if (s.ReplyAfter(sent, patience) < 0) {
+    f.Problem("no reply to setup key '" + std::string(key) + "'");
+    return false;
+  }
+  s.WaitQuiet(quiet, 2000 * Ms);
+  return true;
+}
+
+// The three setup answers: screen 3, colour 1, no clear-screen code.
+bool AnswerSetup(Session& s, Figures& f, std::int64_t quiet) {
+  if (!Answer(s, f, "3", quiet) || !Answer(s, f, "1", quiet) || !Answer(s, f, "N", quiet + 10 * Ms)) return false;
+  const auto [row, column] = s.Cursor();
+  if (row != 6 || column != 7) f.Problem("after setup the cursor is not at column 7 of row 6");
+  return true;
+}
+
+bool IsBlankGlyph(const PictureCell& c) {
+  return c.chars.empty() || (c.chars.size() == 1 && (c.chars[0] == ' ' || c.chars[0] == 0 || c.chars[0] == 0xA0));
+}
+
+// Did an extended key's echo land as one key: a blank and 'K' where the
+// cursor stood, and the cursor two columns on?
+bool EchoedAsOneKey(const Session& s, std::pair<int, int> before) {
+  const auto [row, column] = before;
+  const PictureCell first = s.Cell(row, column);
+  const PictureCell second = s.Cell(row, column + 1);
+  return IsBlankGlyph(first) && second.chars.size() == 1 && second.chars[0] == 'K' &&
+         s.Cursor() == std::make_pair(row, column + 2);
+}
+
+struct KeyReply {
+  std::int64_t latency = -1;
+  std::size_t bytes = 0;
+};
+
+KeyReply TimedKey(Session& s, std::string_view key) {
+  KeyReply r;
+  const std::int64_t sent = s.Send(key);
+  r.latency = s.ReplyAfter(sent, 2000 * Ms);
+  s.WaitQuiet(15 * Ms, 2000 * Ms);
+  r.bytes = s.BytesSince(sent);
+  return r;
+}
+
+std::vector<std::string> ProgramArgv(const std::string& path) { return {path}; }
+
+// Escape at the first question.
+void RunQuestionEscape(const Options& o, const std::string& program, Figures& f) {
+  Session s;
+  if (!s.Spawn(ProgramArgv(program), o.launcher)) return f.Problem("could not start");
+  if (!AwaitFirstPaint(s, f, true)) return;
+  const std::int64_t sent = s.Send(Escape);
+  const std::int64_t latency = s.ReplyAfter(sent, 2000 * Ms);
+  if (latency < 0) return f.Problem("no reply to Escape at the first question");
+  f.escapeQuestionMs.push_back(static_cast<double>(latency) / Ms);
+  if (!s.Reap(3000 * Ms)) f.Problem("still running 3 s after Escape at the first question");
+}
+
+// In the line editor: a typed character, the two arrow forms, Escape.
+void RunEditorKeys(const Options& o, const std::string& program, Figures& f) {
+  Session s;
+  if (!s.Spawn(ProgramArgv(program), o.launcher)) return f.Problem("could not start");
+  if (!AwaitFirstPaint(s, f, false) || !AnswerSetup(s, f, 10 * Ms)) return;
+
+  auto before = s.Cursor();
+  KeyReply r = TimedKey(s, "x");
+  if (r.latency < 0) return f.Problem("no echo of a typed character");
+  f.charMs.push_back(static_cast<double>(r.latency) / Ms);
+  f.charBytes.push_back(static_cast<double>(r.bytes));
+  const PictureCell typed = s.Cell(before.first, before.second);
+  if (typed.chars.size() != 1 || typed.chars[0] != 'x') f.Problem("typed 'x' not shown where the cursor stood");
+
+  for (const auto& [key, out] : {std::pair{ArrowCsi, &f.csiMs}, std::pair{ArrowSs3, &f.ss3Ms}}) {
+    before = s.Cursor();
+    r = TimedKey(s, key);
+    if (r.latency < 0) return f.Problem("no echo of an arrow key sent whole");
+    out->push_back(static_cast<double>(r.latency) / Ms);
+    if (!EchoedAsOneKey(s, before)) {
+      f.Problem(std::string(key == ArrowCsi ? "CSI" : "SS3") + " arrow sent whole not echoed as a blank and 'K'");
+      if (std::getenv("BENCH_DEBUG")) {
+        const auto [row, column] = s.Cursor();
+        std::fprintf(stderr, "\nbefore %d,%d now %d,%d row: [%s]\n", before.first, before.second, row, column,
+                     s.RowText(before.first).c_str());
+      }
+      return;
+    }
+  }
+
+  const std::int64_t sent = s.Send(Escape);
+  const std::int64_t latency = s.ReplyAfter(sent, 2000 * Ms);
+  if (latency < 0) return f.Problem("no reply to Escape in the line editor");
+  f.escapeEditorMs.push_back(static_cast<double>(latency) / Ms);
+  if (!s.Reap(3000 * Ms)) f.Problem("still running 3 s after Escape in the line editor");
+}
+
+// In the line editor: each arrow form split in two writes 5 ms apart.
+void RunSplitKeys(const Options& o, const std::string& program, Figures& f) {
+  Session s;
+  if (!s.Spawn(ProgramArgv(program), o.launcher)) return f.Problem("could not start");
+  if (!AwaitFirstPaint(s, f, false) || !AnswerSetup(s, f, 10 * Ms)) return;
+  for (const std::string& key : {ArrowCsi, ArrowSs3}) {
+    const bool csi = key == ArrowCsi;
+    const auto before = s.Cursor();
+    s.Send(key.substr(0, 1));
+    s.PumpFor(5 * Ms);
+    s.Send(key.substr(1));
+    s.WaitQuiet(60 * Ms, 2000 * Ms);
+    const bool one = EchoedAsOneKey(s, before);
+    (csi ? f.splitCsiRuns : f.splitSs3Runs) += 1;
+    (csi ? f.splitCsiOne : f.splitSs3One) += one ? 1 : 0;
+    if (!one) return;  // what the program made of it is unknown: start afresh
+  }
+  s.Send(Escape);
+  s.Reap(3000 * Ms);
+}
+
+// A whole scripted run: setup "3", "1", "N" in a directory without
+// WELCOME3.BBS, then 15 lines of 64 characters, each ended by Enter. Every
+// key waits for its echo before the next goes. The 65th key of a full line
+// is refused with a tone; when that Enter has left the cursor on the line, a
+// second Enter ends it. After line 15 the program ends by itself.
+void RunWholeScript(const Options& o, const std::string& program, Figures& f) {
+  Session s;
+  if (!s.Spawn(ProgramArgv(program), o.launcher)) return f.Problem("could not start");
+  ++f.wholeRuns;
+  if (!AwaitFirstPaint(s, f, false) || !AnswerSetup(s, f, 2 * Ms)) return;
+  const std::string text = "The quick brown fox jumps over the lazy dog; SPHINX OF QUARTZ 64";
+  static_assert(sizeof("The quick brown fox jumps over the lazy dog; SPHINX OF QUARTZ 64") - 1 == 64);
+  int lines = 0;
+  for (int line = 1; line <= 15 && !s.Ended(); ++line) {
+    const int row = s.Cursor().first;
+    for (char c : text) {
+      const std::int64_t sent = s.Send(std::string_view(&c, 1));
+      if (s.ReplyAfter(sent, 2000 * Ms) < 0) return f.Problem("no echo within 2 s during the scripted run");
+    }
+    for (int enter = 0; enter < 2 && !s.Ended() && s.Cursor().first == row; ++enter) {
+      const std::int64_t sent = s.Send("\r");
+      s.ReplyAfter(sent, 200 * Ms);
+      s.WaitQuiet(3 * Ms, 500 * Ms);
+    }
+    if (!s.Ended() && s.Cursor().first == row) return f.Problem("a line of 64 characters did not end on Enter");
+    ++lines;
+  }
+  if (!s.Reap(5000 * Ms)) return f.Problem("scripted run did not end by itself after line 15");
+  if (lines != 15) f.Problem("scripted run ended after " + std::to_string(lines) + " lines");
+  ++f.wholeRunsEndedByThemselves;
+  if (const auto report = s.Report()) {
+    f.cpuMs.push_back(report->userMs + report->systemMs);
+    f.wallMs.push_back(report->wallMs);
+    f.rssKiB.push_back(report->maxRssKiB);
+  } else {
+    f.Problem("no report from the launcher");
+  }
+  f.runBytes.push_back(static_cast<double>(s.Total()));
+}
+
+// The editor run again under strace, counting the write() calls of each reply.
+void RunTracedWrites(const Options& o, const std::string& program, Figures& f) {
+  std::vector<std::string> argv{o.strace, "-f", "-y", "-ttt", "-s", "0", "-e", "trace=write,writev,pwrite64",
+                                "-o", "", "--", program};
+  Session traced;
+  // The trace file lives beside the scratch directory, not in it.
+  char dir[] = "/tmp/vantrel-trace-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return f.Problem("no directory for the trace");
+  const std::string file = std::string(dir) + "/writes";
+  argv[9] = file;
+  auto cleanup = [&] {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  };
+  if (!traced.Spawn(argv, "")) {
+    cleanup();
+    return f.Problem("could not start under strace");
+  }
+  if (!AwaitFirstPaint(traced, f, false, 10000 * Ms) || !AnswerSetup(traced, f, 40 * Ms)) return cleanup();
+  for (const std::string& key : {std::string("x"), ArrowCsi, ArrowSs3}) {
+    traced.Send(key);
+    traced.ReplyAfter(NowNs(), 2000 * Ms);
+    traced.WaitQuiet(40 * Ms, 3000 * Ms);
+  }
+  traced.Send(Escape);
+  traced.Reap(5000 * Ms);
+
+  // Keys in order: 3, 1, N, x, CSI arrow, SS3 arrow, Escape. Phase k holds
+  // the writes after key k (phase 0: before any key).
+  const std::vector<double>& keys = traced.KeysAtRealtime();
+  std::vector<int> perPhase(keys.size() + 1, 0);
+  std::ifstream in(file);
+  std::string line;
+  std::map<std::string, std::pair<double, bool>> pending;  // pid → (time, to the terminal)
+  int counted = 0;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string pid;
+    double at = 0;
+    fields >> pid >> at;
+    const bool resumed = line.find("resumed>") != std::string::npos;
+    double when = at;
+    bool toTerminal = false;
+    if (resumed) {
+      auto it = pending.find(pid);
+      if (it == pending.end()) continue;
+      std::tie(when, toTerminal) = it->second;
+      pending.erase(it);
+    } else {
+      const std::size_t call = line.find(" write");
+      const std::size_t pcall = line.find(" pwrite64(");
+      if (call == std::string::npos && pcall == std::string::npos) continue;
+      const std::size_t open = line.find('<');
+      const std::size_t close = line.find('>', open);
+      if (open == std::string::npos || close == std::string::npos) continue;
+      const std::string path = line.substr(open + 1, close - open - 1);
+      toTerminal = path.rfind("/dev/pts/", 0) == 0 || path == "/dev/tty";
+      if (line.find("<unfinished ...>") != std::string::npos) {
+        pending[pid] = {when, toTerminal};
+        continue;
+      }
+    }
+    if (!toTerminal) continue;
+    const std::size_t phase = static_cast<std::size_t>(std::upper_bound(keys.begin(), keys.end(), when) - keys.begin());
+    ++perPhase[phase];
+    ++counted;
+  }
+  cleanup();
+  if (keys.size() != 7 || counted == 0) return f.Problem("traced run incomplete");
+  f.tracedWrites = true;
+  f.paintWrites.push_back(perPhase[0]);
+  f.charWrites.push_back(perPhase[4]);
+  f.csiWrites.push_back(perPhase[5]);
+  f.ss3Writes.push_back(perPhase[6]);
+}
+
+// ---------------------------------------------------------------------------
+// The table.
+
+struct Stat {
+  bool valid = false;
+  double median = 0, min = 0, max = 0;
+  std::size_t count = 0;
+};
+
+Stat Summarise(std::vector<double> v) {
+  Stat s;
+  if (v.empty()) return s;
+  std::sort(v.begin(), v.end());
+  s.valid = true;
+  s.count = v.size();
+  s.min = v.front();
+  s.max = v.back();
+  const std::size_t m = v.size() / 2;
+  s.median = v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+  return s;
+}
+
+std::string Format(double value, int decimals) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  return buffer;
+}
+
+std::string Show(const Stat& s, int decimals) {
+  if (!s.valid) return "n/a";
+  if (s.min == s.max) return Format(s.median, decimals) + (s.count > 1 ? " (all)" : "");
+  return Format(s.median, decimals) + " [" + Format(s.min, decimals) + ".." + Format(s.max, decimals) + "]";
+}
+
+std::string Ratio(const Stat& ours, const Stat& peer) {
+  if (!ours.valid || !peer.valid || peer.median == 0) return "";
+  return Format(ours.median / peer.median, 2);
+}
+
+struct Row {
+  std::string figure, ours, peer, ratio, target, verdict;
+};
+
+std::string Verdict(bool known, bool met) { return !known ? "n/a" : met ? "met" : "MISSED"; }
+
+void PrintTable(const Options& o, const Figures& ours, const Figures& peer) {
+  std::vector<Row> rows;
+  auto timed = [&](const std::string& name, const std::vector<double>& a, const std::vector<double>& b,
+                   const std::string& target, std::optional<double> limit) {
+    const Stat x = Summarise(a), y = Summarise(b);
+    Row r{name, Show(x, 3), Show(y, 3), Ratio(x, y), target, ""};
+    if (limit) r.verdict = Verdict(x.valid, x.median <= *limit);
+    rows.push_back(r);
+  };
+  auto counted = [&](const std::string& name, const std::vector<double>& a, const std::vector<double>& b,
+                     const std::string& target, std::optional<double> exactly) {
+    const Stat x = Summarise(a), y = Summarise(b);
+    Row r{name, Show(x, 0), Show(y, 0), Ratio(x, y), target, ""};
+    if (exactly) r.verdict = Verdict(x.valid, x.min == *exactly && x.max == *exactly);
+    rows.push_back(r);
+  };
+  auto yesNo = [](int yes, int runs) {
+    if (runs == 0) return std::string("n/a");
+    return std::string(yes == runs ? "yes" : "no") + " " + std::to_string(yes) + "/" + std::to_string(runs);
+  };
+
+  timed("Lone Escape at question 1 -> reply, ms", ours.escapeQuestionMs, peer.escapeQuestionMs, "median <= 10 ms", 10);
+  timed("Lone Escape in line editor -> reply, ms", ours.escapeEditorMs, peer.escapeEditorMs, "median <= 10 ms", 10);
+  timed("Arrow ESC [ D whole -> echo, ms", ours.csiMs, peer.csiMs, "median <= 1 ms", 1);
+  timed("Arrow ESC O D whole -> echo, ms", ours.ss3Ms, peer.ss3Ms, "median <= 1 ms", 1);
+  rows.push_back({"Arrow ESC|[D split 5 ms: one key", yesNo(ours.splitCsiOne, ours.splitCsiRuns),
+                  yesNo(peer.splitCsiOne, peer.splitCsiRuns), "", "one key every run",
+                  Verdict(ours.splitCsiRuns > 0, ours.splitCsiRuns > 0 && ours.splitCsiOne == ours.splitCsiRuns)});
+  rows.push_back({"Arrow ESC|OD split 5 ms: one key", yesNo(ours.splitSs3One, ours.splitSs3Runs),
+                  yesNo(peer.splitSs3One, peer.splitSs3Runs), "", "one key every run",
+                  Verdict(ours.splitSs3Runs > 0, ours.splitSs3Runs > 0 && ours.splitSs3One == ours.splitSs3Runs)});
+  timed("Typed character -> echo, ms", ours.charMs, peer.charMs, "", std::nullopt);
+  counted("Typed character echo, bytes", ours.charBytes, peer.charBytes, "", std::nullopt);
+  counted("Typed character echo, write() calls", ours.charWrites, peer.charWrites, "1", 1);
+  counted("Arrow ESC [ D echo, write() calls", ours.csiWrites, peer.csiWrites, "1", 1);
+  counted("Arrow ESC O D echo, write() calls", ours.ss3Writes, peer.ss3Writes, "1", 1);
+
+  const Stat paintOurs = Summarise(ours.paintBytes), paintPeer = Summarise(peer.paintBytes);
+  std::optional<long> bound;
+  if (ours.paintPicture) bound = LowerBoundBytes(*ours.paintPicture);
+  {
+    Row r{"First paint, bytes", Show(paintOurs, 0), Show(paintPeer, 0), Ratio(paintOurs, paintPeer),
+          "<= peer", Verdict(paintOurs.valid && paintPeer.valid, paintOurs.median <= paintPeer.median)};
+    rows.push_back(r);
+  }
+  {
+    std::optional<long> peerBound;
+    if (peer.paintPicture) peerBound = LowerBoundBytes(*peer.paintPicture);
+    Row r{"First paint lower bound, bytes", bound ? std::to_string(*bound) : "n/a",
+          peerBound ? std::to_string(*peerBound) : "n/a", "", "", ""};
+    rows.push_back(r);
+    Row q{"First paint / its lower bound", paintOurs.valid && bound ? Format(paintOurs.median / *bound, 3) : "n/a",
+          paintPeer.valid && peerBound ? Format(paintPeer.median / *peerBound, 3) : "n/a", "", "<= 1.10",
+          Verdict(paintOurs.valid && bound.has_value(), bound && paintOurs.median <= 1.1 * *bound)};
+    rows.push_back(q);
+  }
+  counted("First paint, write() calls", ours.paintWrites, peer.paintWrites, "1", 1);
+  timed("First paint, start -> screen stands, ms", ours.paintMs, peer.paintMs, "", std::nullopt);
+  timed("Whole scripted run, CPU user+sys, ms", ours.cpuMs, peer.cpuMs, "< 50 ms", 49.999);
+  timed("Whole scripted run, wall, ms", ours.wallMs, peer.wallMs, "", std::nullopt);
+  {
+    std::vector<double> a, b;
+    for (double k : ours.rssKiB) a.push_back(k / 1024);
+    for (double k : peer.rssKiB) b.push_back(k / 1024);
+    const Stat x = Summarise(a), y = Summarise(b);
+    rows.push_back({"Whole scripted run, peak RSS, MiB", Show(x, 2), Show(y, 2), Ratio(x, y), "< 8 MiB",
+                    Verdict(x.valid, x.median < 8)});
+  }
+  counted("Whole scripted run, terminal bytes", ours.runBytes, peer.runBytes, "", std::nullopt);
+
+  std::array<std::size_t, 6> width{};
+  const Row header{"Figure (median [min..max])", "VANTREL", "curses peer", "ratio", "target", ""};
+  auto widen = [&](const Row& r) {
+    const std::array<const std::string*, 6> cells{&r.figure, &r.ours, &r.peer, &r.ratio, &r.target, &r.verdict};
+    for (std::size_t i = 0; i < 6; ++i) width[i] = std::max(width[i], cells[i]->size());
+  };
+  widen(header);
+  for (const Row& r : rows) widen(r);
+  auto print = [&](const Row& r) {
+    const std::array<const std::string*, 6> cells{&r.figure, &r.ours, &r.peer, &r.ratio, &r.target, &r.verdict};
+    std::string line;
+    for (std::size_t i = 0; i < 6; ++i) {
+      std::string cell = *cells[i];
+      cell.resize(width[i], ' ');
+      line += (i ? " | " : "") + cell;
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    std::printf("%s\n", line.c_str());
+  };
+  std::printf("VANTREL terminal benchmark: 80x25 pty, TERM=xterm-256color, %d runs per figure", o.runs);
+  std::printf(", write() counts from %d strace runs\n\n", o.straceRuns);
+  print(header);
+  std::string rule;
+  for (std::size_t i = 0; i < 6; ++i) rule += std::string(width[i], '-') + (i < 5 ? "-+-" : "");
+  std::printf("%s\n", rule.c_str());
+  for (const Row& r : rows) print(r);
+
+  // What the table rests on, and what went wrong while taking it.
+  std::printf("\n");
+  if (ours.paintPicture && peer.paintPicture) {
+    std::printf("Setup screens compared cell by cell: %d of %d cells differ between VANTREL and the peer.\n",
+                DifferentCells(*ours.paintPicture, *peer.paintPicture), Rows * Columns);
+  }
+  std::printf("Whole run: %d/%d VANTREL runs and %d/%d peer runs ended by themselves after line 15.\n",
+              ours.wholeRunsEndedByThemselves, ours.wholeRuns, peer.wholeRunsEndedByThemselves, peer.wholeRuns);
+  if (!ours.tracedWrites || !peer.tracedWrites) std::printf("write() counts: strace runs did not complete.\n");
+  for (const Figures* f : {&ours, &peer}) {
+    for (const auto& [what, times] : f->problems) std::printf("%s: %s (%dx)\n", f->name.c_str(), what.c_str(), times);
+  }
+}
+
+std::string FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::string candidate = dir + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+void Measure(const Options& o, const std::string& program, Figures& f, int run) {
+  RunQuestionEscape(o, program, f);
+  RunEditorKeys(o, program, f);
+  RunSplitKeys(o, program, f);
+  RunWholeScript(o, program, f);
+  (void)run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "%s needs a value\n", argv[i]);
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--runs") {
+      o.runs = std::max(1, std::atoi(value().c_str()));
+    } else if (a == "--strace-runs") {
+      o.straceRuns = std::max(0, std::atoi(value().c_str()));
+    } else if (a == "--program") {
+      o.program = value();
+    } else if (a == "--peer") {
+      o.peer = value();
+    } else if (a == "--launcher") {
+      o.launcher = value();
+    } else {
+      std::fprintf(stderr, "usage: %s [--runs N] [--strace-runs N] [--program PATH] [--peer PATH]\n", argv[0]);
+      return 2;
+    }
+  }
+  for (std::string* path : {&o.program, &o.peer, &o.launcher}) {
+    if (!path->empty()) *path = std::filesystem::absolute(*path).string();  // the programs start elsewhere
+    if (path->empty() || access(path->c_str(), X_OK) != 0) {
+      std::fprintf(stderr, "vantrel_bench: cannot run '%s'\n", path->c_str());
+      return 2;
+    }
+  }
+  o.strace = FindOnPath("strace");
+  signal(SIGPIPE, SIG_IGN);
+
+  const bool progress = isatty(STDERR_FILENO);
+  Figures ours, peer;
+  ours.name = "VANTREL";
+  peer.name = "peer";
+  for (int run = 1; run <= o.runs; ++run) {
+    if (progress) std::fprintf(stderr, "\rrun %d/%d", run, o.runs);
+    Measure(o, o.program, ours, run);
+    Measure(o, o.peer, peer, run);
+  }
+  if (!o.strace.empty()) {
+    for (int run = 1; run <= o.straceRuns; ++run) {
+      if (progress) std::fprintf(stderr, "\rstrace run %d/%d", run, o.straceRuns);
+      RunTracedWrites(o, o.program, ours);
+      RunTracedWrites(o, o.peer, peer);
+    }
+  } else {
+    ours.Problem("strace not found: write() calls not counted");
+  }
+  if (progress) std::fprintf(stderr, "\r%40s\r", "");
+  PrintTable(o, ours, peer);
+  return 0;
+}
