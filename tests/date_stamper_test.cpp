@@ -1,0 +1,102 @@
+// The date stamp: each piece looked up in its table, and a value outside a
+// table leaving that piece as the build before set it.
+#include "screenfile/date_stamper.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+
+#include "frontend/program_driver.h"
+
+namespace {
+
+struct DateCase {
+  std::uint16_t year, month, day;
+  const char* stamp;
+};
+void PrintTo(const DateCase& c, std::ostream* out) { *out << c.year << "-" << c.month << "-" << c.day; }
+
+class DateTable : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(DateTable, GivesItsStamp) {
+  const DateCase& c = GetParam();
+  DateStamper::BuildDateStampFrom(c.year, c.month, c.day);
+  EXPECT_EQ(RunState.DateStamp, c.stamp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, DateTable,
+    ::testing::Values(DateCase{1995, 3, 7, "03-07-95"}, DateCase{1999, 12, 31, "12-31-99"},
+                      DateCase{2000, 1, 1, "01-01-00"}, DateCase{2001, 7, 4, "07-04-01"},
+                      DateCase{2002, 2, 28, "02-28-02"}, DateCase{2002, 10, 9, "10-09-02"},
+                      DateCase{1985, 1, 2, "01-02-??"}, DateCase{1000, 11, 30, "11-30-??"},
+                      DateCase{1989, 12, 31, "12-31-??"}, DateCase{1990, 1, 31, "01-31-90"},
+                      DateCase{2003, 1, 1, "01-01-!!"}, DateCase{2024, 6, 15, "06-15-!!"},
+                      DateCase{9999, 12, 31, "12-31-!!"}, DateCase{1996, 5, 5, "05-05-96"},
+                      // A day is not held against the month's length.
+                      DateCase{1997, 2, 31, "02-31-97"}),
+    [](const auto& info) {
+      return std::to_string(info.param.year) + "_" + std::to_string(info.param.month) + "_" +
+             std::to_string(info.param.day);
+    });
+
+TEST(DateStamper, EveryYearOfTheTableShowsItsLastTwoDigits) {
+  for (std::uint16_t year = 1990; year <= 2002; ++year) {
+    DateStamper::BuildDateStampFrom(year, 8, 16);
+    const std::string digits = std::to_string(year).substr(2);
+    EXPECT_EQ(RunState.DateStamp, "08-16-" + digits) << year;
+  }
+}
+
+struct Step {
+  std::uint16_t year, month, day;
+  const char* stamp;
+};
+
+TEST(DateStamper, AValueOutsideItsTableKeepsThatPiece) {
+  const Step steps[] = {
+      {1995, 3, 7, "03-07-95"},
+      {999, 13, 0, "03-07-95"},
+      {10000, 0, 32, "03-07-95"},
+      {65535, 65535, 65535, "03-07-95"},
+      {2024, 13, 15, "03-15-!!"},
+      {1991, 12, 0, "12-15-91"},
+      {0, 1, 1, "01-01-91"},
+  };
+  for (const Step& step : steps) {
+    DateStamper::BuildDateStampFrom(step.year, step.month, step.day);
+    EXPECT_EQ(RunState.DateStamp, step.stamp) << step.year << "-" << step.month << "-" << step.day;
+  }
+}
+
+// In a fresh process, where no build has set a piece yet.
+TEST(DateStamperFirstBuild, PiecesStartEmpty) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        DateStamper::BuildDateStampFrom(0, 13, 32);
+        std::exit(RunState.DateStamp == "--" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// The stamp of the local date, month first, for a date past 2002.
+std::string LocalStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%m-%d-", &local);
+  return std::string(text) + "!!";
+}
+
+TEST(DateStamper, BuildsFromTheLocalDate) {
+  const std::string before = LocalStamp();
+  DateStamper::BuildDateStamp();
+  const std::string after = LocalStamp();
+  EXPECT_TRUE(RunState.DateStamp == before || RunState.DateStamp == after) << RunState.DateStamp;
+  EXPECT_EQ(RunState.DateStamp.size(), 8u);
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+// The buffered text file: when bytes reach the disk, the end-of-file mark
+// an append cuts, and the stop for every error the program can meet.
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/headless_console.h"
+#include "scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Stop {
+  int exitCode = -1;  // -1: the action returned
+  std::string message;
+};
+
+Stop StopOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const HeadlessConsole::Ended& ended) {
+    return {ended.exitCode, ended.message};
+  }
+  return {};
+}
+
+void ExpectRuntimeError(const Stop& stop, int code) {
+  EXPECT_EQ(stop.exitCode, code);
+  EXPECT_TRUE(std::regex_match(stop.message,
+                               std::regex("Runtime error " + std::to_string(code) + " at [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      << stop.message;
+}
+
+std::uintmax_t SizeOnDisk(const char* name) { return fs::file_size(name); }
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  HeadlessConsole console;
+  ScratchFolder folder;
+};
+
+// ---- buffering ----
+
+struct BufferStep {
+  std::string bytes;  // empty: end a line
+  std::uintmax_t onDisk;
+};
+
+TEST_F(TextFileTest, BytesReachTheDiskOnlyInFullBuffersAndAtClose) {
+  const std::vector<BufferStep> steps = {
+      {std::string(100, 'a'), 0},
+      {"", 0},  // a line end writes nothing out
+      {std::string(25, 'b'), 0},
+      {"c", 128},
+      {std::string(127, 'd'), 128},
+      {std::string(73, 'e'), 256},
+  };
+  TextFile::Assign(ScreenFile, "BUFFER.TXT");
+  TextFile::Create(ScreenFile);
+  std::string everything;
+  for (const BufferStep& step : steps) {
+    if (step.bytes.empty()) {
+      TextFile::EndLine(ScreenFile);
+      everything += "\r\n";
+    } else {
+      TextFile::Write(ScreenFile, step.bytes);
+      everything += step.bytes;
+    }
+    EXPECT_EQ(SizeOnDisk("BUFFER.TXT"), step.onDisk) << "after " << everything.size() << " bytes";
+  }
+  TextFile::Write(ScreenFile, 'f');
+  everything += 'f';
+  EXPECT_EQ(SizeOnDisk("BUFFER.TXT"), 256u);
+  TextFile::Close(ScreenFile);
+  EXPECT_EQ(ReadBytes("BUFFER.TXT"), everything);
+  EXPECT_EQ(ScreenFile.fd, -1);
+}
+
+// ---- appending ----
+
+struct AppendCase {
+  const char* name;
+  std::string before;
+  std::string after;  // once "NEW" is appended
+};
+void PrintTo(const AppendCase& c, std::ostream* out) { *out << c.name; }
+
+class AppendTest : public TextFileTest, public ::testing::WithParamInterface<AppendCase> {};
+
+TEST_P(AppendTest, CutsOnlyAnEndOfFileMarkThatEndsTheFile) {
+  const AppendCase& c = GetParam();
+  WriteBytes("OLD.TXT", c.before);
+  TextFile::Assign(ScreenFile, "OLD.TXT");
+  TextFile::OpenForAppend(ScreenFile);
+  TextFile::Write(ScreenFile, "NEW");
+  TextFile::Close(ScreenFile);
+  EXPECT_EQ(ReadBytes("OLD.TXT"), c.after);
+}
+
+const std::string Long(300, 'L');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AppendTest,
+    ::testing::Values(AppendCase{"Empty", "", "NEW"}, AppendCase{"NoMark", "line\r\n", "line\r\nNEW"},
+                      AppendCase{"OneMark", "line\r\n\x1A", "line\r\nNEW"},
+                      AppendCase{"SeveralMarks", "line\r\n\x1A\x1A\x1A", "line\r\nNEW"},
+                      AppendCase{"OnlyAMark", "\x1A", "NEW"},
+                      // A Ctrl-Z typed into the last line is text, not a mark.
+                      AppendCase{"CtrlZInsideTheLastLine", "ab\x1A" "cd\r\n", "ab\x1A" "cd\r\nNEW"},
+                      AppendCase{"CtrlZInTheLineAndAMark", "ab\x1A" "cd\r\n\x1A", "ab\x1A" "cd\r\nNEW"},
+                      AppendCase{"MarkAfterALongFile", Long + "\x1A", Long + "NEW"},
+                      AppendCase{"CtrlZFarFromTheEnd", "\x1A" + Long, "\x1A" + Long + "NEW"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextFileTest, TheAppendCheckChangesNothing) {
+  WriteBytes("MARKED.TXT", "text\x1A");
+  TextFile::Assign(ScreenFile, "MARKED.TXT");
+  TextFile::CheckAppendable(ScreenFile);
+  EXPECT_EQ(ReadBytes("MARKED.TXT"), "text\x1A");
+  EXPECT_EQ(ScreenFile.fd, -1);
+
+  TextFile::Assign(ScreenFile, "ABSENT.TXT");
+  ExpectRuntimeError(StopOf([] { TextFile::CheckAppendable(ScreenFile); }), TextFile::FileNotFound);
+  EXPECT_FALSE(fs::exists("ABSENT.TXT"));
+}
+
+TEST_F(TextFileTest, TheExistenceTestReportsWithoutStopping) {
+  WriteBytes("THERE.TXT", "x");
+  TextFile::Assign(ScreenFile, "THERE.TXT");
+  TextFile::OpenForReading(ScreenFile);
+  EXPECT_EQ(TextFile::TakeErrorCode(), 0);
+  TextFile::Close(ScreenFile);
+
+  TextFile::Assign(ScreenFile, "ABSENT.TXT");
+  TextFile::OpenForReading(ScreenFile);
+  EXPECT_EQ(TextFile::TakeErrorCode(), TextFile::FileNotFound);
+  EXPECT_EQ(TextFile::TakeErrorCode(), 0) << "taking the code clears it";
+  EXPECT_FALSE(fs::exists("ABSENT.TXT"));
+}
+
+// ---- stops ----
+
+// Lowers the open-file limit to the descriptors in use while it lives.
+class NoFreeDescriptor {
+ public:
+  NoFreeDescriptor() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    const int lowestFree = ::open("/dev/null", O_RDONLY);
+    ::close(lowestFree);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~NoFreeDescriptor() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+struct ErrorCase {
+  const char* name;
+  std::function<void()> prepare;
+  std::function<void()> action;
+  int code;
+};
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
+
+void CreateNamed(const char* name) {
+  TextFile::Assign(ScreenFile, name);
+  TextFile::Create(ScreenFile);
+}
+void AppendNamed(const char* name) {
+  TextFile::Assign(ScreenFile, name);
+  TextFile::OpenForAppend(ScreenFile);
+}
+
+class ErrorTest : public TextFileTest, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(ErrorTest, StopsWithItsCodeAndLeavesNothingOpen) {
+  const ErrorCase& c = GetParam();
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  c.prepare();
+  const int descriptors = OpenDescriptorCount();
+  ExpectRuntimeError(StopOf(c.action), c.code);
+  EXPECT_EQ(ScreenFile.fd, -1);
+  EXPECT_EQ(OpenDescriptorCount(), descriptors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ErrorTest,
+    ::testing::Values(
+        ErrorCase{"CreateOverADirectory", [] { fs::create_directory("SCREEN.BBS"); }, [] { CreateNamed("SCREEN.BBS"); },
+                  TextFile::AccessDenied},
+        ErrorCase{"AppendToADirectory", [] { fs::create_directory("SCREEN.BBS"); }, [] { AppendNamed("SCREEN.BBS"); },
+                  TextFile::AccessDenied},
+        ErrorCase{"AppendToAMissingFile", [] {}, [] { AppendNamed("SCREEN.BBS"); }, TextFile::FileNotFound},
+        ErrorCase{"FullDiskAtClose", [] {},
+                  [] {
+                    CreateNamed("/dev/full");
+                    TextFile::Write(ScreenFile, "a short text");
+                    TextFile::Close(ScreenFile);
+                  },
+                  TextFile::DiskWriteError},
+        ErrorCase{"FullDiskWhenTheBufferFills", [] {},
+                  [] {
+                    AppendNamed("/dev/full");
+                    TextFile::Write(ScreenFile, std::string(TextFile::BufferSize, 'x'));
+                    ADD_FAILURE() << "the full buffer was written without a stop";
+                  },
+                  TextFile::DiskWriteError},
+        // The sanitizer checks the console's type through a pipe the first
+        // time the program ends through it; with no descriptor free that
+        // check would fail, so the program ends once before.
+        ErrorCase{"TooManyOpenFiles", [] { StopOf([] { Console::EndProgram(0); }); },
+                  [] {
+                    NoFreeDescriptor limit;
+                    CreateNamed("SCREEN.BBS");
+                  },
+                  TextFile::TooManyOpenFiles}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A read-only file refuses writing even to root only when the process
+// gives up root first, so these run in a child as nobody.
+struct ReadOnlyCase {
+  const char* name;
+  void (*action)(const char*);
+};
+void PrintTo(const ReadOnlyCase& c, std::ostream* out) { *out << c.name; }
+
+class ReadOnlyTest : public TextFileTest, public ::testing::WithParamInterface<ReadOnlyCase> {};
+
+TEST_P(ReadOnlyTest, StopsWithAccessDenied) {
+  WriteBytes("LOCKED.BBS", "kept\r\n");
+  fs::permissions("LOCKED.BBS", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(folder.path, fs::perms::all);
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(200);
+    const Stop stop = StopOf([] { GetParam().action("LOCKED.BBS"); });
+    [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], stop.message.data(), stop.message.size());
+    ::_exit(stop.exitCode < 0 ? 201 : stop.exitCode);
+  }
+  ::close(pipeEnds[1]);
+  std::string message;
+  char chunk[256];
+  for (ssize_t got; (got = ::read(pipeEnds[0], chunk, sizeof chunk)) > 0;) message.append(chunk, static_cast<std::size_t>(got));
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ExpectRuntimeError({WEXITSTATUS(status), message}, TextFile::AccessDenied);
+  EXPECT_EQ(ReadBytes("LOCKED.BBS"), "kept\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReadOnlyTest,
+                         ::testing::Values(ReadOnlyCase{"Create", CreateNamed}, ReadOnlyCase{"OpenForAppend", AppendNamed},
+                                           ReadOnlyCase{"CheckAppendable",
+                                                        [](const char* name) {
+                                                          TextFile::Assign(ScreenFile, name);
+                                                          TextFile::CheckAppendable(ScreenFile);
+                                                        }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
