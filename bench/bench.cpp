@@ -150,11 +150,14 @@ int ColourValue(const VTermColor& c, bool foreground) {
 //   - rows are drawn top to bottom, each from column 1 to 80; the first row
 //     starts with a cursor home, ESC [ H (3 bytes);
 //   - a cell with a glyph costs its UTF-8 bytes, written in its colours;
-//   - a run of n blanks of one background costs the n blanks written, or if
-//     shorter an erase ESC [ n X (ECH) plus a cursor-forward ESC [ n C (CUF);
-//     at the end of a row the CUF is not needed but the next row then starts
-//     with a cursor move, CR LF (2 bytes); writing to column 80 leaves the
-//     cursor where the next row starts without any move;
+//   - a run of n blanks of one background costs the n blanks written, or an
+//     erase ESC [ n X (ECH) plus a cursor-forward ESC [ n C (CUF), whichever
+//     is shorter overall; at the end of a row the CUF is not needed;
+//   - one cursor move per row start where needed, CR LF (2 bytes): writing
+//     to column 80 leaves the cursor where the next row starts without any
+//     move, but an erase does not move the cursor or take that pending
+//     wrap, so a row needs the move if the row before ended in an erase or
+//     if it starts with an erase itself;
 //   - before a cell or a run whose colours differ from the current ones,
 //     one SGR of the parameters needed: ESC [ params m, where params are the
 //     changed components separated by ";": a colour 0–7 as 3x/4x, 8–15 as
@@ -163,8 +166,10 @@ int ColourValue(const VTermColor& c, bool foreground) {
 //     the default colours are wanted) if that is shorter. A blank needs only
 //     its background: its text colour is free;
 //   - at the end one cursor move to where the cursor stands: ESC [ r;c H.
-// The colour changes are chosen by dynamic programming over the run of
-// cells, so the figure is the exact minimum of this cost model. Not counted:
+// The colour changes and the write-or-erase choices are both chosen by
+// dynamic programming (they do not depend on each other: both ways of
+// drawing a blank need its background), so the figure is the exact minimum
+// of this cost model. Not counted:
 // mode switches (alternate screen, keypad, cursor shape), and no
 // repeat-character (REP) or scrolling tricks are used.
 
@@ -210,7 +215,73 @@ int SgrCost(const ColourState& from, const ColourState& to) {
   return std::min(changed, bytes(reset));
 }
 
-long LowerBoundBytes(const Picture& picture) {
+// Where the cursor is when a row begins.
+enum class RowEntry { Home, Wrapped, Left };  // row 1; after a write to column 80; after an erase
+
+// The glyph and blank bytes of the picture with the cursor moves they need,
+// the colours left aside: each blank run written or erased, whichever ends
+// cheaper. A row needs CR LF first if the one before ended in an erase (the
+// cursor stayed on it) or if it starts with an erase itself (an erase does
+// not take the pending wrap after column 80).
+long PlacementBytes(const Picture& picture) {
+  constexpr long Inf = std::numeric_limits<long>::max() / 4;
+  std::map<RowEntry, long> entry{{RowEntry::Home, 3}};  // ESC [ H
+  for (int row = 1; row <= Rows; ++row) {
+    struct Run {
+      bool blank;
+      int count;  // blank cells, or glyph bytes
+    };
+    std::vector<Run> runs;
+    for (int column = 1; column <= Columns;) {
+      const PictureCell& cell = picture.At(row, column);
+      if (cell.continuation) {
+        ++column;
+      } else if (!cell.Blank()) {
+        runs.push_back({false, cell.GlyphBytes()});
+        ++column;
+      } else {
+        int end = column;
+        while (end <= Columns && picture.At(row, end).Blank() && picture.At(row, end).bg == cell.bg) ++end;
+        runs.push_back({true, end - column});
+        column = end;
+      }
+    }
+    auto ech = [](int n) { return 3 + Digits(n); };  // ESC [ n X, and ESC [ n C alike
+    long middle = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      const Run& r = runs[i];
+      const bool first = i == 0 && r.blank, last = i + 1 == runs.size() && r.blank;
+      if (first || last) continue;
+      middle += r.blank ? std::min<long>(r.count, 2L * ech(r.count)) : r.count;
+    }
+    const bool startsBlank = runs.front().blank, endsBlank = runs.back().blank;
+    const bool single = runs.size() == 1;
+    std::map<RowEntry, long> leave{{RowEntry::Wrapped, Inf}, {RowEntry::Left, Inf}};
+    for (const auto& [how, before] : entry) {
+      for (int eraseFirst = 0; eraseFirst <= (startsBlank ? 1 : 0); ++eraseFirst) {
+        for (int eraseLast = 0; eraseLast <= (endsBlank && !single ? 1 : 0); ++eraseLast) {
+          const bool lastErased = single ? eraseFirst : eraseLast;
+          long cost = before + middle;
+          if (how != RowEntry::Home && (how == RowEntry::Left || eraseFirst)) cost += 2;  // CR LF
+          if (single) {
+            cost += eraseFirst ? ech(runs[0].count) : runs[0].count;
+          } else {
+            if (startsBlank) cost += eraseFirst ? 2L * ech(runs.front().count) : runs.front().count;
+            if (endsBlank) cost += eraseLast ? ech(runs.back().count) : runs.back().count;
+          }
+          const RowEntry out = lastErased ? RowEntry::Left : RowEntry::Wrapped;
+          leave[out] = std::min(leave[out], cost);
+        }
+      }
+    }
+    entry = leave;
+  }
+  return std::min(entry[RowEntry::Wrapped], entry[RowEntry::Left]);
+}
+
+// The fewest SGR bytes that give every glyph its colours and every blank
+// run its background, over the cells in drawing order.
+long ColourBytes(const Picture& picture) {
   // The colour states worth holding: every combination of the components
   // that occur in the picture.
   std::vector<int> fgs{DefaultFg}, bgs{DefaultBg};
@@ -241,11 +312,8 @@ long LowerBoundBytes(const Picture& picture) {
   constexpr long Inf = std::numeric_limits<long>::max() / 4;
   std::vector<long> best(n, Inf), next(n);
   best[indexOf(ColourState{})] = 0;
-  long fixed = 3;  // ESC [ H
-
   for (int row = 1; row <= Rows; ++row) {
-    int column = 1;
-    while (column <= Columns) {
+    for (int column = 1; column <= Columns;) {
       const PictureCell& cell = picture.At(row, column);
       if (cell.continuation) {
         ++column;
@@ -257,31 +325,29 @@ long LowerBoundBytes(const Picture& picture) {
         for (std::size_t s = 0; s < n; ++s) {
           if (best[s] < Inf) next[target] = std::min(next[target], best[s] + sgr[s][target]);
         }
-        fixed += cell.GlyphBytes();
         ++column;
       } else {
-        int end = column;
-        while (end <= Columns && picture.At(row, end).Blank() && picture.At(row, end).bg == cell.bg) ++end;
-        const int count = end - column;
-        const bool rowEnd = end > Columns;
-        const int erase = 3 + Digits(count) + (rowEnd ? (row < Rows ? 2 : 0) : 3 + Digits(count));
-        fixed += std::min(count, erase);
+        while (column <= Columns && picture.At(row, column).Blank() && picture.At(row, column).bg == cell.bg) {
+          ++column;
+        }
         for (std::size_t t = 0; t < n; ++t) {
           if (states[t].bg != cell.bg) continue;
           for (std::size_t s = 0; s < n; ++s) {
             if (best[s] < Inf) next[t] = std::min(next[t], best[s] + sgr[s][t]);
           }
         }
-        column = end;
       }
       best.swap(next);
     }
   }
-  const long colours = *std::min_element(best.begin(), best.end());
-  const long home = (picture.cursorRow == 1 && picture.cursorColumn == 1)
-                        ? 3
-                        : 4 + Digits(picture.cursorRow) + Digits(picture.cursorColumn);
-  return fixed + colours + home;
+  return *std::min_element(best.begin(), best.end());
+}
+
+long LowerBoundBytes(const Picture& picture) {
+  const long cursor = (picture.cursorRow == 1 && picture.cursorColumn == 1)
+                          ? 3
+                          : 4 + Digits(picture.cursorRow) + Digits(picture.cursorColumn);
+  return PlacementBytes(picture) + ColourBytes(picture) + cursor;
 }
 
 // Cells that look different, with bold on a colour 0–7 taken as its bright
