@@ -350,6 +350,78 @@ long LowerBoundBytes(const Picture& picture) {
   return PlacementBytes(picture) + ColourBytes(picture) + cursor;
 }
 
+// A stream that draws the picture by the rules above, choosing greedily
+// (each colour change by itself, each blank run by its own cost), so it is
+// a little longer than the bound. Drawn back through libvterm it shows
+// that the bound's rules really give the same picture.
+std::string DrawByTheRules(const Picture& picture) {
+  auto colour = [](int v, bool fg) -> std::string {
+    if (v == DefaultFg) return "39";
+    if (v == DefaultBg) return "49";
+    if (v & 0x1000000) {
+      return std::string(fg ? "38;2;" : "48;2;") + std::to_string((v >> 16) & 0xFF) + ";" +
+             std::to_string((v >> 8) & 0xFF) + ";" + std::to_string(v & 0xFF);
+    }
+    if (v < 8) return std::to_string((fg ? 30 : 40) + v);
+    if (v < 16) return std::to_string((fg ? 90 : 100) + v - 8);
+    return std::string(fg ? "38;5;" : "48;5;") + std::to_string(v);
+  };
+  auto sgr = [&](const ColourState& from, const ColourState& to) {
+    std::vector<std::string> params;
+    if (from.fg != to.fg) params.push_back(colour(to.fg, true));
+    if (from.bg != to.bg) params.push_back(colour(to.bg, false));
+    const std::pair<unsigned, const char*> codes[] = {{Bold, "1"}, {Underline, "4"}, {Italic, "3"}, {Blink, "5"}, {Strike, "9"}};
+    const char* off[] = {"22", "24", "23", "25", "29"};
+    for (std::size_t i = 0; i < 5; ++i) {
+      if ((from.attrs ^ to.attrs) & codes[i].first) params.push_back((to.attrs & codes[i].first) ? codes[i].second : off[i]);
+    }
+    if (params.empty()) return std::string();
+    std::string out = "\x1b[";
+    for (std::size_t i = 0; i < params.size(); ++i) out += (i ? ";" : "") + params[i];
+    return out + "m";
+  };
+  std::string out = "\x1b[H";
+  ColourState current;
+  bool leftOnRow = false;  // the row before ended in an erase
+  for (int row = 1; row <= Rows; ++row) {
+    bool placed = row == 1;
+    if (!placed && leftOnRow) {
+      out += "\r\n";
+      placed = true;
+    }
+    leftOnRow = false;
+    for (int column = 1; column <= Columns;) {
+      const PictureCell& cell = picture.At(row, column);
+      if (cell.continuation) {
+        ++column;
+      } else if (!cell.Blank()) {
+        const ColourState want{cell.fg, cell.bg, cell.attrs};
+        out += sgr(current, want);
+        current = want;
+        for (std::uint32_t c : cell.chars) AppendUtf8(out, c);
+        ++column;
+      } else {
+        int end = column;
+        while (end <= Columns && picture.At(row, end).Blank() && picture.At(row, end).bg == cell.bg) ++end;
+        const int count = end - column;
+        const ColourState want{current.fg, cell.bg, current.attrs};
+        out += sgr(current, want);
+        current = want;
+        const bool rowEnd = end > Columns;
+        const std::string erase = "\x1b[" + std::to_string(count) + "X";
+        const std::string forward = rowEnd ? "" : "\x1b[" + std::to_string(count) + "C";
+        const bool erased = static_cast<int>(erase.size() + forward.size()) < count;
+        if (erased && !placed && column == 1) out += "\r\n";
+        out += erased ? erase + forward : std::string(static_cast<std::size_t>(count), ' ');
+        leftOnRow = erased && rowEnd;
+        column = end;
+      }
+      placed = true;
+    }
+  }
+  return out + "\x1b[" + std::to_string(picture.cursorRow) + ";" + std::to_string(picture.cursorColumn) + "H";
+}
+
 // Cells that look different, with bold on a colour 0–7 taken as its bright
 // colour and a blank compared by its background only.
 int DifferentCells(const Picture& a, const Picture& b) {
@@ -467,6 +539,9 @@ class Session {
   }
 
   std::string Root() const { return root_; }
+
+  // Draws bytes as if the program had written them.
+  void Feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
 
   // Reads what arrives within timeout; returns the bytes read, 0 when
   // nothing came, -1 once the program's side of the pty has closed.
@@ -655,6 +730,13 @@ class Session {
   std::vector<double> keysAtRealtime_;
   std::optional<LaunchReport> report_;
 };
+
+// Draws bytes on a fresh terminal and returns the picture they leave.
+Picture Redraw(const std::string& bytes) {
+  Session blank;
+  blank.Feed(bytes);
+  return blank.Capture();
+}
 
 // ---------------------------------------------------------------------------
 // What is measured for one program.
@@ -1088,6 +1170,15 @@ void PrintTable(const Options& o, const Figures& ours, const Figures& peer) {
   if (ours.paintPicture && peer.paintPicture) {
     std::printf("Setup screens compared cell by cell: %d of %d cells differ between VANTREL and the peer.\n",
                 DifferentCells(*ours.paintPicture, *peer.paintPicture), Rows * Columns);
+  }
+  if (ours.paintPicture && bound) {
+    const std::string drawn = DrawByTheRules(*ours.paintPicture);
+    const Picture back = Redraw(drawn);
+    const bool same = DifferentCells(back, *ours.paintPicture) == 0 &&
+                      back.cursorRow == ours.paintPicture->cursorRow &&
+                      back.cursorColumn == ours.paintPicture->cursorColumn;
+    std::printf("Lower bound check: %zu bytes drawn by its rules (greedily) %s VANTREL's setup screen.\n",
+                drawn.size(), same ? "redraw exactly" : "do NOT redraw");
   }
   std::printf("Whole run: %d/%d VANTREL runs and %d/%d peer runs ended by themselves after line 15.\n",
               ours.wholeRunsEndedByThemselves, ours.wholeRuns, peer.wholeRunsEndedByThemselves, peer.wholeRuns);
