@@ -23,7 +23,7 @@ int pendingError = 0;
 
 // The failing file is let go without writing out its buffer, so a stop
 // leaves on disk exactly what reached it before.
-[[noreturn]] void Stop(Handle& file, int systemError, Operation operation, std::source_location where) {
+[[noreturn]] void Stop(Handle& file, int systemError, Operation operation, TextFile::CallSite where) {
   if (file.fd >= 0) ::close(file.fd);
   file.fd = -1;
   file.used = 0;
@@ -45,7 +45,7 @@ int WriteAll(int fd, const char* data, std::size_t size) {
   return 0;
 }
 
-void Flush(Handle& file, std::source_location where) {
+void Flush(Handle& file, TextFile::CallSite where) {
   if (file.used == 0) return;
   if (const int error = WriteAll(file.fd, file.buffer.data(), file.used)) {
     Stop(file, error, OpWrite, where);
@@ -116,19 +116,19 @@ int TakeErrorCode() {
   return code;
 }
 
-void Create(Handle& file, std::source_location where) {
+void Create(Handle& file, TextFile::CallSite where) {
   file.used = 0;
   file.fd = ::open(file.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (file.fd < 0) Stop(file, errno, OpOpen, where);
 }
 
-void CheckAppendable(Handle& file, std::source_location where) {
+void CheckAppendable(Handle& file, TextFile::CallSite where) {
   const int fd = OpenExisting(file);
   if (fd < 0) Stop(file, errno, OpAppend, where);
   ::close(fd);
 }
 
-void OpenForAppend(Handle& file, std::source_location where) {
+void OpenForAppend(Handle& file, TextFile::CallSite where) {
   file.used = 0;
   file.fd = OpenExisting(file);
   if (file.fd < 0) Stop(file, errno, OpAppend, where);
@@ -136,7 +136,7 @@ void OpenForAppend(Handle& file, std::source_location where) {
   if (::lseek(file.fd, 0, SEEK_END) < 0 && errno != ESPIPE) Stop(file, errno, OpAppend, where);
 }
 
-void Write(Handle& file, std::string_view bytes, std::source_location where) {
+void Write(Handle& file, std::string_view bytes, TextFile::CallSite where) {
   while (!bytes.empty()) {
     const std::size_t room = BufferSize - file.used;
     const std::size_t take = std::min(room, bytes.size());
@@ -147,21 +147,21 @@ void Write(Handle& file, std::string_view bytes, std::source_location where) {
   }
 }
 
-void Write(Handle& file, char byte, std::source_location where) { Write(file, std::string_view(&byte, 1), where); }
+void Write(Handle& file, char byte, TextFile::CallSite where) { Write(file, std::string_view(&byte, 1), where); }
 
-void EndLine(Handle& file, std::source_location where) { Write(file, "\r\n", where); }
+void EndLine(Handle& file, TextFile::CallSite where) { Write(file, "\r\n", where); }
 
-void Close(Handle& file, std::source_location where) {
+void Close(Handle& file, TextFile::CallSite where) {
   Flush(file, where);
   const int fd = file.fd;
   file.fd = -1;
   if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) Stop(file, errno, OpClose, where);
 }
 
-void RuntimeErrorStop(int code, int operation, std::source_location where) {
+void RuntimeErrorStop(int code, int operation, TextFile::CallSite where) {
   char message[64];
   std::snprintf(message, sizeof message, "Runtime error %d at %04X:%04X\r\n", code, static_cast<unsigned>(operation),
-                static_cast<unsigned>(where.line() & 0xFFFF));
+                static_cast<unsigned>(where.line & 0xFFFF));
   Console::EndProgram(code, message);
 }
 

@@ -9,13 +9,20 @@
 
 #include <array>
 #include <cstddef>
-#include <source_location>
+
 #include <string>
 #include <string_view>
 
 namespace TextFile {
 
 inline constexpr std::size_t BufferSize = 128;
+
+// The source line of a file operation's caller, for the stop message.
+// (A default argument of __builtin_LINE is taken at the outermost call.)
+struct CallSite {
+  unsigned line;
+  static constexpr CallSite Here(unsigned line = __builtin_LINE()) { return CallSite{line}; }
+};
 
 // DOS error numbers the program can meet.
 inline constexpr int FileNotFound = 2;
@@ -42,20 +49,20 @@ void OpenForReading(Handle& file);
 // Returns the pending error code (0 = none) and clears it.
 int TakeErrorCode();
 // Makes the file, or empties an existing one, and opens it for writing.
-void Create(Handle& file, std::source_location where = std::source_location::current());
+void Create(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
 // Opens an existing file and goes to its end; an end-of-file mark (a run of
 // 0x1A bytes that reaches the end) is cut first. A missing file stops with 2.
-void OpenForAppend(Handle& file, std::source_location where = std::source_location::current());
+void OpenForAppend(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
 // Stops with the error that OpenForAppend would meet, but changes nothing.
-void CheckAppendable(Handle& file, std::source_location where = std::source_location::current());
-void Write(Handle& file, std::string_view bytes, std::source_location where = std::source_location::current());
-void Write(Handle& file, char byte, std::source_location where = std::source_location::current());
-void EndLine(Handle& file, std::source_location where = std::source_location::current());
+void CheckAppendable(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
+void Write(Handle& file, std::string_view bytes, TextFile::CallSite where = TextFile::CallSite::Here());
+void Write(Handle& file, char byte, TextFile::CallSite where = TextFile::CallSite::Here());
+void EndLine(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
 // Writes out the buffer, then closes.
-void Close(Handle& file, std::source_location where = std::source_location::current());
+void Close(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
 
 // The run-time error stop.
-[[noreturn]] void RuntimeErrorStop(int code, int operation, std::source_location where);
+[[noreturn]] void RuntimeErrorStop(int code, int operation, TextFile::CallSite where);
 
 }  // namespace TextFile
 

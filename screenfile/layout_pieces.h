@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstddef>
-#include <source_location>
+
 #include <string>
 #include <string_view>
 
@@ -26,16 +26,16 @@ inline std::string Run(std::size_t count, char glyph) { return std::string(count
 
 inline std::string Blanks(std::size_t count) { return std::string(count, ' '); }
 
-inline void Put(std::string_view bytes, std::source_location where = std::source_location::current()) {
+inline void Put(std::string_view bytes, TextFile::CallSite where = TextFile::CallSite::Here()) {
   TextFile::Write(ScreenFile, bytes, where);
 }
 
-inline void Put(char byte, std::source_location where = std::source_location::current()) {
+inline void Put(char byte, TextFile::CallSite where = TextFile::CallSite::Here()) {
   TextFile::Write(ScreenFile, byte, where);
 }
 
 // CR LF.
-inline void EndRow(std::source_location where = std::source_location::current()) {
+inline void EndRow(TextFile::CallSite where = TextFile::CallSite::Here()) {
   TextFile::EndLine(ScreenFile, where);
 }
 
