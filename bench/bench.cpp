@@ -776,7 +776,17 @@ bool AwaitFirstPaint(Session& s, Figures& f, bool record, std::int64_t patience 
   const bool shown =
       s.WaitUntil([&] { return s.RowText(5).find(QuestionMark) != std::string::npos; }, patience);
   if (!shown) {
-    f.Problem(s.Ended() ? "ended before the first question was shown" : "first question not shown within 5 s");
+    // What stands on the screen instead, to say where it stopped.
+    std::string seen;
+    for (int row = 1; row <= Rows; ++row) {
+      std::string text = s.RowText(row);
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      if (!text.empty()) seen += (seen.empty() ? "" : " / ") + text.substr(text.find_first_not_of(' '));
+    }
+    if (seen.size() > 70) seen = seen.substr(0, 70) + "...";
+    f.Problem(std::string(s.Ended() ? "ended before the first question was shown"
+                                    : "first question not shown within 5 s") +
+              ", screen: \"" + seen + "\"");
     return false;
   }
   s.WaitQuiet(30 * Ms, 2000 * Ms);
