@@ -26,6 +26,7 @@ struct Case {
   const char* name;
   std::vector<Step> steps;
   std::vector<int> codes;
+  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 };
 
 void Drain(Decoder& decoder, bool timedOut, std::vector<int>& codes) {

@@ -1,0 +1,784 @@
+// The screen writer: what its bytes draw on a terminal, and how few they are.
+//
+// The bytes go through a small terminal of the test's own, which knows the
+// sequences the writer may use and flags everything else: a control byte
+// that is no part of a sequence, invalid UTF-8, a C1 character, a write
+// that would scroll the screen.
+#include "platform/screen_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frontend/screen_painter.h"
+#include "platform/codepage.h"
+#include "platform/headless_console.h"
+
+namespace {
+
+using Console::Cell;
+using Console::Screen;
+using ScreenWriter::Capabilities;
+using ScreenWriter::Writer;
+
+// ---------------------------------------------------------------------------
+// The test's terminal.
+
+struct VtCell {
+  char32_t ch = U'\uFFFD';  // what the terminal showed before the program
+  int fg = -1, bg = -1;     // -1: the default colour
+  bool bold = false, blink = false;
+};
+
+class Vt {
+ public:
+  Vt(int width, int height, bool wrapPending)
+      : width_(width), height_(height), wrapPendingTerminal_(wrapPending),
+        cells_(static_cast<std::size_t>(width * height)) {}
+
+  void Feed(std::string_view bytes) {
+    for (char ch : bytes) Byte(static_cast<unsigned char>(ch));
+  }
+
+  const VtCell& At(int column, int row) const {
+    return cells_.at(static_cast<std::size_t>((row - 1) * width_ + (column - 1)));
+  }
+  int row = 1, column = 1;
+  bool autowrap = true;
+  bool cursorVisible = true;
+  int bells = 0;
+  VtCell pen;
+  std::vector<std::string> errors;
+
+ private:
+  VtCell& Cell(int column, int row) { return cells_.at(static_cast<std::size_t>((row - 1) * width_ + (column - 1))); }
+
+  void Error(std::string what) { errors.push_back(std::move(what)); }
+
+  void Byte(unsigned char b) {
+    if (utf8Left_ > 0) {
+      if ((b & 0xC0) != 0x80) {
+        Error("truncated UTF-8");
+        utf8Left_ = 0;
+      } else {
+        code_ = (code_ << 6) | (b & 0x3Fu);
+        if (--utf8Left_ == 0) Print(code_);
+        return;
+      }
+    }
+    switch (state_) {
+      case State::Ground:
+        return Ground(b);
+      case State::Escape:
+        state_ = State::Ground;
+        if (b == '[') {
+          state_ = State::Csi;
+          params_.clear();
+        } else if (b == '(' || b == ')') {
+          state_ = State::Charset;
+        } else if (b != '=' && b != '>') {
+          Error("ESC " + std::to_string(b));
+        }
+        return;
+      case State::Charset:
+        state_ = State::Ground;
+        return;
+      case State::Csi:
+        if (b >= 0x20 && b <= 0x3F) {
+          params_ += static_cast<char>(b);
+        } else if (b >= 0x40 && b <= 0x7E) {
+          state_ = State::Ground;
+          Csi(static_cast<char>(b));
+        } else {
+          Error("control inside CSI");
+          state_ = State::Ground;
+        }
+        return;
+    }
+  }
+
+  void Ground(unsigned char b) {
+    if (b >= 0x20 && b < 0x7F) return Print(b);
+    if (b >= 0xC2 && b <= 0xDF) return Utf8(b & 0x1Fu, 1);
+    if (b >= 0xE0 && b <= 0xEF) return Utf8(b & 0x0Fu, 2);
+    if (b >= 0xF0 && b <= 0xF4) return Utf8(b & 0x07u, 3);
+    switch (b) {
+      case 0x1B:
+        state_ = State::Escape;
+        return;
+      case '\r':
+        column = 1;
+        pending_ = false;
+        return;
+      case '\n':
+        if (row == height_) return Error("scrolled");
+        ++row;
+        return;
+      case '\b':
+        if (column > 1) --column;
+        pending_ = false;
+        return;
+      case '\a':
+        ++bells;
+        return;
+      case 0x0F:  // shift in: the Linux console's sgr0 ends with it
+        return;
+      default:
+        Error("stray byte " + std::to_string(b));
+    }
+  }
+
+  void Utf8(char32_t start, int more) {
+    code_ = start;
+    utf8Left_ = more;
+  }
+
+  void Print(char32_t c) {
+    if ((c >= 0x80 && c < 0xA0) || c < 0x20) Error("C1 or C0 character " + std::to_string(c));
+    if (pending_ && autowrap) {
+      pending_ = false;
+      column = 1;
+      if (row == height_) return Error("scrolled");
+      ++row;
+    }
+    VtCell& cell = Cell(column, row);
+    cell = pen;
+    cell.ch = c;
+    if (column < width_) {
+      ++column;
+    } else if (autowrap && wrapPendingTerminal_) {
+      pending_ = true;
+    } else if (autowrap) {
+      column = 1;
+      if (row == height_) return Error("scrolled");
+      ++row;
+    }
+  }
+
+  std::vector<int> Numbers() const {
+    std::vector<int> n;
+    std::string p = params_;
+    if (!p.empty() && p[0] == '?') p.erase(0, 1);
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t end = p.find(';', start);
+      const std::string piece = p.substr(start, end - start);
+      n.push_back(piece.empty() ? -1 : std::stoi(piece));
+      if (end == std::string::npos) return n;
+      start = end + 1;
+    }
+  }
+
+  void Erase(int fromColumn, int toColumn, int onRow) {
+    for (int c = fromColumn; c <= toColumn; ++c) {
+      VtCell& cell = Cell(c, onRow);
+      cell = VtCell{U' ', pen.fg, pen.bg, false, false};
+    }
+  }
+
+  void Csi(char final) {
+    const std::vector<int> n = Numbers();
+    const bool isPrivate = !params_.empty() && params_[0] == '?';
+    const int first = n[0] < 0 ? 1 : n[0];
+    switch (final) {
+      case 'H':
+        row = std::clamp(first, 1, height_);
+        column = std::clamp(n.size() > 1 && n[1] > 0 ? n[1] : 1, 1, width_);
+        pending_ = false;
+        return;
+      case 'A':
+        row = std::max(1, row - first);
+        return;
+      case 'B':
+        row = std::min(height_, row + first);
+        return;
+      case 'C':
+        column = std::min(width_, column + first);
+        pending_ = false;
+        return;
+      case 'D':
+        column = std::max(1, column - first);
+        pending_ = false;
+        return;
+      case 'X':
+        return Erase(column, std::min(width_, column + first - 1), row);
+      case 'J':
+        if (n[0] == 2) {
+          for (int r = 1; r <= height_; ++r) Erase(1, width_, r);
+        } else {
+          Erase(column, width_, row);
+          for (int r = row + 1; r <= height_; ++r) Erase(1, width_, r);
+        }
+        return;
+      case 'm':
+        return Sgr(n);
+      case 'h':
+      case 'l':
+        if (isPrivate && n[0] == 7) autowrap = final == 'h';
+        if (isPrivate && n[0] == 25) cursorVisible = final == 'h';
+        return;
+      case 'c':  // the Linux console's cursor shape
+        return;
+      default:
+        Error(std::string("CSI ") + params_ + final);
+    }
+  }
+
+  void Sgr(const std::vector<int>& n) {
+    for (std::size_t i = 0; i < n.size(); ++i) {
+      const int p = n[i] < 0 ? 0 : n[i];
+      if (p == 0) {
+        pen = VtCell{};
+      } else if (p == 1) {
+        pen.bold = true;
+      } else if (p == 5) {
+        pen.blink = true;
+      } else if (p >= 30 && p <= 37) {
+        pen.fg = p - 30;
+      } else if (p >= 40 && p <= 47) {
+        pen.bg = p - 40;
+      } else if (p >= 90 && p <= 97) {
+        pen.fg = p - 90 + 8;
+      } else if ((p == 38 || p == 48) && i + 2 < n.size() && n[i + 1] == 5) {
+        (p == 38 ? pen.fg : pen.bg) = n[i + 2];
+        i += 2;
+      } else {
+        Error("SGR " + std::to_string(p));
+      }
+    }
+  }
+
+  enum class State { Ground, Escape, Charset, Csi };
+  int width_, height_;
+  bool wrapPendingTerminal_;
+  std::vector<VtCell> cells_;
+  State state_ = State::Ground;
+  std::string params_;
+  char32_t code_ = 0;
+  int utf8Left_ = 0;
+  bool pending_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// Terminals, as their terminfo entries describe them.
+
+Capabilities Moves(Capabilities caps) {
+  caps.cursorAddress = "\x1b[%i%p1%d;%p2%dH";
+  caps.cursorUp = "\x1b[A";
+  caps.cursorDown = "\n";
+  caps.cursorLeft = "\b";
+  caps.cursorRight = "\x1b[C";
+  caps.parmUp = "\x1b[%p1%dA";
+  caps.parmDown = "\x1b[%p1%dB";
+  caps.parmLeft = "\x1b[%p1%dD";
+  caps.parmRight = "\x1b[%p1%dC";
+  caps.carriageReturn = "\r";
+  caps.bold = "\x1b[1m";
+  caps.blink = "\x1b[5m";
+  return caps;
+}
+
+const char* const Setaf256 = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+const char* const Setab256 = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+
+Capabilities Xterm256() {
+  Capabilities caps = Moves({});
+  caps.colours = 256;
+  caps.backColourErase = true;
+  caps.wrapPending = true;
+  caps.eraseChars = "\x1b[%p1%dX";
+  caps.foreground = Setaf256;
+  caps.background = Setab256;
+  caps.attributesOff = "\x1b(B\x1b[m";
+  caps.clearScreen = "\x1b[H\x1b[2J";
+  caps.marginsOff = "\x1b[?7l";
+  caps.marginsOn = "\x1b[?7h";
+  caps.cursorNormal = "\x1b[?12l\x1b[?25h";
+  return caps;
+}
+
+Capabilities Linux() {
+  Capabilities caps = Moves({});
+  caps.colours = 8;
+  caps.backColourErase = true;
+  caps.wrapPending = true;
+  caps.eraseChars = "\x1b[%p1%dX";
+  caps.foreground = "\x1b[3%p1%dm";
+  caps.background = "\x1b[4%p1%dm";
+  caps.attributesOff = "\x1b[m\x0f";
+  caps.clearScreen = "\x1b[H\x1b[J";
+  caps.marginsOff = "\x1b[?7l";
+  caps.marginsOn = "\x1b[?7h";
+  caps.cursorNormal = "\x1b[?25h\x1b[?0c";
+  return caps;
+}
+
+// tmux and screen: no bce, no ech, no way to turn auto-margins off.
+Capabilities Tmux256() {
+  Capabilities caps = Moves({});
+  caps.colours = 256;
+  caps.wrapPending = true;
+  caps.foreground = Setaf256;
+  caps.background = Setab256;
+  caps.attributesOff = "\x1b[m\x0f";
+  caps.clearScreen = "\x1b[H\x1b[J";
+  caps.cursorNormal = "\x1b[?25h";
+  return caps;
+}
+
+// Auto-margins that cannot be turned off and that wrap at once.
+Capabilities EagerWrap() {
+  Capabilities caps = Linux();
+  caps.wrapPending = false;
+  caps.marginsOff.clear();
+  caps.marginsOn.clear();
+  return caps;
+}
+
+// Colour strings that are not plain SGR (here each carries a harmless mode
+// change as well) must go out one by one.
+Capabilities SeparateStrings() {
+  Capabilities caps = Linux();
+  caps.foreground = "\x1b[3%p1%dm\x1b[?25h";
+  caps.background = "\x1b[4%p1%dm\x1b[?25h";
+  return caps;
+}
+
+// ---------------------------------------------------------------------------
+// What the terminal should show, built from the colour rules.
+
+constexpr int AnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // DOS order → ANSI order
+
+bool Blank(const Cell& cell) { return cell.glyph == ' ' || cell.glyph == '\0'; }
+
+VtCell Expected(const Cell& cell, int colours) {
+  VtCell want;
+  const bool bright = cell.colour >= 8;
+  want.ch = Codepage::ToUnicode(static_cast<unsigned char>(cell.glyph));
+  want.fg = colours >= 16 ? AnsiOf[cell.colour & 7] + (bright ? 8 : 0) : AnsiOf[cell.colour & 7];
+  want.bold = bright && colours < 16;
+  want.bg = AnsiOf[cell.background];
+  want.blink = cell.blink;
+  return want;
+}
+
+// Compares the picture; cells listed in `skip` are left out.
+void ExpectShows(const Vt& vt, const Screen& screen, int colours, const std::set<std::pair<int, int>>& skip = {}) {
+  ASSERT_TRUE(vt.errors.empty()) << vt.errors.front();
+  int wrong = 0;
+  for (int r = 1; r <= Console::Rows; ++r) {
+    for (int c = 1; c <= Console::Columns; ++c) {
+      if (skip.count({c, r}) != 0) continue;
+      const Cell& cell = screen.At(c, r);
+      const VtCell want = Expected(cell, colours);
+      const VtCell& got = vt.At(c, r);
+      const bool same = Blank(cell) ? got.ch == U' ' && got.bg == want.bg
+                                    : got.ch == want.ch && got.fg == want.fg && got.bg == want.bg &&
+                                          got.bold == want.bold && got.blink == want.blink;
+      if (!same && ++wrong <= 5) {
+        ADD_FAILURE() << "cell " << c << "," << r << ": shows U+" << std::hex << static_cast<unsigned>(got.ch)
+                      << std::dec << " " << got.fg << "/" << got.bg << (got.bold ? " bold" : "")
+                      << (got.blink ? " blink" : "") << ", model has byte " << int{static_cast<unsigned char>(cell.glyph)}
+                      << " " << int{cell.colour} << "/" << int{cell.background} << (cell.blink ? " blink" : "");
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(vt.column, screen.column);
+  EXPECT_EQ(vt.row, screen.row);
+}
+
+// colour 16 and above blinks, as SetTextColour has it.
+Screen Filled(char glyph, int colour, int background) {
+  Screen s;
+  const Cell cell{glyph, static_cast<std::uint8_t>(colour % 16), static_cast<std::uint8_t>(background), colour >= 16};
+  for (auto& row : s.cells) row.fill(cell);
+  return s;
+}
+
+void Put(Screen& s, int column, int row, std::string_view text, int colour, int background, bool blink = false) {
+  for (char ch : text) {
+    s.At(column++, row) = Cell{ch, static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(background), blink};
+  }
+}
+
+// A random picture of runs: the glyphs of all 256 bytes, blanks, every
+// colour, some blinking.
+void Scribble(Screen& s, std::mt19937& random, int runs) {
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int i = 0; i < runs; ++i) {
+    const int row = 1 + pick(Console::Rows), column = 1 + pick(Console::Columns);
+    const int length = 1 + pick(pick(4) == 0 ? 80 : 6);
+    const bool blank = pick(3) == 0;
+    const int colour = pick(16), background = pick(8);
+    const bool blink = pick(8) == 0;
+    for (int c = column; c < column + length && c <= Console::Columns; ++c) {
+      const char glyph = blank ? (pick(2) ? ' ' : '\0') : static_cast<char>(pick(256));
+      s.At(c, row) = Cell{glyph, static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(background), blink};
+    }
+  }
+  s.column = 1 + pick(Console::Columns);
+  s.row = 1 + pick(Console::Rows);
+}
+
+struct Terminal {
+  const char* name;
+  Capabilities (*caps)();
+  int width, height;
+  bool wrapPending;
+  friend void PrintTo(const Terminal& t, std::ostream* os) { *os << t.name; }
+};
+
+class Mirror : public ::testing::TestWithParam<Terminal> {};
+
+// Frame after frame of random changes, the terminal always shows the model.
+TEST_P(Mirror, TheTerminalShowsTheModelAfterEveryFrame) {
+  const Terminal& t = GetParam();
+  const Capabilities caps = t.caps();
+  Writer writer(caps);
+  Vt vt(t.width, t.height, t.wrapPending);
+  vt.Feed(writer.Begin());
+  // A terminal whose auto-margins wrap at once cannot take the bottom right
+  // cell without scrolling: the writer leaves it out.
+  std::set<std::pair<int, int>> skip;
+  if (caps.marginsOff.empty() && !caps.wrapPending) skip.insert({Console::Columns, Console::Rows});
+
+  std::mt19937 random(20240601);
+  Screen screen = Filled('\xB1', 7, 1);
+  for (int frame = 0; frame < 40; ++frame) {
+    Scribble(screen, random, frame == 0 ? 300 : 1 + frame % 7);
+    vt.Feed(writer.Frame(screen));
+    ExpectShows(vt, screen, caps.colours, skip);
+    if (HasFailure()) {
+      ADD_FAILURE() << "frame " << frame;
+      return;
+    }
+  }
+  // Nothing of the picture right of column 80 or below row 25.
+  for (int r = 1; r <= t.height; ++r) {
+    for (int c = 1; c <= t.width; ++c) {
+      if (c > Console::Columns || r > Console::Rows) {
+        EXPECT_EQ(vt.At(c, r).ch, U' ') << c << "," << r;
+        EXPECT_EQ(vt.At(c, r).bg, -1) << c << "," << r;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Mirror,
+                         ::testing::Values(Terminal{"Xterm256", Xterm256, 80, 25, true},
+                                           Terminal{"Linux", Linux, 80, 25, true},
+                                           Terminal{"Tmux256", Tmux256, 80, 25, true},
+                                           Terminal{"EagerWrap", EagerWrap, 80, 25, false},
+                                           Terminal{"SeparateStrings", SeparateStrings, 80, 25, true},
+                                           Terminal{"LargerXterm", Xterm256, 100, 30, true},
+                                           Terminal{"LargerTmux", Tmux256, 81, 26, true},
+                                           Terminal{"Unknown16", [] { return ScreenWriter::Ansi(16); }, 80, 25, true},
+                                           Terminal{"Unknown8", [] { return ScreenWriter::Ansi(8); }, 80, 25, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Only what changed.
+
+std::vector<std::string> SgrParams(const std::string& bytes) {
+  static const std::regex sgr("\x1b\\[([0-9;]*)m");
+  std::vector<std::string> found;
+  for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), sgr); it != std::sregex_iterator(); ++it) {
+    found.push_back((*it)[1]);
+  }
+  return found;
+}
+
+std::multiset<std::string> Split(const std::string& params) {
+  std::multiset<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = params.find(';', start);
+    parts.insert(params.substr(start, end - start));
+    if (end == std::string::npos) return parts;
+    start = end + 1;
+  }
+}
+
+TEST(ScreenWriter, AnUnchangedFrameSendsNothingAndAMovedCursorOnlyTheMove) {
+  Writer writer(Xterm256());
+  Screen screen = Filled('x', 7, 0);
+  screen.column = 10;
+  screen.row = 5;
+  writer.Frame(screen);
+  EXPECT_EQ(writer.Frame(screen), "");
+  screen.column = 1;
+  screen.row = 6;
+  EXPECT_EQ(writer.Frame(screen), "\r\n");  // CR LF beats ESC [ 6 ; 1 H
+  screen.column = 40;
+  screen.row = 20;
+  EXPECT_EQ(writer.Frame(screen), "\x1b[20;40H");
+}
+
+// The line editor's echo: the cursor already stands on the cell and the
+// colours are in force, so a typed key costs its glyph.
+TEST(ScreenWriter, AnEchoedKeyCostsItsGlyph) {
+  Writer writer(Xterm256());
+  Screen screen = Filled(' ', 7, 1);
+  Put(screen, 7, 6, "Hell", 14, 1);
+  screen.column = 11;
+  screen.row = 6;
+  writer.Frame(screen);
+
+  Put(screen, 11, 6, "o", 14, 1);
+  screen.column = 12;
+  const std::string first = writer.Frame(screen);
+  EXPECT_LE(first.size(), 1 + std::string("\x1b[93;44m").size());
+  EXPECT_EQ(first.back(), 'o');
+
+  Put(screen, 12, 6, "\xB1", 14, 1);
+  screen.column = 13;
+  EXPECT_EQ(writer.Frame(screen), "▒");
+}
+
+TEST(ScreenWriter, OneSgrWhereTheColoursChangeAndNoneWhereTheyDoNot) {
+  Writer writer(Xterm256());
+  Screen screen = Filled(' ', 7, 0);
+  writer.Frame(screen);
+  Put(screen, 5, 3, "aaaaaaaaaa", 14, 1);
+  Put(screen, 15, 3, "bbbbbbbbbb", 14, 1);
+  Put(screen, 25, 3, "ccccc", 12, 1);
+  screen.column = 30;
+  screen.row = 3;
+  const std::string bytes = writer.Frame(screen);
+  EXPECT_EQ(SgrParams(bytes), (std::vector<std::string>{"93;44", "91"}));
+  EXPECT_EQ(bytes, "\x1b[3;5H\x1b[93;44maaaaaaaaaabbbbbbbbbb\x1b[91mccccc");
+}
+
+struct ColourCase {
+  const char* name;
+  int colours;
+  int baseColour;  // the whole screen is 'x' in this on black first
+  int colour, background;
+  bool blink;
+  const char* params;  // of the one SGR that changes the cell, in any order
+  friend void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ColourMapping : public ::testing::TestWithParam<ColourCase> {};
+
+TEST_P(ColourMapping, DosColoursInTheTerminalsOrder) {
+  const ColourCase& c = GetParam();
+  Writer writer(c.colours >= 16 ? Xterm256() : Linux());
+  Screen screen = Filled('x', c.baseColour, 0);
+  writer.Frame(screen);
+  Put(screen, 40, 12, "y", c.colour, c.background, c.blink);
+  const std::vector<std::string> sgr = SgrParams(writer.Frame(screen));
+  ASSERT_EQ(sgr.size(), 1u);
+  EXPECT_EQ(Split(sgr[0]), Split(c.params));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ColourMapping,
+    ::testing::Values(ColourCase{"Blue", 256, 7, 1, 0, false, "34"}, ColourCase{"Green", 256, 7, 2, 0, false, "32"},
+                      ColourCase{"Cyan", 256, 7, 3, 0, false, "36"}, ColourCase{"Red", 256, 7, 4, 0, false, "31"},
+                      ColourCase{"Magenta", 256, 7, 5, 0, false, "35"}, ColourCase{"Brown", 256, 7, 6, 0, false, "33"},
+                      ColourCase{"BlackOnGrey", 256, 7, 0, 7, false, "30;47"},
+                      ColourCase{"DarkGrey16", 256, 7, 8, 0, false, "90"},
+                      ColourCase{"LightRedOnBrown16", 256, 7, 12, 6, false, "91;43"},
+                      ColourCase{"WhiteOnBlue16", 256, 7, 15, 1, false, "97;44"},
+                      ColourCase{"BlinkingMagenta", 256, 7, 5, 0, true, "5;35"},
+                      ColourCase{"DarkGrey8IsBoldBlack", 8, 7, 8, 0, false, "1;30"},
+                      ColourCase{"LightRedOnBrown8", 8, 7, 12, 6, false, "1;31;43"},
+                      ColourCase{"YellowOnRed8", 8, 7, 14, 4, false, "1;33;41"},
+                      ColourCase{"BoldOffResets8", 8, 15, 7, 0, false, "0;37;40"},
+                      ColourCase{"BlinkOffResets", 256, 7 + 16, 7, 0, false, "0;37;40"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScreenWriter, BlankRunsAreErasedOnlyWhereErasingTakesTheBackground) {
+  Screen before = Filled('x', 7, 0);
+  Screen after = before;
+  Put(after, 2, 5, std::string(60, ' '), 7, 1);
+  Put(after, 70, 5, "   ", 7, 1);  // too short to be worth an erase
+
+  struct Case {
+    const char* name;
+    Capabilities caps;
+    bool erases;
+  };
+  Capabilities bceOnly = Xterm256(), echOnly = Xterm256();
+  bceOnly.eraseChars.clear();
+  echOnly.backColourErase = false;
+  for (const Case& c : {Case{"xterm", Xterm256(), true}, Case{"tmux", Tmux256(), false},
+                        Case{"bce without ech", bceOnly, false}, Case{"ech without bce", echOnly, false}}) {
+    Writer writer(c.caps);
+    writer.Frame(before);
+    const std::string bytes = writer.Frame(after);
+    EXPECT_EQ(bytes.find("\x1b[60X") != std::string::npos, c.erases) << c.name;
+    EXPECT_EQ(bytes.find(std::string(60, ' ')) == std::string::npos, c.erases) << c.name;
+    EXPECT_NE(bytes.find("   "), std::string::npos) << c.name;
+    EXPECT_EQ(bytes.find("\x1b[3X"), std::string::npos) << c.name;
+    Vt vt(80, 25, true);
+    vt.Feed(writer.Begin());
+    Writer again(c.caps);
+    vt.Feed(again.Frame(before));
+    vt.Feed(again.Frame(after));
+    ExpectShows(vt, after, c.caps.colours);
+  }
+}
+
+TEST(ScreenWriter, EveryByteGoesOutAsItsGlyphAndNoneAsAControl) {
+  Screen screen = Filled(' ', 7, 0);
+  for (int byte = 0; byte < 256; ++byte) screen.At(1 + byte % 64, 2 + byte / 64) = Cell{static_cast<char>(byte), 15, 1, false};
+  for (const Capabilities& caps : {Xterm256(), Linux(), Tmux256()}) {
+    Writer writer(caps);
+    Vt vt(80, 25, true);
+    vt.Feed(writer.Begin());
+    const std::string bytes = writer.Frame(screen);
+    vt.Feed(bytes);
+    ExpectShows(vt, screen, caps.colours);
+    EXPECT_EQ(vt.bells, 0);
+    for (int byte = 1; byte < 256; ++byte) {
+      if (byte == ' ') continue;
+      EXPECT_EQ(vt.At(1 + byte % 64, 2 + byte / 64).ch, Codepage::ToUnicode(static_cast<unsigned char>(byte)));
+    }
+  }
+}
+
+TEST(ScreenWriter, ABellGoesOutWithTheNextFrameOnce) {
+  Writer writer(Xterm256());
+  Screen screen = Filled('x', 7, 0);
+  writer.Frame(screen);
+  writer.Bell();
+  writer.Bell();
+  EXPECT_EQ(writer.Frame(screen), "\a");
+  EXPECT_EQ(writer.Frame(screen), "");
+}
+
+TEST(ScreenWriter, ANoticeClearsInDefaultColoursAndTheNextFrameRepaintsAll) {
+  Writer writer(Xterm256());
+  Vt vt(60, 20, true);
+  vt.Feed(writer.Begin());
+  Screen screen = Filled('x', 14, 4);
+  vt.Feed(writer.Frame(screen));
+  vt.Feed(writer.Notice("Too small"));
+  for (int c = 1; c <= 60; ++c) {
+    EXPECT_EQ(vt.At(c, 1).ch, c <= 9 ? static_cast<char32_t>("Too small"[c - 1]) : U' ');
+    EXPECT_EQ(vt.At(c, 1).bg, -1);
+    EXPECT_EQ(vt.At(c, 2).ch, U' ');
+  }
+
+  Vt big(80, 25, true);
+  vt = big;
+  vt.Feed(writer.Begin());
+  vt.Feed(writer.Frame(screen));
+  ExpectShows(vt, screen, 256);
+}
+
+TEST(ScreenWriter, FinishGivesBackDefaultColoursMarginsAndCursor) {
+  for (const Capabilities& caps : {Xterm256(), Linux()}) {
+    Writer writer(caps);
+    Vt vt(80, 25, true);
+    vt.Feed(writer.Begin());
+    EXPECT_FALSE(vt.autowrap);
+    Screen screen = Filled('x', 13 + 16, 0);
+    vt.Feed(writer.Frame(screen));
+    vt.Feed(writer.Finish());
+    EXPECT_TRUE(vt.errors.empty());
+    EXPECT_TRUE(vt.autowrap);
+    EXPECT_TRUE(vt.cursorVisible);
+    EXPECT_EQ(vt.pen.fg, -1);
+    EXPECT_EQ(vt.pen.bg, -1);
+    EXPECT_FALSE(vt.pen.bold);
+    EXPECT_FALSE(vt.pen.blink);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The size of a first paint on a 16-colour terminal against the least any
+// writer could send: every same-coloured run with one SGR of the colour
+// components that change (a run of blanks needs only its background), its
+// UTF-8 glyphs, every run of blanks erased where that is shorter, and no
+// cursor moves at all.
+
+std::size_t Digits(int n) { return std::to_string(n).size(); }
+
+std::size_t LowerBound(const Screen& s) {
+  std::size_t bytes = 0;
+  int fg = -1, bg = -1;
+  bool blink = false;
+  for (int r = 1; r <= Console::Rows; ++r) {
+    for (int c = 1; c <= Console::Columns;) {
+      const Cell& first = s.At(c, r);
+      auto sameColours = [&](const Cell& cell) {
+        return cell.colour == first.colour && cell.background == first.background && cell.blink == first.blink;
+      };
+      int end = c;
+      bool allBlank = true;
+      for (; end <= Console::Columns && sameColours(s.At(end, r)); ++end) allBlank = allBlank && Blank(s.At(end, r));
+      const VtCell want = Expected(first, 16);
+      std::size_t params = 0, count = 0;  // SGR parameter bytes, parameters
+      auto change = [&](std::size_t length) {
+        params += length;
+        ++count;
+      };
+      if (want.bg != bg) change(2);
+      if (!allBlank && want.fg != fg) change(2);
+      if (!allBlank && want.blink != blink) change(want.blink ? 1 : 2);
+      if (count > 0) bytes += 3 + params + (count - 1);
+      bg = want.bg;
+      if (!allBlank) {
+        fg = want.fg;
+        blink = want.blink;
+      }
+      for (int k = c; k < end;) {
+        if (Blank(s.At(k, r))) {
+          int blankEnd = k;
+          while (blankEnd < end && Blank(s.At(blankEnd, r))) ++blankEnd;
+          const int n = blankEnd - k;
+          bytes += std::min<std::size_t>(static_cast<std::size_t>(n), 3 + Digits(n));
+          k = blankEnd;
+        } else {
+          bytes += Codepage::ToUtf8(static_cast<unsigned char>(s.At(k, r).glyph)).size();
+          ++k;
+        }
+      }
+      c = end;
+    }
+  }
+  return bytes;
+}
+
+TEST(ScreenWriter, AFullScreenOfOneGlyphCostsLittleMoreThanItsGlyphs) {
+  Writer writer(Xterm256());
+  Screen screen = Filled('\xB1', 7, 0);
+  const std::size_t glyphs = 2000 * std::string("▒").size() + std::string("\x1b[37;40m").size();
+  const std::size_t bytes = writer.Frame(screen).size();
+  std::printf("all-shade first paint: %zu bytes, glyphs and one SGR %zu\n", bytes, glyphs);
+  EXPECT_LE(bytes, glyphs * 102 / 100);
+}
+
+TEST(ScreenWriter, TheProgramsScreenPaintsWithinATenthOfTheLowerBound) {
+  HeadlessConsole console;
+  ScreenPainter::PaintScreen();
+  ScreenPainter::PaintSetupStatusBar();
+  const Screen& screen = Console::Model();
+  const std::size_t bound = LowerBound(screen);
+  for (const auto& [name, caps] : {std::pair{"xterm-256color", Xterm256()}, {"linux", Linux()}, {"tmux", Tmux256()}}) {
+    Writer writer(caps);
+    const std::string bytes = writer.Frame(screen);
+    std::printf("%s first paint: %zu bytes, lower bound %zu, ratio %.3f\n", name, bytes.size(), bound,
+                static_cast<double>(bytes.size()) / static_cast<double>(bound));
+    if (caps.colours >= 16 && caps.backColourErase) {
+      EXPECT_LE(bytes.size() * 10, bound * 11) << name;
+    }
+    Vt vt(80, 25, true);
+    vt.Feed(writer.Begin());
+    Writer again(caps);
+    vt.Feed(again.Frame(screen));
+    ExpectShows(vt, screen, caps.colours);
+  }
+}
+
+}  // namespace
