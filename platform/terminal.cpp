@@ -1,6 +1,438 @@
 #include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "platform/key_decoder.h"
+#include "platform/screen_writer.h"
+
+// Last: its capability macros (bell, lines, columns …) would rewrite
+// ordinary names in the headers above.
+#include <term.h>
+
 namespace Terminal {
-Console::Backend& Open() { std::fputs("vantrel: no terminal backend yet\n", stderr); std::exit(1); }
+namespace {
+
+using KeyDecoder::Key;
+
+constexpr int InputFd = STDIN_FILENO;
+constexpr int OutputFd = STDOUT_FILENO;
+constexpr int HangUpExitCode = 128 + SIGHUP;
+
+// ---------------------------------------------------------------------------
+// Signals: the handler only writes the signal's number into a pipe, which
+// ReadKey and Sleep poll beside the keyboard.
+
+int signalPipe[2] = {-1, -1};
+
+extern "C" void NoteSignal(int signal) {
+  const int saved = errno;
+  const unsigned char number = static_cast<unsigned char>(signal);
+  [[maybe_unused]] const ssize_t ignored = ::write(signalPipe[1], &number, 1);
+  errno = saved;
+}
+
+// Signals that end the program, and those that only need the picture
+// looked after.
+constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP};
+constexpr int PictureSignals[] = {SIGWINCH, SIGCONT};
+
+void CatchSignals() {
+  if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    std::perror("vantrel: pipe");
+    std::exit(1);
+  }
+  struct sigaction action {};
+  action.sa_handler = NoteSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : EndingSignals) ::sigaction(signal, &action, nullptr);
+  for (int signal : PictureSignals) ::sigaction(signal, &action, nullptr);
+  // A write to a closed terminal fails with EPIPE instead of killing us.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+// ---------------------------------------------------------------------------
+// Terminfo.
+
+// A string capability without its padding ($<5>, which only a real VT100
+// at 9600 baud needs), or empty if the terminal lacks it.
+std::string StringCap(const char* name) {
+  const char* s = ::tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<const char*>(static_cast<std::intptr_t>(-1))) return {};
+  std::string out;
+  for (const char* p = s; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      while (*p != '\0' && *p != '>') ++p;
+      if (*p == '\0') break;
+      continue;
+    }
+    out += *p;
+  }
+  return out;
+}
+
+bool FlagCap(const char* name) { return ::tigetflag(name) > 0; }
+
+ScreenWriter::Capabilities CapabilitiesFromTerminfo() {
+  ScreenWriter::Capabilities caps;
+  caps.colours = std::max(0, ::tigetnum("colors"));
+  caps.backColourErase = FlagCap("bce");
+  caps.autoMargins = FlagCap("am");
+  caps.wrapPending = FlagCap("xenl");
+  caps.cursorAddress = StringCap("cup");
+  caps.cursorUp = StringCap("cuu1");
+  caps.cursorDown = StringCap("cud1");
+  caps.cursorLeft = StringCap("cub1");
+  caps.cursorRight = StringCap("cuf1");
+  caps.parmUp = StringCap("cuu");
+  caps.parmDown = StringCap("cud");
+  caps.parmLeft = StringCap("cub");
+  caps.parmRight = StringCap("cuf");
+  caps.carriageReturn = StringCap("cr");
+  caps.eraseChars = StringCap("ech");
+  caps.foreground = StringCap("setaf");
+  caps.background = StringCap("setab");
+  caps.attributesOff = StringCap("sgr0");
+  caps.bold = StringCap("bold");
+  caps.blink = StringCap("blink");
+  caps.clearScreen = StringCap("clear");
+  caps.marginsOff = StringCap("rmam");
+  caps.marginsOn = StringCap("smam");
+  caps.cursorNormal = StringCap("cnorm");
+  return caps;
+}
+
+// The terminal's own strings for the keys the console knows.
+constexpr std::pair<const char*, Key> TerminfoKeys[] = {
+    {"kcuu1", {Key::Kind::Extended, KeyDecoder::Scan::Up}},
+    {"kcud1", {Key::Kind::Extended, KeyDecoder::Scan::Down}},
+    {"kcub1", {Key::Kind::Extended, KeyDecoder::Scan::Left}},
+    {"kcuf1", {Key::Kind::Extended, KeyDecoder::Scan::Right}},
+    {"khome", {Key::Kind::Extended, KeyDecoder::Scan::Home}},
+    {"kend", {Key::Kind::Extended, KeyDecoder::Scan::End}},
+    {"kpp", {Key::Kind::Extended, KeyDecoder::Scan::PageUp}},
+    {"knp", {Key::Kind::Extended, KeyDecoder::Scan::PageDown}},
+    {"kich1", {Key::Kind::Extended, KeyDecoder::Scan::Insert}},
+    {"kdch1", {Key::Kind::Extended, KeyDecoder::Scan::Delete}},
+    {"kcbt", {Key::Kind::Extended, KeyDecoder::Scan::BackTab}},
+    {"kf1", {Key::Kind::Extended, KeyDecoder::Scan::F1}},
+    {"kf2", {Key::Kind::Extended, KeyDecoder::Scan::F2}},
+    {"kf3", {Key::Kind::Extended, KeyDecoder::Scan::F3}},
+    {"kf4", {Key::Kind::Extended, KeyDecoder::Scan::F4}},
+    {"kf5", {Key::Kind::Extended, KeyDecoder::Scan::F5}},
+    {"kf6", {Key::Kind::Extended, KeyDecoder::Scan::F6}},
+    {"kf7", {Key::Kind::Extended, KeyDecoder::Scan::F7}},
+    {"kf8", {Key::Kind::Extended, KeyDecoder::Scan::F8}},
+    {"kf9", {Key::Kind::Extended, KeyDecoder::Scan::F9}},
+    {"kf10", {Key::Kind::Extended, KeyDecoder::Scan::F10}},
+    {"kf11", {Key::Kind::Extended, KeyDecoder::Scan::F11}},
+    {"kf12", {Key::Kind::Extended, KeyDecoder::Scan::F12}},
+    {"kent", {Key::Kind::Char, '\r'}},
+};
+
+// ---------------------------------------------------------------------------
+// The backend.
+
+class TerminalBackend final : public Console::Backend {
+ public:
+  TerminalBackend(ScreenWriter::Capabilities caps, std::string keypadOn, std::string keypadOff)
+      : writer_(std::move(caps)), keypadOn_(std::move(keypadOn)), keypadOff_(std::move(keypadOff)) {}
+
+  void AddKey(const std::string& bytes, Key key) { decoder_.AddSequence(bytes, key); }
+
+  // Raw mode, keypad and margins; then the size, which may call for the
+  // notice at once.
+  void Start() {
+    ::tcgetattr(InputFd, &saved_);
+    EnterRawMode();
+    CheckSize(false);
+  }
+
+  void Present(const Console::Screen& screen) override {
+    last_ = screen;
+    presented_ = true;
+    if (!small_) Send(writer_.Frame(screen));
+  }
+
+  int ReadKey() override {
+    for (;;) {
+      if (pendingScan_ >= 0) return std::exchange(pendingScan_, -1);
+      const Key key = decoder_.Next(quiet_);
+      switch (key.kind) {
+        case Key::Kind::Char:
+          return key.code;
+        case Key::Kind::Extended:
+          pendingScan_ = key.code;
+          return 0;
+        case Key::Kind::Break:
+          return Console::BreakKey;
+        case Key::Kind::Refused:
+          Bell();  // the console's short tone; nothing is stored
+          break;
+        case Key::Kind::Pending:
+          Await(KeyDecoder::EscapeTimeoutMs);
+          break;
+        case Key::Kind::None:
+          Await(-1);
+          break;
+      }
+    }
+  }
+
+  void DiscardKeys() override {
+    decoder_.Clear();
+    pendingScan_ = -1;
+    ::tcflush(InputFd, TCIFLUSH);
+  }
+
+  // The terminal has only its bell for both: it goes out with the next
+  // frame, or before the next wait for a key.
+  void Bell() override {
+    if (small_) {
+      Send("\a");
+    } else {
+      writer_.Bell();
+      bellQueued_ = true;
+    }
+  }
+  void Tone(int) override { Bell(); }
+
+  void Sleep(int milliseconds) override {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return;
+      pollfd fd{signalPipe[0], POLLIN, 0};
+      if (::poll(&fd, 1, static_cast<int>(left)) > 0) HandleSignals();
+    }
+  }
+
+  [[noreturn]] void End(const Console::Screen& screen, int exitCode, std::string_view message) override {
+    Present(screen);
+    GiveBack();
+    if (!message.empty()) {
+      std::fwrite(message.data(), 1, message.size(), stdout);
+      std::fflush(stdout);
+    }
+    std::exit(exitCode);
+  }
+
+  // Puts the terminal back as it was found. Safe to call more than once and
+  // from the exit and terminate handlers.
+  void GiveBack() {
+    if (!raw_) return;
+    raw_ = false;
+    if (!hungUp_) {
+      const std::string bytes = writer_.Finish() + keypadOff_;
+      WriteQuietly(bytes);
+      ::tcsetattr(InputFd, TCSADRAIN, &saved_);
+    }
+  }
+
+ private:
+  // Raw mode as cfmakeraw sets it, but the character size and parity are
+  // left as the line has them: keys come byte by byte without echo, Ctrl-C,
+  // Ctrl-Z, Ctrl-\ and Ctrl-S/Ctrl-Q arrive as bytes, CR stays CR, and
+  // output goes out untranslated (the writer moves the cursor itself).
+  void EnterRawMode() {
+    termios raw = saved_;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(InputFd, TCSADRAIN, &raw);
+    raw_ = true;
+    Send(keypadOn_ + writer_.Begin());
+  }
+
+  // Waits for keys, a signal or the end of the Escape timeout.
+  void Await(int timeoutMs) {
+    // A refused key's tone goes out now, not only with the next picture.
+    if (bellQueued_ && !small_) Send(writer_.Frame(last_));
+    bellQueued_ = false;
+    pollfd fds[2] = {{InputFd, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
+    const int ready = ::poll(fds, 2, timeoutMs);
+    if (ready < 0) {
+      if (errno == EINTR || errno == EAGAIN) return;
+      HangUp();
+    }
+    if (ready == 0) {
+      quiet_ = true;
+      return;
+    }
+    if (fds[1].revents & POLLIN) HandleSignals();
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      char bytes[4096];
+      const ssize_t n = ::read(InputFd, bytes, sizeof bytes);
+      if (n > 0) {
+        decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
+        quiet_ = false;
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        HangUp();
+      }
+    }
+  }
+
+  void HandleSignals() {
+    unsigned char numbers[64];
+    bool resized = false, continued = false;
+    for (;;) {
+      const ssize_t n = ::read(signalPipe[0], numbers, sizeof numbers);
+      if (n <= 0) break;
+      for (ssize_t i = 0; i < n; ++i) {
+        const int signal = numbers[i];
+        if (signal == SIGHUP) HangUp();
+        if (signal == SIGWINCH) resized = true;
+        if (signal == SIGCONT) continued = true;
+        if (signal != SIGWINCH && signal != SIGCONT) End(last_, 128 + signal, {});
+      }
+    }
+    // Back from a stop the shell may have changed the modes and the screen.
+    if (continued) EnterRawMode();
+    if (resized || continued) CheckSize(true);
+  }
+
+  // A window too small for the console gets the notice; one large enough
+  // (again) gets the whole picture.
+  void CheckSize(bool repaint) {
+    int width = 0, height = 0;
+    winsize size{};
+    if (::ioctl(OutputFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+      width = size.ws_col;
+      height = size.ws_row;
+    } else {
+      width = ::tigetnum("cols");
+      height = ::tigetnum("lines");
+      if (width <= 0 || height <= 0) return;  // nothing known: assume it fits
+    }
+    const bool small = width < Console::Columns || height < Console::Rows;
+    if (small) {
+      Send(writer_.Notice(TooSmallNotice));
+    } else if (small_ || repaint) {
+      writer_.Invalidate();
+      if (presented_) Send(writer_.Frame(last_));
+    }
+    small_ = small;
+  }
+
+  void Send(std::string_view bytes) {
+    if (bytes.empty() || hungUp_) return;
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(OutputFd, bytes.data(), bytes.size());
+      if (n > 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+      } else if (n < 0 && errno == EAGAIN) {
+        pollfd fd{OutputFd, POLLOUT, 0};
+        ::poll(&fd, 1, -1);
+      } else if (n < 0 && errno != EINTR) {
+        HangUp();  // EIO, EPIPE: the terminal is gone
+      }
+    }
+  }
+
+  // For the last bytes at the end: a failure now changes nothing.
+  void WriteQuietly(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(OutputFd, bytes.data(), bytes.size());
+      if (n > 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        return;
+      }
+    }
+  }
+
+  // The terminal has gone, or been told it has: not a byte more to it. Its
+  // modes go back all the same, at once rather than after the output
+  // drains, which it may never do.
+  [[noreturn]] void HangUp() {
+    hungUp_ = true;
+    if (raw_) ::tcsetattr(InputFd, TCSANOW, &saved_);
+    raw_ = false;
+    std::exit(HangUpExitCode);
+  }
+
+  ScreenWriter::Writer writer_;
+  KeyDecoder::Decoder decoder_;
+  std::string keypadOn_, keypadOff_;
+  termios saved_{};
+  bool raw_ = false;
+  bool hungUp_ = false;
+  bool small_ = false;
+  bool presented_ = false;  // the program has shown its first picture
+  bool quiet_ = false;    // nothing has come since the Escape timeout ran out
+  bool bellQueued_ = false;
+  int pendingScan_ = -1;
+  Console::Screen last_{};
+};
+
+TerminalBackend* active = nullptr;
+std::terminate_handler previousTerminate = nullptr;
+
+void GiveBackAtExit() {
+  if (active != nullptr) active->GiveBack();
+}
+
+void GiveBackOnTerminate() {
+  GiveBackAtExit();
+  if (previousTerminate != nullptr) previousTerminate();
+  std::abort();
+}
+
+[[noreturn]] void Refuse(const std::string& why) {
+  std::fprintf(stderr, "vantrel: %s\n", why.c_str());
+  std::exit(1);
+}
+
+}  // namespace
+
+Console::Backend& Open() {
+  if (active != nullptr) return *active;
+  if (!::isatty(InputFd) || !::isatty(OutputFd)) Refuse("standard input and output must be a terminal");
+
+  ScreenWriter::Capabilities caps;
+  std::string keypadOn, keypadOff;
+  int error = 0;
+  const bool known = ::setupterm(nullptr, OutputFd, &error) == 0;
+  if (known) {
+    caps = CapabilitiesFromTerminfo();
+    if (caps.cursorAddress.empty()) {
+      const char* term = std::getenv("TERM");
+      Refuse(std::string("the terminal (TERM=") + (term != nullptr ? term : "") + ") cannot place its cursor");
+    }
+    keypadOn = StringCap("smkx");
+    keypadOff = StringCap("rmkx");
+  } else {
+    caps = ScreenWriter::Ansi(16);
+  }
+
+  static TerminalBackend backend(std::move(caps), std::move(keypadOn), std::move(keypadOff));
+  if (known) {
+    for (const auto& [name, key] : TerminfoKeys) backend.AddKey(StringCap(name), key);
+  }
+  CatchSignals();
+  active = &backend;
+  std::atexit(GiveBackAtExit);
+  previousTerminate = std::set_terminate(GiveBackOnTerminate);
+  backend.Start();
+  return backend;
+}
+
 }  // namespace Terminal
