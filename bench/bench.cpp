@@ -1149,7 +1149,7 @@ void PrintTable(const Options& o, const Figures& ours, const Figures& peer) {
   counted("Whole scripted run, terminal bytes", ours.runBytes, peer.runBytes, "", std::nullopt);
 
   std::array<std::size_t, 6> width{};
-  const Row header{"Figure (median [min..max])", "VANTREL", "curses peer", "ratio", "target", ""};
+  const Row header{"Figure (median [min..max])", "VANTREL", "curses peer", "ours/peer", "target", ""};
   auto widen = [&](const Row& r) {
     const std::array<const std::string*, 6> cells{&r.figure, &r.ours, &r.peer, &r.ratio, &r.target, &r.verdict};
     for (std::size_t i = 0; i < 6; ++i) width[i] = std::max(width[i], cells[i]->size());
