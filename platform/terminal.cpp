@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -163,16 +164,24 @@ class TerminalBackend final : public Console::Backend {
     CheckSize(false);
   }
 
+  // While a key is already waiting the next read returns at once: the
+  // picture goes out when the program really waits (the next read that
+  // finds nothing, a Sleep, the end), so an extended key's two codes or a
+  // pasted line cost one write, not one each.
   void Present(const Console::Screen& screen) override {
     last_ = screen;
     presented_ = true;
-    if (!small_) Send(writer_.Frame(screen));
+    if (KeyWaiting()) {
+      deferred_ = true;
+      return;
+    }
+    Flush();
   }
 
   int ReadKey() override {
     for (;;) {
       if (pendingScan_ >= 0) return std::exchange(pendingScan_, -1);
-      const Key key = decoder_.Next(quiet_);
+      const Key key = lookahead_ ? *std::exchange(lookahead_, std::nullopt) : decoder_.Next(quiet_);
       switch (key.kind) {
         case Key::Kind::Char:
           return key.code;
@@ -196,6 +205,7 @@ class TerminalBackend final : public Console::Backend {
 
   void DiscardKeys() override {
     decoder_.Clear();
+    lookahead_.reset();
     pendingScan_ = -1;
     ::tcflush(InputFd, TCIFLUSH);
   }
@@ -213,6 +223,7 @@ class TerminalBackend final : public Console::Backend {
   void Tone(int) override { Bell(); }
 
   void Sleep(int milliseconds) override {
+    if (deferred_) Flush();
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
@@ -224,7 +235,8 @@ class TerminalBackend final : public Console::Backend {
   }
 
   [[noreturn]] void End(const Console::Screen& screen, int exitCode, std::string_view message) override {
-    Present(screen);
+    last_ = screen;
+    Flush();
     GiveBack();
     if (!message.empty()) {
       std::fwrite(message.data(), 1, message.size(), stdout);
@@ -259,14 +271,31 @@ class TerminalBackend final : public Console::Backend {
     raw.c_cc[VTIME] = 0;
     ::tcsetattr(InputFd, TCSADRAIN, &raw);
     raw_ = true;
-    Send(keypadOn_ + writer_.Begin());
+    // Sent with the first picture, so that it too costs one write.
+    startBytes_ = keypadOn_ + writer_.Begin();
+  }
+
+  // Shows the last picture the program presented, with any bell.
+  void Flush() {
+    deferred_ = false;
+    bellQueued_ = false;
+    if (!small_) Send(writer_.Frame(last_));
+  }
+
+  // Whether ReadKey would return without waiting.
+  bool KeyWaiting() {
+    if (pendingScan_ >= 0 || lookahead_) return true;
+    const Key key = decoder_.Next(quiet_);
+    if (key.kind == Key::Kind::None || key.kind == Key::Kind::Pending) return false;
+    lookahead_ = key;
+    return true;
   }
 
   // Waits for keys, a signal or the end of the Escape timeout.
   void Await(int timeoutMs) {
-    // A refused key's tone goes out now, not only with the next picture.
-    if (bellQueued_ && !small_) Send(writer_.Frame(last_));
-    bellQueued_ = false;
+    // What waited for this moment goes out now: a picture held back for a
+    // key that turned out to be refused, or that key's tone.
+    if (deferred_ || bellQueued_) Flush();
     pollfd fds[2] = {{InputFd, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
     const int ready = ::poll(fds, 2, timeoutMs);
     if (ready < 0) {
@@ -332,8 +361,14 @@ class TerminalBackend final : public Console::Backend {
     small_ = small;
   }
 
-  void Send(std::string_view bytes) {
-    if (bytes.empty() || hungUp_) return;
+  void Send(std::string_view frame) {
+    if (frame.empty() || hungUp_) return;
+    std::string withStart;
+    std::string_view bytes = frame;
+    if (!startBytes_.empty()) {
+      withStart = std::exchange(startBytes_, std::string()) + std::string(frame);
+      bytes = withStart;
+    }
     while (!bytes.empty()) {
       const ssize_t n = ::write(OutputFd, bytes.data(), bytes.size());
       if (n > 0) {
@@ -379,6 +414,9 @@ class TerminalBackend final : public Console::Backend {
   bool presented_ = false;  // the program has shown its first picture
   bool quiet_ = false;    // nothing has come since the Escape timeout ran out
   bool bellQueued_ = false;
+  bool deferred_ = false;  // a picture held back while a key was waiting
+  std::string startBytes_;  // keypad and margins, to go out with the next bytes
+  std::optional<Key> lookahead_;
   int pendingScan_ = -1;
   Console::Screen last_{};
 };
