@@ -242,6 +242,8 @@ void PtySession::OnEmulatorOutput(const char* bytes, size_t length, void* user) 
 
 void PtySession::Send(std::string_view bytes) { OnEmulatorOutput(bytes.data(), bytes.size(), this); }
 
+void PtySession::Press(VTermKey key) { vterm_keyboard_key(vt_, key, VTERM_MOD_NONE); }
+
 bool PtySession::ReadAvailable() {
   bool any = false;
   char buffer[65536];

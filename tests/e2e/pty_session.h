@@ -15,6 +15,8 @@
 
 #include <sys/types.h>
 
+#include <vterm_keycodes.h>
+
 struct VTerm;
 struct VTermScreen;
 struct VTermState;
@@ -77,6 +79,11 @@ class PtySession {
 
   // Writes bytes to the terminal as typed keys.
   void Send(std::string_view bytes);
+
+  // Presses a key on the emulated keyboard: the terminal sends the bytes
+  // that this key sends in the modes the program has set (cursor keys in
+  // application mode, say).
+  void Press(VTermKey key);
 
   // Feeds whatever output arrives within timeout into the emulator.
   void Pump(std::chrono::milliseconds timeout = 0ms);

@@ -574,6 +574,57 @@ TEST_F(ProgramRun, CtrlCInALineKeepsTheFinishedLinesWithoutFooter) {
   EXPECT_TRUE(SameBytes("the end of WELCOME5.RIP", rip.substr(rip.size() - ripEnd.size()), ripEnd));
 }
 
+TEST_F(ProgramRun, KeysWithoutACharacterCodeFillTwoCellsWhateverModeTheTerminalIsIn) {
+  // Pressed on the emulated keyboard, so each key comes as the terminal
+  // sends it in the modes the program has set; then the same arrow in the
+  // other cursor-key form a terminal may send.
+  struct ExtendedKey {
+    VTermKey key;
+    char scanCode;
+  };
+  const ExtendedKey keys[] = {
+      {VTERM_KEY_UP, 72},   {VTERM_KEY_DOWN, 80},  {VTERM_KEY_LEFT, 75},
+      {VTERM_KEY_RIGHT, 77}, {VTERM_KEY_HOME, 71}, {VTERM_KEY_END, 79},
+      {static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)), 59},
+  };
+  StartWrapped();
+  ASSERT_NO_FATAL_FAILURE(AnswerSetupForNewScreen('7', '5', 'N'));
+  ASSERT_TRUE(AwaitScreen(S(), WritingScreen("WELCOME7", std::nullopt), "the writing screen"));
+
+  const int row = TextRow(1);
+  int column = TextColumn;
+  std::string kept;
+  auto twoCells = [&](char scanCode, std::string_view what) {
+    kept += std::string(1, '\0') + scanCode;
+    column += 2;
+    return Await(S(),
+                 [&] {
+                   return S().GlyphAt(column - 1, row) == static_cast<char32_t>(scanCode) &&
+                          S().CursorColumn() == column;
+                 },
+                 what);
+  };
+  for (const auto& k : keys) {
+    S().Press(k.key);
+    ASSERT_TRUE(twoCells(k.scanCode, "the two cells of scan code " + std::to_string(k.scanCode)));
+  }
+  for (std::string_view arrow : {"\x1b[D", "\x1bOD"}) {
+    S().Send(arrow);
+    ASSERT_TRUE(twoCells(75, "the two cells of the left arrow sent as ESC " + std::string(arrow.substr(1))));
+  }
+  S().Send(Enter);
+  ASSERT_TRUE(Await(S(), [&] { return S().CursorColumn() == TextColumn && S().CursorRow() == TextRow(2); },
+                    "the cursor at the start of line 2"));
+  S().Send(Escape);
+  auto code = WrappedExitCode();
+  ASSERT_TRUE(code.has_value()) << S().Dump();
+  EXPECT_EQ(*code, 0);
+
+  const std::string bbs = File("WELCOME7.BBS");
+  ASSERT_GE(bbs.size(), BbsHeaderSize + BbsLineSize);
+  EXPECT_TRUE(SameBytes("line 1 of WELCOME7.BBS", bbs.substr(BbsHeaderSize, BbsLineSize), BbsTextRow(Cells(kept))));
+}
+
 // ---------------------------------------------------------------------------
 // The date stamp, read from a fake system clock.
 
