@@ -1,0 +1,320 @@
+// The terminal backend in a pseudo-terminal: keys in, the way out, the
+// terminal's modes afterwards. Each case runs the backend in a forked child
+// whose controlling terminal is a fresh pty; the test holds the other end.
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// A child on a pty of the given size, running body with the pty as its
+// standard input, output and error and as its controlling terminal. Key
+// codes the child reports come back through a pipe.
+class PtyChild {
+ public:
+  PtyChild(const char* term, int columns, int rows, std::function<void(int report)> body) {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) throw std::runtime_error("no pty");
+    Resize(columns, rows, false);
+    const std::string name = ::ptsname(master_);
+    slave_ = ::open(name.c_str(), O_RDWR | O_NOCTTY);
+    ::tcgetattr(slave_, &before_);
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) throw std::runtime_error("no pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(pipeFds[0]);
+      ::close(master_);
+      ::setsid();
+      const int tty = ::open(name.c_str(), O_RDWR);
+      ::ioctl(tty, TIOCSCTTY, 0);
+      for (int fd : {0, 1, 2}) ::dup2(tty, fd);
+      if (term != nullptr) {
+        ::setenv("TERM", term, 1);
+      } else {
+        ::unsetenv("TERM");
+      }
+      body(pipeFds[1]);
+      ::_exit(99);
+    }
+    ::close(pipeFds[1]);
+    report_ = pipeFds[0];
+  }
+
+  ~PtyChild() {
+    if (pid_ > 0 && !status_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : {master_, slave_, report_}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+
+  void Send(std::string_view bytes) { [[maybe_unused]] auto n = ::write(master_, bytes.data(), bytes.size()); }
+  void Signal(int signal) { ::kill(pid_, signal); }
+
+  void Resize(int columns, int rows, bool tell = true) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ::ioctl(master_, TIOCSWINSZ, &size);
+    if (tell) Signal(SIGWINCH);
+  }
+
+  // Reads what the child wrote until `until` appears in the output seen so
+  // far (or the time is up); gives whether it did.
+  bool AwaitOutput(std::string_view until, std::chrono::milliseconds limit = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (output.find(until) == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      Drain(static_cast<int>(left.count()));
+    }
+    return true;
+  }
+
+  // The key codes the child has reported, waiting for at least `count`.
+  std::vector<int> Reported(std::size_t count, std::chrono::milliseconds limit = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (codes_.size() < count && std::chrono::steady_clock::now() < deadline) {
+      pollfd fd{report_, POLLIN, 0};
+      if (::poll(&fd, 1, 20) > 0) {
+        int code;
+        if (::read(report_, &code, sizeof code) != sizeof code) break;
+        codes_.push_back(code);
+      }
+      Drain(0);
+    }
+    return codes_;
+  }
+
+  // The child's end: its exit code, or 1000 + the signal that killed it.
+  int Wait(std::chrono::milliseconds limit = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!status_) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+      } else if (std::chrono::steady_clock::now() > deadline) {
+        return -1;
+      } else {
+        Drain(10);
+      }
+    }
+    Drain(0);
+    return *status_;
+  }
+
+  bool ModesRestored() const {
+    termios after{};
+    ::tcgetattr(slave_, &after);
+    return SameModes(before_, after);
+  }
+
+  termios Modes() const {
+    termios now{};
+    ::tcgetattr(slave_, &now);
+    return now;
+  }
+
+  std::string output;
+
+ private:
+  void Drain(int timeoutMs) {
+    pollfd fd{master_, POLLIN, 0};
+    while (::poll(&fd, 1, timeoutMs) > 0) {
+      char bytes[4096];
+      const ssize_t n = ::read(master_, bytes, sizeof bytes);
+      if (n <= 0) return;
+      output.append(bytes, static_cast<std::size_t>(n));
+      timeoutMs = 0;
+    }
+  }
+
+  int master_ = -1, slave_ = -1, report_ = -1;
+  pid_t pid_ = -1;
+  termios before_{};
+  std::optional<int> status_;
+  std::vector<int> codes_;
+};
+
+// The child's part: the console on the terminal, every key code reported.
+void ReportKeys(int report) {
+  Console::UseBackend(&Terminal::Open());
+  Console::Reset();
+  Console::Write("ready");
+  for (;;) {
+    const int code = Console::ReadKeyCode();
+    [[maybe_unused]] auto n = ::write(report, &code, sizeof code);
+  }
+}
+
+void SleepLong(int) {
+  Console::UseBackend(&Terminal::Open());
+  Console::Reset();
+  Console::Write("asleep");
+  Console::Wait(60000);
+  Console::EndProgram(0);
+}
+
+constexpr std::string_view Xterm256Finish = "\x1b(B\x1b[m\x1b[?7h\x1b[?12l\x1b[?25h\x1b[?1l\x1b>";
+
+TEST(Terminal, RawModeGivesTheKeysAsDosCodesAndTheModesComeBack) {
+  PtyChild child("xterm-256color", 80, 25, ReportKeys);
+  ASSERT_TRUE(child.AwaitOutput("ready")) << child.output;
+  // Raw: no echo, no signals from keys, CR as CR, output untranslated.
+  const termios raw = child.Modes();
+  EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+  EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+  // Keypad transmit and auto-margins off went out with the first picture.
+  EXPECT_NE(child.output.find("\x1b[?1h\x1b="), std::string::npos);
+  EXPECT_NE(child.output.find("\x1b[?7l"), std::string::npos);
+
+  child.Send("a\r\x1aé\x7f");
+  child.Send("\x1bOA");  // what the Up key sends in keypad transmit mode
+  child.Send("\x1b[1;5C\x13\x11\x1c");
+  EXPECT_EQ(child.Reported(12), (std::vector<int>{'a', 13, 26, 0x82, 8, 0, 72, 0, 77, 19, 17, 28}));
+  child.Signal(SIGTERM);
+  EXPECT_EQ(child.Wait(), 128 + SIGTERM);
+  EXPECT_TRUE(child.ModesRestored());
+  EXPECT_TRUE(child.output.ends_with(Xterm256Finish)) << child.output.substr(child.output.size() - 40);
+}
+
+TEST(Terminal, ARefusedCharacterRingsTheBellAndStoresNothing) {
+  PtyChild child("xterm-256color", 80, 25, ReportKeys);
+  ASSERT_TRUE(child.AwaitOutput("ready"));
+  const std::size_t before = child.output.size();
+  child.Send("€");
+  ASSERT_TRUE(child.AwaitOutput("\a"));
+  EXPECT_NE(child.output.find('\a', before), std::string::npos);
+  child.Send("x");
+  EXPECT_EQ(child.Reported(1), (std::vector<int>{'x'}));
+  child.Signal(SIGTERM);
+  EXPECT_EQ(child.Wait(), 128 + SIGTERM);
+}
+
+TEST(Terminal, ALoneEscapeComesAloneAndEscapeEscapeAsTwo) {
+  PtyChild child("xterm-256color", 80, 25, ReportKeys);
+  ASSERT_TRUE(child.AwaitOutput("ready"));
+  child.Send("\x1b");
+  EXPECT_EQ(child.Reported(1, 1s), (std::vector<int>{27}));
+  child.Send("\x1b\x1b");
+  EXPECT_EQ(child.Reported(3, 1s), (std::vector<int>{27, 27, 27}));
+  child.Signal(SIGTERM);
+  EXPECT_EQ(child.Wait(), 128 + SIGTERM);
+}
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  void (*body)(int);
+  friend void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EndingSignal : public ::testing::TestWithParam<SignalCase> {};
+
+// Whether it waits for a key or sleeps, a signal from outside ends the
+// program with 128 + the signal, the terminal given back.
+TEST_P(EndingSignal, EndsWith128PlusTheSignalAndGivesTheTerminalBack) {
+  const SignalCase& c = GetParam();
+  PtyChild child("xterm-256color", 80, 25, c.body);
+  ASSERT_TRUE(child.AwaitOutput(c.body == SleepLong ? "asleep" : "ready"));
+  child.Signal(c.signal);
+  EXPECT_EQ(child.Wait(), 128 + c.signal);
+  EXPECT_TRUE(child.ModesRestored());
+  EXPECT_TRUE(child.output.ends_with(Xterm256Finish));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
+                         ::testing::Values(SignalCase{"TermInRead", SIGTERM, ReportKeys},
+                                           SignalCase{"TermInWait", SIGTERM, SleepLong},
+                                           SignalCase{"Quit", SIGQUIT, ReportKeys},
+                                           SignalCase{"Interrupt", SIGINT, ReportKeys},
+                                           SignalCase{"Stop", SIGTSTP, ReportKeys}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Terminal, AHangUpEndsWith129AndWritesNothingMore) {
+  PtyChild child("xterm-256color", 80, 25, SleepLong);
+  ASSERT_TRUE(child.AwaitOutput("asleep"));
+  const std::size_t before = child.output.size();
+  child.Signal(SIGHUP);
+  EXPECT_EQ(child.Wait(), 129);
+  EXPECT_EQ(child.output.size(), before) << child.output.substr(before);
+  EXPECT_TRUE(child.ModesRestored());
+}
+
+TEST(Terminal, AnUncaughtExceptionGivesTheTerminalBack) {
+  PtyChild child("xterm-256color", 80, 25, [](int) {
+    Console::UseBackend(&Terminal::Open());
+    Console::Wait(1);
+    // Through a pointer the compiler cannot see into, as from deep in the program.
+    void (*volatile fail)() = [] { throw std::logic_error("unexpected"); };
+    [&]() noexcept { fail(); }();
+  });
+  EXPECT_EQ(child.Wait(), 1000 + SIGABRT);
+  EXPECT_TRUE(child.ModesRestored());
+  EXPECT_NE(child.output.find(Xterm256Finish), std::string::npos);
+}
+
+TEST(Terminal, ASmallWindowShowsTheNoticeKeepsTheKeysAndRepaintsWhenItGrows) {
+  PtyChild child("xterm-256color", 60, 20, ReportKeys);
+  ASSERT_TRUE(child.AwaitOutput(Terminal::TooSmallNotice));
+  EXPECT_EQ(child.output.find("ready"), std::string::npos);
+  child.Send("k");
+  EXPECT_EQ(child.Reported(1), (std::vector<int>{'k'}));
+  const std::size_t before = child.output.size();
+  child.Resize(100, 30);
+  ASSERT_TRUE(child.AwaitOutput("ready"));
+  EXPECT_NE(child.output.find("\x1b[H\x1b[2J", before), std::string::npos);  // cleared first
+  child.Signal(SIGTERM);
+  EXPECT_EQ(child.Wait(), 128 + SIGTERM);
+}
+
+TEST(Terminal, AnUnknownTerminalTypeIsDrivenAsAnXterm) {
+  for (const char* term : {"no-such-terminal", static_cast<const char*>(nullptr)}) {
+    PtyChild child(term, 80, 25, ReportKeys);
+    ASSERT_TRUE(child.AwaitOutput("ready")) << child.output;
+    child.Send("\x1b[D");
+    EXPECT_EQ(child.Reported(2), (std::vector<int>{0, 75}));
+    child.Signal(SIGTERM);
+    EXPECT_EQ(child.Wait(), 128 + SIGTERM);
+    EXPECT_TRUE(child.ModesRestored());
+  }
+}
+
+TEST(Terminal, ATerminalThatCannotPlaceItsCursorIsRefusedUntouched) {
+  PtyChild child("dumb", 80, 25, ReportKeys);
+  EXPECT_EQ(child.Wait(), 1);
+  EXPECT_EQ(child.output, "vantrel: the terminal (TERM=dumb) cannot place its cursor\r\n");
+  EXPECT_TRUE(child.ModesRestored());
+}
+
+}  // namespace
