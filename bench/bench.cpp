@@ -4,9 +4,13 @@
 // figure comes with the picture it produced. It prints one table of medians
 // with their minimum and maximum, our figure beside the peer's, and whether
 // each of the team's targets is met. Nothing here fails on a figure: the
-// exit status says only whether the measurements could be taken.
+// exit status is 1 only when the program never showed its setup screen, so
+// that nothing could be measured.
 //
 //   vantrel_bench [--runs N] [--strace-runs N] [--program PATH] [--peer PATH]
+//
+// BENCH_DEBUG=1 in the environment prints the echo row when an arrow key
+// sent whole does not come back as one key.
 //
 // How a figure is taken:
 //   - Every process starts through vantrel_bench_launch in its own scratch
@@ -896,12 +900,13 @@ void RunEditorKeys(const Options& o, const std::string& program, Figures& f) {
   if (!s.Reap(3000 * Ms)) f.Problem("still running 3 s after Escape in the line editor");
 }
 
-// In the line editor: each arrow form split in two writes 5 ms apart.
-void RunSplitKeys(const Options& o, const std::string& program, Figures& f) {
+// In the line editor: each arrow form split in two writes 5 ms apart. A
+// misread ends the run, so the two forms take turns at going first.
+void RunSplitKeys(const Options& o, const std::string& program, Figures& f, bool ss3First) {
   Session s;
   if (!s.Spawn(ProgramArgv(program), o.launcher)) return f.Problem("could not start");
   if (!AwaitFirstPaint(s, f, false) || !AnswerSetup(s, f, 10 * Ms)) return;
-  for (const std::string& key : {ArrowCsi, ArrowSs3}) {
+  for (const std::string& key : ss3First ? std::vector{ArrowSs3, ArrowCsi} : std::vector{ArrowCsi, ArrowSs3}) {
     const bool csi = key == ArrowCsi;
     const auto before = s.Cursor();
     s.Send(key.substr(0, 1));
@@ -1212,9 +1217,8 @@ std::string FindOnPath(const std::string& name) {
 void Measure(const Options& o, const std::string& program, Figures& f, int run) {
   RunQuestionEscape(o, program, f);
   RunEditorKeys(o, program, f);
-  RunSplitKeys(o, program, f);
+  RunSplitKeys(o, program, f, run % 2 == 0);
   RunWholeScript(o, program, f);
-  (void)run;
 }
 
 }  // namespace
@@ -1275,5 +1279,5 @@ int main(int argc, char** argv) {
   }
   if (progress) std::fprintf(stderr, "\r%40s\r", "");
   PrintTable(o, ours, peer);
-  return 0;
+  return ours.paintBytes.empty() ? 1 : 0;
 }
