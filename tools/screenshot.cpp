@@ -1,0 +1,214 @@
+// Takes the pictures of the program for the README from a real run.
+//
+//   screenshot VANTREL OUTDIR [FAKETIME]
+//
+// Starts VANTREL in a fresh 80 x 25 pseudo-terminal, in a scratch directory,
+// under `faketime FAKETIME` (default 2026-12-22 12:00:00), and types a run
+// as a person would: welcome screen 5, light cyan text, no clear-screen
+// byte, two lines of welcome text with box glyphs, and half of line 3. The
+// emulated screen at that moment goes to OUTDIR/screen.BIN: per cell the
+// code page 437 byte of its glyph and the attribute byte (background << 4 |
+// text colour, DOS colour numbers), 80 x 25 cells, row by row. Then Escape
+// ends the screen, and the WELCOME5.CLR that the run wrote is copied to
+// OUTDIR. Exit code 0 when both files are written, 1 otherwise.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "platform/codepage.h"
+#include "tests/e2e/pty_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::PtySession;
+
+constexpr int Columns = 80;
+constexpr int Rows = 25;
+
+// The typed run. Each line is UTF-8, as a terminal sends it; every
+// character is one code page 437 cell.
+constexpr char Target = '5';
+constexpr char Colour = '1';  // light cyan
+constexpr char Clear = 'N';
+constexpr std::string_view Lines[] = {
+    "\u2550\u2550\u2550\u2561 Welcome to the Harbour Light BBS! \u255E\u2550\u2550\u2550",
+    "\u25A0 New callers: answer N at the login for an account.",
+};
+// Line 3, typed no further than this before the picture is taken.
+constexpr std::string_view Unfinished = "\u25A0 The file areas are o";
+
+// Where the questions leave the cursor, and where typed lines start.
+constexpr int TargetEchoColumn = 67;
+constexpr int ColourEchoColumn = 71;
+constexpr int ClearEchoColumn = 55;
+constexpr int TextColumn = 7;
+int TextRow(int line) { return 5 + line; }
+
+// DOS colour number of a terminal palette index: ANSI numbers red first,
+// DOS numbers blue first.
+int DosColourOfPaletteIndex(int index, int fallback) {
+  static constexpr int Dos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  if (index < 0 || index > 15) return fallback;
+  return Dos[index & 7] + (index & 8);
+}
+
+unsigned char AttributeOf(const e2e::CellLook& look) {
+  int foreground = DosColourOfPaletteIndex(look.foreground, 7);
+  int background = DosColourOfPaletteIndex(look.background, 0);
+  // On a terminal of eight colours brightness comes as bold.
+  if (look.bold && look.foreground >= 0 && look.foreground < 8) foreground |= 8;
+  int attribute = (background & 7) << 4 | foreground;
+  if (look.blink) attribute |= 0x80;
+  return static_cast<unsigned char>(attribute);
+}
+
+// The screen as 80 x 25 pairs of character and attribute bytes.
+std::string ScreenDump(const PtySession& s) {
+  std::string out;
+  out.reserve(Columns * Rows * 2);
+  for (int row = 1; row <= Rows; ++row) {
+    for (int column = 1; column <= Columns; ++column) {
+      const char32_t glyph = s.GlyphAt(column, row);
+      out += static_cast<char>(Codepage::FromUnicode(glyph).value_or('?'));
+      out += static_cast<char>(AttributeOf(s.LookAt(column, row)));
+    }
+  }
+  return out;
+}
+
+// The code points of a UTF-8 text (well-formed text only).
+std::u32string CodePoints(std::string_view utf8) {
+  std::u32string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    out += c;
+    i += static_cast<std::size_t>(length);
+  }
+  return out;
+}
+
+class Typist {
+ public:
+  explicit Typist(PtySession& s) : s_(s) {}
+
+  // Waits for what should show; on a timeout says what was awaited and
+  // shows the screen.
+  bool Await(const std::function<bool()>& shown, std::string_view what) {
+    if (s_.WaitFor(shown)) return true;
+    std::cerr << "screenshot: timed out waiting for " << what << "\n" << s_.Dump();
+    return false;
+  }
+
+  // Answers a one-key question once its text is on screen and the cursor
+  // waits after it.
+  bool Answer(std::string_view question, int row, int echoColumn, char key) {
+    if (!Await([&] { return s_.RowText(row).find(question) != std::string::npos && CursorAt(echoColumn, row); },
+               "the question \"" + std::string(question) + "\" on row " + std::to_string(row)))
+      return false;
+    s_.Send(std::string_view(&key, 1));
+    return true;
+  }
+
+  // Types text key by key, each key once the one before it is echoed.
+  bool Type(std::string_view utf8, int column, int row) {
+    for (char32_t c : CodePoints(utf8)) {
+      const std::string key = e2e::Utf8Of(c);
+      s_.Send(key);
+      if (!Await([&] { return s_.GlyphAt(column, row) == c && CursorAt(column + 1, row); },
+                 "the echo of '" + key + "' at column " + std::to_string(column) + " of row " + std::to_string(row)))
+        return false;
+      ++column;
+    }
+    return true;
+  }
+
+  bool CursorAt(int column, int row) const { return s_.CursorColumn() == column && s_.CursorRow() == row; }
+
+ private:
+  PtySession& s_;
+};
+
+int Main(int argc, char** argv) {
+  if (argc < 3 || argc > 4) {
+    std::cerr << "usage: " << argv[0] << " VANTREL OUTDIR [FAKETIME]\n";
+    return 2;
+  }
+  const std::string program = std::filesystem::absolute(argv[1]);
+  const std::filesystem::path outDir = argv[2];
+  const std::string fakeTime = argc == 4 ? argv[3] : "2026-12-22 12:00:00";
+  std::filesystem::create_directories(outDir);
+
+  e2e::ScratchDirectory work;
+  PtySession::Options options;
+  options.argv = {program};
+  options.workingDirectory = work.Path();
+  options.columns = Columns;
+  options.rows = Rows;
+  options.fakeTime = fakeTime;
+  PtySession s(options);
+  Typist t(s);
+
+  if (!t.Answer("Enter Number Of WELCOME Screen", 5, TargetEchoColumn, Target)) return 1;
+  if (!t.Answer("Enter Foreground Color", 7, ColourEchoColumn, Colour)) return 1;
+  if (!t.Answer("Add Clear Screen Character", 9, ClearEchoColumn, Clear)) return 1;
+  if (!t.Await([&] { return s.RowText(24).find("ESC=Exit") != std::string::npos && t.CursorAt(TextColumn, 6); },
+               "the writing screen"))
+    return 1;
+
+  int line = 1;
+  for (std::string_view text : Lines) {
+    if (!t.Type(text, TextColumn, TextRow(line))) return 1;
+    s.Send("\r");
+    ++line;
+    if (!t.Await([&] { return t.CursorAt(TextColumn, TextRow(line)); },
+                 "the cursor at the start of line " + std::to_string(line)))
+      return 1;
+  }
+  if (!t.Type(Unfinished, TextColumn, TextRow(line))) return 1;
+  s.Pump(100ms);  // anything still on its way
+
+  const std::string bin = (outDir / "screen.BIN").string();
+  e2e::WriteFileBytes(bin, ScreenDump(s));
+  std::cout << bin << "\n";
+
+  // Escape saves the line in progress and ends the screen.
+  s.Send("\x1b");
+  auto status = s.WaitForExit(10s);
+  if (!status) {
+    std::cerr << "screenshot: the program did not end after Escape\n" << s.Dump();
+    return 1;
+  }
+  if (status->signalled || status->code != 0) {
+    std::cerr << "screenshot: the program ended with " << status->Describe() << "\n" << s.Dump();
+    return 1;
+  }
+  const std::string name = std::string("WELCOME") + Target + ".CLR";
+  auto clr = e2e::ReadFileBytes(work / name);
+  if (!clr) {
+    std::cerr << "screenshot: the run wrote no " << name << "\n";
+    return 1;
+  }
+  const std::string copy = (outDir / name).string();
+  e2e::WriteFileBytes(copy, *clr);
+  std::cout << copy << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "screenshot: " << e.what() << "\n";
+    return 1;
+  }
+}
