@@ -281,7 +281,11 @@ Decoder::Result Decoder::DecodeUtf8(std::string_view in, bool timedOut) {
     c = (c << 6) | (b & 0x3F);
   }
   if (malformed) return {Refused, length};
-  if (auto byte = Codepage::FromUnicode(c)) return {Char(*byte), length};
+  // The glyphs of the control range (☺ … ▼) stand for bytes that are keys
+  // of their own here: a pasted ♪ must not act as Enter, nor ← as Escape.
+  if (auto byte = Codepage::FromUnicode(c); byte && static_cast<unsigned char>(*byte) >= 0x20) {
+    return {Char(*byte), length};
+  }
   return {Refused, length};
 }
 

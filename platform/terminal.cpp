@@ -347,9 +347,9 @@ class TerminalBackend final : public Console::Backend {
       width = size.ws_col;
       height = size.ws_row;
     } else {
-      width = ::tigetnum("cols");
-      height = ::tigetnum("lines");
-      if (width <= 0 || height <= 0) return;  // nothing known: assume it fits
+      // A line that reports no size (a serial console, some pty set-ups)
+      // is taken to fit: terminfo's default of 24 lines would shut it out.
+      return;
     }
     const bool small = width < Console::Columns || height < Console::Rows;
     if (small) {

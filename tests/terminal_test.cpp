@@ -318,3 +318,17 @@ TEST(Terminal, ATerminalThatCannotPlaceItsCursorIsRefusedUntouched) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line that reports no size at all (0 × 0) is taken to fit, not shut out
+// by terminfo's 24-line default.
+TEST(Terminal, ALineThatReportsNoSizeIsTakenToFit) {
+  PtyChild child("xterm-256color", 0, 0, ReportKeys);
+  ASSERT_TRUE(child.AwaitOutput("ready")) << child.output;
+  EXPECT_EQ(child.output.find(Terminal::TooSmallNotice), std::string::npos);
+  child.Signal(SIGTERM);
+  EXPECT_EQ(child.Wait(), 128 + SIGTERM);
+}
+
+}  // namespace
