@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -70,6 +71,25 @@ inline constexpr const char* FakeTime = "1995-03-07 12:00:00";
 inline constexpr std::string_view FakeDateStamp = "03-07-95";
 
 inline std::string Repeat(int count, char byte) { return std::string(static_cast<std::size_t>(count), byte); }
+
+// The program started straight on a fresh terminal, its clock at FakeTime.
+// The fake clock comes in by LD_PRELOAD rather than through the faketime
+// command, which would stand between as the parent and hide how the
+// program ended.
+inline PtySession::Options ProgramOptions(const std::string& workingDirectory, int columns = 80, int rows = 25) {
+  PtySession::Options options;
+  options.argv = {VANTREL_BINARY};
+  options.workingDirectory = workingDirectory;
+  options.columns = columns;
+  options.rows = rows;
+  options.env["LD_PRELOAD"] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+  options.env["FAKETIME"] = std::string("@") + FakeTime;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  // The sanitizer runtime wants to be the first library loaded otherwise.
+  options.env["ASAN_OPTIONS"] = std::string(asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") +
+                                "verify_asan_link_order=0";
+  return options;
+}
 
 // ---------------------------------------------------------------------------
 // Waiting on the emulated screen.
@@ -132,6 +152,17 @@ inline std::optional<pid_t> ProcessInSession(pid_t leader, const std::string& bi
   }
   ::closedir(proc);
   return found;
+}
+
+// The program's process in a session started straight on it (faketime,
+// for one, runs it as a child of its own).
+inline std::optional<pid_t> ProgramIn(PtySession& s) {
+  std::optional<pid_t> pid;
+  s.WaitFor([&] {
+    pid = ProcessInSession(s.Pid(), VANTREL_BINARY);
+    return pid.has_value();
+  });
+  return pid;
 }
 
 // The program's side of the terminal, opened through the program's own
@@ -355,7 +386,10 @@ inline ::testing::AssertionResult TypeLine(PtySession& s, std::string_view text,
       "the echo of \"" + std::string(text) + "\" on line " + std::to_string(line));
 }
 
-inline ::testing::AssertionResult EndLine(PtySession& s, int line) {
+// Ends a line with Enter; a full line refuses the first one, as it refuses
+// any 65th key, and takes the second.
+inline ::testing::AssertionResult EndLine(PtySession& s, int line, bool full = false) {
+  if (full) s.Send(Enter);
   s.Send(Enter);
   return Await(s, [&] { return CursorAt(s, TextColumn, TextRow(line + 1)); },
                "the cursor at the start of line " + std::to_string(line + 1));
