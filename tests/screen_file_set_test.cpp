@@ -15,6 +15,7 @@
 #include "frontend/program_driver.h"
 #include "platform/headless_console.h"
 #include "platform/text_file.h"
+#include "program_stop.h"
 #include "scratch_folder.h"
 #include "screenfile/screen_texts.h"
 
@@ -26,27 +27,6 @@ using Expected::Line;
 using Expected::Screen;
 
 const std::vector<std::string> Extensions = {".BBS", ".CLR", ".RIP"};
-
-struct Stop {
-  int exitCode = -1;  // -1: the action returned
-  std::string message;
-};
-
-Stop StopOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const HeadlessConsole::Ended& ended) {
-    return {ended.exitCode, ended.message};
-  }
-  return {};
-}
-
-void ExpectRuntimeError(const Stop& stop, int code) {
-  EXPECT_EQ(stop.exitCode, code);
-  EXPECT_TRUE(std::regex_match(stop.message,
-                               std::regex("Runtime error " + std::to_string(code) + " at [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
-      << stop.message;
-}
 
 void SetUpRun(const Screen& screen, WriteMode mode) {
   RunState.BaseName = screen.baseName;

@@ -17,32 +17,12 @@
 
 #include "platform/console.h"
 #include "platform/headless_console.h"
+#include "program_stop.h"
 #include "scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Stop {
-  int exitCode = -1;  // -1: the action returned
-  std::string message;
-};
-
-Stop StopOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const HeadlessConsole::Ended& ended) {
-    return {ended.exitCode, ended.message};
-  }
-  return {};
-}
-
-void ExpectRuntimeError(const Stop& stop, int code) {
-  EXPECT_EQ(stop.exitCode, code);
-  EXPECT_TRUE(std::regex_match(stop.message,
-                               std::regex("Runtime error " + std::to_string(code) + " at [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
-      << stop.message;
-}
 
 std::uintmax_t SizeOnDisk(const char* name) { return fs::file_size(name); }
 
