@@ -76,6 +76,12 @@ inline std::string Repeat(int count, char byte) { return std::string(static_cast
 // The fake clock comes in by LD_PRELOAD rather than through the faketime
 // command, which would stand between as the parent and hide how the
 // program ended.
+// The sanitizer options of the tests themselves, and more.
+inline std::string SanitizerOptions(std::string_view more) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return std::string(asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") + std::string(more);
+}
+
 inline PtySession::Options ProgramOptions(const std::string& workingDirectory, int columns = 80, int rows = 25) {
   PtySession::Options options;
   options.argv = {VANTREL_BINARY};
@@ -84,10 +90,8 @@ inline PtySession::Options ProgramOptions(const std::string& workingDirectory, i
   options.rows = rows;
   options.env["LD_PRELOAD"] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
   options.env["FAKETIME"] = std::string("@") + FakeTime;
-  const char* asan = std::getenv("ASAN_OPTIONS");
   // The sanitizer runtime wants to be the first library loaded otherwise.
-  options.env["ASAN_OPTIONS"] = std::string(asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") +
-                                "verify_asan_link_order=0";
+  options.env["ASAN_OPTIONS"] = SanitizerOptions("verify_asan_link_order=0");
   return options;
 }
 
@@ -262,6 +266,7 @@ class WrappedRun {
     // The shell itself runs under these, e.g. {"unshare", "-m"}.
     std::vector<std::string> launcher;
     bool fakeTime = true;
+    std::map<std::string, std::string> env;  // added to the shell's environment
     int columns = 80;
     int rows = 25;
   };
@@ -283,7 +288,8 @@ class WrappedRun {
     session.argv = options_.launcher;
     for (const char* word : {"/bin/sh", "-c"}) session.argv.push_back(word);
     session.argv.push_back(script);
-    session.env = {{"VANTREL", VANTREL_BINARY}, {"MODES", modes_.Path()}, {"STATUS_OF", StatusOf}};
+    session.env = options_.env;
+    session.env.insert({{"VANTREL", VANTREL_BINARY}, {"MODES", modes_.Path()}, {"STATUS_OF", StatusOf}});
     session.workingDirectory = options_.workingDirectory;
     session.columns = options_.columns;
     session.rows = options_.rows;
