@@ -133,29 +133,34 @@ inline bool RuntimeErrorShown(const PtySession& s, int code) {
 inline std::optional<pid_t> ProcessInSession(pid_t leader, const std::string& binary) {
   std::error_code error;
   const std::filesystem::path wanted = std::filesystem::canonical(binary, error);
-  DIR* proc = ::opendir("/proc");
-  if (proc == nullptr) return std::nullopt;
-  std::optional<pid_t> found;
-  while (dirent* entry = ::readdir(proc)) {
+  // Processes come and go while the folder is read: a file that cannot be
+  // read any more is a process that has gone.
+  auto slurp = [](const std::string& path) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char bytes[1024];
+    ssize_t n;
+    while ((n = ::read(fd, bytes, sizeof bytes)) > 0) text.append(bytes, static_cast<std::size_t>(n));
+    ::close(fd);
+    return text;
+  };
+  std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir("/proc"), ::closedir);
+  if (!proc) return std::nullopt;
+  while (dirent* entry = ::readdir(proc.get())) {
     const std::string name = entry->d_name;
     if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
-    std::ifstream statFile("/proc/" + name + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    const std::string stat = slurp("/proc/" + name + "/stat");
     const std::size_t close = stat.rfind(')');
     if (close == std::string::npos) continue;
     std::istringstream fields(stat.substr(close + 1));
     std::string state;
     long parent = 0, group = 0, session = 0;
-    fields >> state >> parent >> group >> session;
-    if (session != leader || state == "Z") continue;
+    if (!(fields >> state >> parent >> group >> session) || session != leader || state == "Z") continue;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/" + name + "/exe", error);
-    if (!error && exe == wanted) {
-      found = static_cast<pid_t>(std::stol(name));
-      break;
-    }
+    if (!error && exe == wanted) return static_cast<pid_t>(std::stol(name));
   }
-  ::closedir(proc);
-  return found;
+  return std::nullopt;
 }
 
 // The program's process in a session started straight on it (faketime,
@@ -194,7 +199,13 @@ class InputQueue {
 // Blocked in poll() without a timeout: no key half-decoded and no Escape
 // timeout running, the program waits for the next key (x86-64 numbers).
 inline bool BlockedForever(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  const int fd = ::open(("/proc/" + std::to_string(pid) + "/syscall").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char bytes[256];
+  const ssize_t n = ::read(fd, bytes, sizeof bytes - 1);
+  ::close(fd);
+  if (n <= 0) return false;
+  std::istringstream file(std::string(bytes, static_cast<std::size_t>(n)));
   std::string number, fds, count, timeout;
   if (!(file >> number >> fds >> count >> timeout)) return false;
   if (number == "7") return (std::stoull(timeout, nullptr, 16) & 0xFFFFFFFFu) == 0xFFFFFFFFu;  // poll
