@@ -21,6 +21,8 @@ test:
 	cmake -S . -B $(TESTING) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON -DVANTREL_TESTS=ON
 	cmake --build $(TESTING)
 	ctest --test-dir $(TESTING) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz-build
+	$(call run-fuzzers,$(FUZZ_SMOKE_SECONDS))
 
 install: build
 	cmake --install $(RELEASE) --prefix $(PREFIX)
@@ -45,3 +47,32 @@ bench:
 	cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_BENCH=ON
 	cmake --build $(BENCH)
 	$(BENCH)/bench/vantrel_bench
+
+# The libFuzzer targets (fuzz/), built with clang: a short run of each ends
+# `make test`, `make fuzz` runs each for longer. The corpus grows in
+# build/fuzz/corpus across runs; an input that breaks a target is kept in
+# build/fuzz/artifacts and fails the make.
+FUZZING := build/fuzz
+FUZZERS := key_decoder line_editor
+FUZZ_SMOKE_SECONDS ?= 15
+FUZZ_SECONDS ?= 300
+.PHONY: fuzz fuzz-build
+
+fuzz-build:
+	scripts/install-deps test
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZING) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_FUZZ=ON
+	cmake --build $(FUZZING) --target vantrel_fuzzers
+
+define run-fuzzers
+	mkdir -p $(FUZZING)/artifacts
+	for f in $(FUZZERS); do \
+	  mkdir -p $(FUZZING)/corpus/$$f; \
+	  dict=; if [ -f fuzz/$$f.dict ]; then dict=-dict=fuzz/$$f.dict; fi; \
+	  echo "fuzzing $$f for $(1) s"; \
+	  $(FUZZING)/fuzz/$${f}_fuzz -max_total_time=$(1) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+	    $$dict -artifact_prefix=$(FUZZING)/artifacts/$$f- $(FUZZING)/corpus/$$f || exit 1; \
+	done
+endef
+
+fuzz: fuzz-build
+	$(call run-fuzzers,$(FUZZ_SECONDS))
