@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -262,6 +263,61 @@ TEST(HangUp, AClosedTerminalGetsNotAByteMoreAndTheProgramEndsWith129) {
   }
   EXPECT_TRUE(hungUp) << "the hang-up never reached the program:\n" << trace;
   EXPECT_GT(writesBefore, 0) << "the trace saw no write at all, so it proves nothing:\n" << trace;
+}
+
+}  // namespace
+}  // namespace e2e::reliability
+
+namespace e2e::reliability {
+namespace {
+
+// The number of the system call a process is blocked in, if any (x86-64).
+std::optional<long> BlockedIn(pid_t pid) {
+  const std::string text = ReadOr("/proc/" + std::to_string(pid) + "/syscall");
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return std::nullopt;
+  return std::stol(text);
+}
+
+// A terminal that takes no more output (a stalled link, a frozen window)
+// must not keep the program from ending when it is told to: the signal is
+// acted on while the program waits to write, as while it waits for a key.
+TEST(StalledTerminal, AnEndingSignalStillEndsTheProgram) {
+  ScratchDirectory work;
+  PtySession s(ProgramOptions(work.Path()));
+  ASSERT_TRUE(AwaitQuestion(s, TargetQuestion()));
+  const pid_t pid = s.Pid();
+  const int terminal = ::open(("/proc/" + std::to_string(pid) + "/fd/0").c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+
+  // From here on the test reads nothing: every resize is a whole repaint,
+  // until the terminal's buffer is full and the program waits in write().
+  constexpr long Write = 1;
+  int stuck = 0;
+  for (int i = 0; i < 5000 && stuck < 3; ++i) {
+    s.Resize(80 + i % 2, 25);
+    std::this_thread::sleep_for(2ms);
+    stuck = BlockedIn(pid) == Write ? stuck + 1 : 0;
+  }
+  ASSERT_EQ(stuck, 3) << "the terminal never filled up";
+
+  ::kill(pid, SIGTERM);
+  std::optional<int> status;
+  for (int i = 0; i < 1000 && !status; ++i) {
+    int raw = 0;
+    if (::waitpid(pid, &raw, WNOHANG) == pid) {
+      status = raw;
+    } else {
+      std::this_thread::sleep_for(10ms);
+    }
+  }
+  termios modes{};
+  ::tcgetattr(terminal, &modes);
+  ::close(terminal);
+  ASSERT_TRUE(status.has_value()) << "SIGTERM did not end the program while its terminal took no output";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGTERM);
+  // Raw mode is left even though the last bytes could not go out.
+  EXPECT_EQ(modes.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
 }
 
 }  // namespace
