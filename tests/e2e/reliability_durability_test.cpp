@@ -2,6 +2,8 @@
 // leaves each screen file whole up to the last finished line; a resize
 // repaints the whole picture and drops no key; a window too small for the
 // console shows the notice and, grown again, the same screen.
+#include <termios.h>
+
 #include <csignal>
 
 #include "tests/e2e/reliability_support.h"
@@ -182,6 +184,67 @@ TEST(Resize, RepaintsTheWholePictureLosesNoKeyAndComesBackFromTooSmall) {
   screen.credit = *credit;
   EXPECT_TRUE(FilesHold(work, screen, true));
   EXPECT_TRUE(OnlyMeantBytes(s.RawOutput()));
+}
+
+// Stopped from outside (SIGSTOP cannot be caught) and continued: meanwhile
+// a shell takes the terminal back to cooked mode and writes over the
+// screen. On SIGCONT the program must take raw mode again and repaint
+// everything; the keys typed after go into the line, and at the end the
+// terminal gets the modes it had before the program started.
+TEST(StopAndContinue, TakesRawModeBackRepaintsAndKeepsTheLine) {
+  ScratchDirectory work;
+  WrappedRun run(WrappedRun::In(work.Path()));
+  PtySession& s = run.S();
+  const char colour = '4';
+  ASSERT_TRUE(AnswerSetup(s, '8', std::nullopt, colour, 'N'));
+  ASSERT_TRUE(AwaitEditor(s));
+  ASSERT_TRUE(TypeLine(s, "before", 1));
+  auto program = run.Program();
+  ASSERT_TRUE(program.has_value());
+  ASSERT_TRUE(AwaitIdle(s, *program, "before the stop"));
+
+  ::kill(*program, SIGSTOP);
+  ASSERT_TRUE(Await(s, [&] { return ReadOr("/proc/" + std::to_string(*program) + "/stat").find(") T ") != std::string::npos; },
+                    "the program to stop"));
+  const int terminal = ::open(("/proc/" + std::to_string(*program) + "/fd/0").c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  termios cooked{};
+  ::tcgetattr(terminal, &cooked);
+  cooked.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+  cooked.c_iflag |= ICRNL | IXON;
+  cooked.c_oflag |= OPOST;
+  ::tcsetattr(terminal, TCSANOW, &cooked);
+  const std::string_view shell = "\x1b[0m\x1b[H\x1b[2J[1]+  Stopped   vantrel\r\n$ fg\r\n";
+  ASSERT_EQ(::write(terminal, shell.data(), shell.size()), static_cast<ssize_t>(shell.size()));
+  ASSERT_TRUE(Await(s, [&] { return s.RowText(1).starts_with("[1]+  Stopped"); }, "the shell's lines"));
+
+  ::kill(*program, SIGCONT);
+  EXPECT_TRUE(Await(s, [&] { return static_cast<bool>(ScreenShows(s, WithFirstLine("before", colour))); },
+                    "the whole screen painted again"))
+      << ScreenShows(s, WithFirstLine("before", colour)).message();
+  ASSERT_TRUE(AwaitIdle(s, *program, "after the continue"));
+  termios now{};
+  ::tcgetattr(terminal, &now);
+  ::close(terminal);
+  EXPECT_EQ(now.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u) << "raw mode not taken again";
+  EXPECT_EQ(now.c_iflag & (ICRNL | IXON), 0u);
+
+  s.Send(", after");
+  ASSERT_TRUE(Await(
+      s, [&] { return TextShown(s, TextColumn, TextRow(1), "before, after") && CursorAt(s, TextColumn + 13, TextRow(1)); },
+      "the keys typed after the continue"));
+  s.Send(Escape);
+  auto end = run.End();
+  ASSERT_TRUE(end.has_value()) << s.Dump();
+  EXPECT_EQ(*end, "exit 0");
+  EXPECT_TRUE(run.ModesRestored());
+  EXPECT_TRUE(TerminalGivenBack(s.RawOutput()));
+  Expected::Screen screen;
+  screen.baseName = "WELCOME8";
+  screen.date = std::string(FakeDateStamp);
+  screen.lines = {Expected::Line{Expected::Cells("before, after"), true, AnsiCodeOf(colour)}};
+  screen.credit = CreditFromRip(ReadOr(work / "WELCOME8.RIP")).value_or("");
+  EXPECT_TRUE(FilesHold(work, screen, true));
 }
 
 }  // namespace
