@@ -356,5 +356,50 @@ TEST_F(HostileKeys, RandomBytesInTheEditorWriteOnlyWhatALineMayHold) {
   EXPECT_TRUE(FilesHold(work_, screen, true));
 }
 
+// ---------------------------------------------------------------------------
+// The same keys on terminals of other kinds: whatever terminfo gives for
+// them, the terminal gets only well-formed sequences and is given back.
+
+class OnEveryTerminal : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OnEveryTerminal, EveryByteValueAndTheTerminalGivenBack) {
+  ScratchDirectory work;
+  WrappedRun::Options options = WrappedRun::In(work.Path());
+  options.term = GetParam();
+  WrappedRun run(options);
+  PtySession& s = run.S();
+  ASSERT_TRUE(AnswerSetup(s, '2', std::nullopt, '0', 'N'));
+  ASSERT_TRUE(AwaitEditor(s));
+  const auto steps = EveryByte(false);
+  for (const Step& step : steps) s.Send(step.bytes);
+  s.Send("\x1b\x1b");
+  auto end = run.End(60s);
+  ASSERT_TRUE(end.has_value()) << s.Dump();
+  EXPECT_EQ(*end, "exit 0");
+  EXPECT_TRUE(ExitScreenShown(s)) << s.Dump();
+  EXPECT_TRUE(run.ModesRestored());
+  EXPECT_TRUE(TerminalGivenBack(s.RawOutput()));
+  EXPECT_TRUE(OnlyMeantBytes(s.RawOutput()));
+  Expected::Screen screen;
+  screen.baseName = "WELCOME2";
+  screen.date = std::string(FakeDateStamp);
+  screen.credit = CreditFromRip(ReadOr(work / "WELCOME2.RIP")).value_or("");
+  screen.lines = LinesOf(steps);
+  EXPECT_TRUE(FilesHold(work, screen, true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, OnEveryTerminal,
+                         ::testing::Values("xterm", "xterm-16color", "screen", "screen-256color", "tmux-256color",
+                                           "linux", "vt220", "rxvt-unicode-256color", "putty-256color",
+                                           "konsole-256color", "st-256color", "alacritty", "kitty",
+                                           "no-such-terminal"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
 }  // namespace
 }  // namespace e2e::reliability

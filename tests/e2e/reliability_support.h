@@ -278,6 +278,7 @@ class WrappedRun {
     std::vector<std::string> launcher;
     bool fakeTime = true;
     std::map<std::string, std::string> env;  // added to the shell's environment
+    std::string term = "xterm-256color";
     int columns = 80;
     int rows = 25;
   };
@@ -304,6 +305,7 @@ class WrappedRun {
     session.workingDirectory = options_.workingDirectory;
     session.columns = options_.columns;
     session.rows = options_.rows;
+    session.term = options_.term;
     if (options_.fakeTime) session.fakeTime = FakeTime;
     session_ = std::make_unique<PtySession>(session);
   }
@@ -434,8 +436,8 @@ inline std::string HexByte(unsigned char b) {
 }
 
 // Splits the output into escape sequences and text. Outside well-formed
-// CSI and OSC sequences, the charset designations of sgr0 and the keypad
-// modes, only BEL, BS, LF and CR may stand among the C0 bytes; the rest
+// CSI and OSC sequences, the charset designations of sgr0, the keypad
+// modes and the two-byte cursor moves of terminfo, only BEL, BS, LF, CR and SI may stand among the C0 bytes; the rest
 // must be UTF-8 without C1 controls (U+0080–U+009F) or DEL.
 inline OutputReading ReadOutput(std::string_view out) {
   OutputReading reading;
@@ -479,7 +481,9 @@ inline OutputReading ReadOutput(std::string_view out) {
         seq.final = out[i + 2];
         reading.sequences.push_back(seq);
         i += 3;
-      } else if (second == '=' || second == '>') {
+      } else if (std::string_view("=>DEM78").find(second) != std::string_view::npos) {
+        // Keypad modes; index, next line and reverse index (the cursor moves
+        // of screen, tmux and PuTTY); cursor save and restore.
         reading.sequences.push_back(seq);
         i += 2;
       } else {
@@ -489,7 +493,9 @@ inline OutputReading ReadOutput(std::string_view out) {
       continue;
     }
     if (b < 0x20) {
-      if (b != '\a' && b != '\b' && b != '\n' && b != '\r') problem(i, "the control byte " + HexByte(b));
+      // SI ends the sgr0 of the Linux console and the VT100 (back to the G0
+      // character set).
+      if (b != '\a' && b != '\b' && b != '\n' && b != '\r' && b != 0x0F) problem(i, "the control byte " + HexByte(b));
       ++i;
       continue;
     }
