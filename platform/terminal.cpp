@@ -60,8 +60,11 @@ void CatchSignals() {
   struct sigaction action {};
   action.sa_handler = NoteSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  // An ending signal interrupts a write() that a stalled terminal keeps
+  // waiting, so that it can be acted on there too.
+  action.sa_flags = 0;
   for (int signal : EndingSignals) ::sigaction(signal, &action, nullptr);
+  action.sa_flags = SA_RESTART;
   for (int signal : PictureSignals) ::sigaction(signal, &action, nullptr);
   // A write to a closed terminal fails with EPIPE instead of killing us.
   std::signal(SIGPIPE, SIG_IGN);
@@ -224,6 +227,7 @@ class TerminalBackend final : public Console::Backend {
 
   void Sleep(int milliseconds) override {
     if (deferred_) Flush();
+    if (resizeNoted_ || continueNoted_) HandleSignals();
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
@@ -253,7 +257,9 @@ class TerminalBackend final : public Console::Backend {
     if (!hungUp_) {
       const std::string bytes = writer_.Finish() + keypadOff_;
       WriteQuietly(bytes);
-      ::tcsetattr(InputFd, TCSADRAIN, &saved_);
+      // Interrupted while the output drains (a stalled terminal and a
+      // signal): the modes go back at once instead.
+      if (::tcsetattr(InputFd, TCSADRAIN, &saved_) != 0) ::tcsetattr(InputFd, TCSANOW, &saved_);
     }
   }
 
@@ -269,7 +275,8 @@ class TerminalBackend final : public Console::Backend {
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    ::tcsetattr(InputFd, TCSADRAIN, &raw);
+    while (::tcsetattr(InputFd, TCSADRAIN, &raw) != 0 && errno == EINTR) {
+    }
     raw_ = true;
     // Sent with the first picture, so that it too costs one write.
     startBytes_ = keypadOn_ + writer_.Begin();
@@ -296,6 +303,7 @@ class TerminalBackend final : public Console::Backend {
     // What waited for this moment goes out now: a picture held back for a
     // key that turned out to be refused, or that key's tone.
     if (deferred_ || bellQueued_) Flush();
+    if (resizeNoted_ || continueNoted_) HandleSignals();
     pollfd fds[2] = {{InputFd, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
     const int ready = ::poll(fds, 2, timeoutMs);
     if (ready < 0) {
@@ -320,22 +328,37 @@ class TerminalBackend final : public Console::Backend {
   }
 
   void HandleSignals() {
+    TakeSignals(false);
+    const bool resized = std::exchange(resizeNoted_, false);
+    const bool continued = std::exchange(continueNoted_, false);
+    // Back from a stop the shell may have changed the modes and the screen.
+    if (continued) EnterRawMode();
+    if (resized || continued) CheckSize(true);
+  }
+
+  // Reads what the handler noted. A resize or a continue is kept for
+  // HandleSignals; an ending signal ends the program at once — while a
+  // write is under way, without another byte to a terminal that has
+  // stopped taking them.
+  void TakeSignals(bool writing) {
     unsigned char numbers[64];
-    bool resized = false, continued = false;
     for (;;) {
       const ssize_t n = ::read(signalPipe[0], numbers, sizeof numbers);
       if (n <= 0) break;
       for (ssize_t i = 0; i < n; ++i) {
         const int signal = numbers[i];
         if (signal == SIGHUP) HangUp();
-        if (signal == SIGWINCH) resized = true;
-        if (signal == SIGCONT) continued = true;
-        if (signal != SIGWINCH && signal != SIGCONT) End(last_, 128 + signal, {});
+        if (signal == SIGWINCH) {
+          resizeNoted_ = true;
+        } else if (signal == SIGCONT) {
+          continueNoted_ = true;
+        } else if (writing) {
+          Abandon(128 + signal);
+        } else {
+          End(last_, 128 + signal, {});
+        }
       }
     }
-    // Back from a stop the shell may have changed the modes and the screen.
-    if (continued) EnterRawMode();
-    if (resized || continued) CheckSize(true);
   }
 
   // A window too small for the console gets the notice; one large enough
@@ -379,18 +402,33 @@ class TerminalBackend final : public Console::Backend {
       } else if (n < 0 && errno != EINTR) {
         HangUp();  // EIO, EPIPE: the terminal is gone
       }
+      // A write cut short was most likely cut by a signal.
+      if (!bytes.empty()) TakeSignals(true);
     }
   }
 
-  // For the last bytes at the end: a failure now changes nothing.
+  // Ends the program while the terminal takes no output: the modes go back
+  // at once, the closing bytes are offered without waiting, and whatever
+  // the terminal does not take is let go.
+  [[noreturn]] void Abandon(int exitCode) {
+    ::tcsetattr(InputFd, TCSANOW, &saved_);
+    raw_ = false;
+    const int flags = ::fcntl(OutputFd, F_GETFL);
+    if (flags >= 0 && ::fcntl(OutputFd, F_SETFL, flags | O_NONBLOCK) == 0) {
+      const std::string bytes = writer_.Finish() + keypadOff_;
+      [[maybe_unused]] const ssize_t n = ::write(OutputFd, bytes.data(), bytes.size());
+      ::fcntl(OutputFd, F_SETFL, flags);
+    }
+    std::exit(exitCode);
+  }
+
+  // For the last bytes at the end: a failure now changes nothing, and a
+  // signal while a stalled terminal keeps them waiting lets them go.
   void WriteQuietly(std::string_view bytes) {
     while (!bytes.empty()) {
       const ssize_t n = ::write(OutputFd, bytes.data(), bytes.size());
-      if (n > 0) {
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        return;
-      }
+      if (n <= 0) return;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
     }
   }
 
@@ -415,6 +453,8 @@ class TerminalBackend final : public Console::Backend {
   bool quiet_ = false;    // nothing has come since the Escape timeout ran out
   bool bellQueued_ = false;
   bool deferred_ = false;  // a picture held back while a key was waiting
+  bool resizeNoted_ = false;    // a SIGWINCH taken during a write, not yet acted on
+  bool continueNoted_ = false;  // likewise a SIGCONT
   std::string startBytes_;  // keypad and margins, to go out with the next bytes
   std::optional<Key> lookahead_;
   int pendingScan_ = -1;
