@@ -169,11 +169,10 @@ Decoder::Result Decoder::DecodeCsi(std::string_view in, bool timedOut) {
   if (!rxvtShift) {
     while (i < in.size() && IsIntermediate(At(in, i))) ++i;
   }
-  if (i == in.size()) {
-    // Not a key, and too long to hold: drop it and what follows of it.
-    if (in.size() > MaxSequence) return {Dropped, in.size(), true};
-    return timedOut ? Result{Dropped, in.size()} : Result{Pending};
-  }
+  // Too long to be a key: dropped with the rest of it, at the same byte
+  // whether it came in one read or byte by byte.
+  if (i > MaxSequence) return {Dropped, MaxSequence + 1, true};
+  if (i == in.size()) return timedOut ? Result{Dropped, in.size()} : Result{Pending};
   const unsigned char final = At(in, i);
   if (!IsFinal(final) && !rxvtShift) return {Dropped, i};  // broken off: that byte is read afresh
   const bool intermediates = i > paramsEnd;
@@ -205,8 +204,8 @@ Decoder::Result Decoder::DecodeSs3(std::string_view in, bool timedOut) {
   const Key altO = Ext(AltLetters['O' - 'A']);
   std::size_t i = 2;
   while (i < in.size() && IsParameter(At(in, i))) ++i;  // old xterms put a modifier here
+  if (i > MaxSequence) return {Dropped, MaxSequence + 1, true};
   if (i == in.size()) {
-    if (in.size() > MaxSequence) return {Dropped, in.size(), true};
     if (!timedOut) return {Pending};
     return in.size() == 2 ? Result{altO, 2} : Result{Dropped, in.size()};
   }
