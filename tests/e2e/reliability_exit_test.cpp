@@ -271,13 +271,6 @@ TEST(HangUp, AClosedTerminalGetsNotAByteMoreAndTheProgramEndsWith129) {
 namespace e2e::reliability {
 namespace {
 
-// The number of the system call a process is blocked in, if any (x86-64).
-std::optional<long> BlockedIn(pid_t pid) {
-  const std::string text = ReadOr("/proc/" + std::to_string(pid) + "/syscall");
-  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return std::nullopt;
-  return std::stol(text);
-}
-
 // A terminal that takes no more output (a stalled link, a frozen window)
 // must not keep the program from ending when it is told to: the signal is
 // acted on while the program waits to write, as while it waits for a key.
@@ -291,12 +284,11 @@ TEST(StalledTerminal, AnEndingSignalStillEndsTheProgram) {
 
   // From here on the test reads nothing: every resize is a whole repaint,
   // until the terminal's buffer is full and the program waits in write().
-  constexpr long Write = 1;
   int stuck = 0;
   for (int i = 0; i < 5000 && stuck < 3; ++i) {
     s.Resize(80 + i % 2, 25);
     std::this_thread::sleep_for(2ms);
-    stuck = BlockedIn(pid) == Write ? stuck + 1 : 0;
+    stuck = BlockedIn(pid) == SyscallWrite ? stuck + 1 : 0;
   }
   ASSERT_EQ(stuck, 3) << "the terminal never filled up";
 

@@ -246,5 +246,38 @@ INSTANTIATE_TEST_SUITE_P(Mounts, ReadOnlyFileSystem,
                                            ReadOnlyCase{"AppendingToAnEarlierScreen", true, 'A'}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------------------
+// A named pipe where a screen file should be: opening it waits for the
+// other end, which never comes.
+
+TEST(BlockingFile, APipeWhereTheBbsShouldBeDoesNotStopTheQuestions) {
+  ScratchDirectory work;
+  ASSERT_EQ(::mkfifo((work / "WELCOME2.BBS").c_str(), 0666), 0);
+  PtySession s(ProgramOptions(work.Path()));
+  ASSERT_TRUE(AwaitQuestion(s, TargetQuestion()));
+  s.Send("2");
+  EXPECT_TRUE(s.WaitFor([&] {
+    return TextShown(s, QuestionColumn, 7, AskExisting) || TextShown(s, QuestionColumn, 7, AskColour) || s.Exited();
+  })) << "the existence test waits for the pipe's writer (blocked in system call "
+      << BlockedIn(s.Pid()).value_or(-1) << ")\n"
+      << s.Dump();
+}
+
+// A signal ends the program with 128 + its number wherever it waits; an
+// open interrupted by it is no file error (EINTR is 4, which would read as
+// "too many open files").
+TEST(BlockingFile, ASignalWhileAnOpenWaitsEndsWith128PlusTheSignal) {
+  ScratchDirectory work;
+  ASSERT_EQ(::mkfifo((work / "WELCOME2.CLR").c_str(), 0666), 0);
+  PtySession s(ProgramOptions(work.Path()));
+  ASSERT_TRUE(AnswerSetup(s, '2', std::nullopt, '0', 'N'));
+  ASSERT_TRUE(Await(s, [&] { return BlockedIn(s.Pid()) == SyscallOpenAt; }, "the program to wait in open()"));
+  s.Signal(SIGTERM);
+  auto end = s.WaitForExit();
+  ASSERT_TRUE(end.has_value()) << s.Dump();
+  EXPECT_EQ(end->Describe(), "exit code 143") << s.Dump();
+  EXPECT_FALSE(s.ScreenContains("Runtime error")) << s.Dump();
+}
+
 }  // namespace
 }  // namespace e2e::reliability

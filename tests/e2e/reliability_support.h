@@ -213,6 +213,18 @@ inline bool BlockedForever(pid_t pid) {
   return false;
 }
 
+// The number of the system call a process is blocked in, if any.
+inline constexpr long SyscallWrite = 1, SyscallOpenAt = 257;  // x86-64
+inline std::optional<long> BlockedIn(pid_t pid) {
+  const int fd = ::open(("/proc/" + std::to_string(pid) + "/syscall").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char bytes[32] = {};
+  const ssize_t n = ::read(fd, bytes, sizeof bytes - 1);
+  ::close(fd);
+  if (n <= 0 || !std::isdigit(static_cast<unsigned char>(bytes[0]))) return std::nullopt;
+  return std::strtol(bytes, nullptr, 10);
+}
+
 // Pumps the screen until the program has read every byte typed and waits
 // for the next key with nothing pending.
 inline ::testing::AssertionResult AwaitIdle(PtySession& s, pid_t pid, std::string_view what,
