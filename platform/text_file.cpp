@@ -53,10 +53,16 @@ void Flush(Handle& file, TextFile::CallSite where) {
   file.used = 0;
 }
 
-int OpenExisting(const Handle& file) {
-  const int fd = ::open(file.name.c_str(), O_RDWR | O_CLOEXEC);
+// Opens without waiting: a named pipe with nobody at its other end would
+// hold the program inside open(), out of reach of every key and signal.
+// The descriptor is made blocking again for the writes.
+int OpenWithoutWaiting(const std::string& name, int flags, mode_t mode = 0) {
+  const int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
+
+int OpenExisting(const Handle& file) { return OpenWithoutWaiting(file.name, O_RDWR); }
 
 // An end-of-file mark is a run of 0x1A bytes that reaches the end of the
 // file; only the last 128 bytes are searched for it. A 0x1A with text
@@ -106,7 +112,7 @@ void Assign(Handle& file, std::string_view name) {
 
 void OpenForReading(Handle& file) {
   file.used = 0;
-  file.fd = ::open(file.name.c_str(), O_RDONLY | O_CLOEXEC);
+  file.fd = OpenWithoutWaiting(file.name, O_RDONLY);
   pendingError = file.fd < 0 ? ErrorNumberFor(errno) : 0;
 }
 
@@ -118,7 +124,7 @@ int TakeErrorCode() {
 
 void Create(Handle& file, TextFile::CallSite where) {
   file.used = 0;
-  file.fd = ::open(file.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  file.fd = OpenWithoutWaiting(file.name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (file.fd < 0) Stop(file, errno, OpOpen, where);
 }
 

@@ -247,36 +247,42 @@ INSTANTIATE_TEST_SUITE_P(Mounts, ReadOnlyFileSystem,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
-// A named pipe where a screen file should be: opening it waits for the
-// other end, which never comes.
+// A named pipe where a screen file should be, with nobody at its other
+// end: an open that waited for one would hold the program where no key and
+// no signal reaches it.
 
-TEST(BlockingFile, APipeWhereTheBbsShouldBeDoesNotStopTheQuestions) {
+// The existence test opens it for reading as it opens any file: the name
+// exists, and the question about it comes.
+TEST(NamedPipe, WhereTheBbsShouldBeItCountsAsAnExistingFile) {
   ScratchDirectory work;
   ASSERT_EQ(::mkfifo((work / "WELCOME2.BBS").c_str(), 0666), 0);
   PtySession s(ProgramOptions(work.Path()));
   ASSERT_TRUE(AwaitQuestion(s, TargetQuestion()));
   s.Send("2");
-  EXPECT_TRUE(s.WaitFor([&] {
-    return TextShown(s, QuestionColumn, 7, AskExisting) || TextShown(s, QuestionColumn, 7, AskColour) || s.Exited();
-  })) << "the existence test waits for the pipe's writer (blocked in system call "
-      << BlockedIn(s.Pid()).value_or(-1) << ")\n"
-      << s.Dump();
+  EXPECT_TRUE(AwaitQuestion(s, ExistingQuestion()))
+      << "blocked in system call " << BlockedIn(s.Pid()).value_or(-1);
+  s.Send("e");
+  auto end = s.WaitForExit();
+  ASSERT_TRUE(end.has_value()) << s.Dump();
+  EXPECT_EQ(end->Describe(), "exit code 0");
 }
 
-// A signal ends the program with 128 + its number wherever it waits; an
-// open interrupted by it is no file error (EINTR is 4, which would read as
-// "too many open files").
-TEST(BlockingFile, ASignalWhileAnOpenWaitsEndsWith128PlusTheSignal) {
+// Writing to it finds no reader: the device is not ready (152), and the
+// .BBS keeps the header written before.
+TEST(NamedPipe, WhereTheClrShouldBeItStopsWith152) {
   ScratchDirectory work;
   ASSERT_EQ(::mkfifo((work / "WELCOME2.CLR").c_str(), 0666), 0);
   PtySession s(ProgramOptions(work.Path()));
   ASSERT_TRUE(AnswerSetup(s, '2', std::nullopt, '0', 'N'));
-  ASSERT_TRUE(Await(s, [&] { return BlockedIn(s.Pid()) == SyscallOpenAt; }, "the program to wait in open()"));
-  s.Signal(SIGTERM);
   auto end = s.WaitForExit();
-  ASSERT_TRUE(end.has_value()) << s.Dump();
-  EXPECT_EQ(end->Describe(), "exit code 143") << s.Dump();
-  EXPECT_FALSE(s.ScreenContains("Runtime error")) << s.Dump();
+  ASSERT_TRUE(end.has_value()) << "the program waits in system call " << BlockedIn(s.Pid()).value_or(-1) << "\n"
+                               << s.Dump();
+  EXPECT_EQ(end->Describe(), "exit code 152");
+  EXPECT_TRUE(RuntimeErrorShown(s, 152)) << s.Dump();
+  Expected::Screen screen;
+  screen.date = std::string(FakeDateStamp);
+  EXPECT_TRUE(SameBytes("WELCOME2.BBS", ReadOr(work / "WELCOME2.BBS"), Header(Expected::Forms[0], screen)));
+  EXPECT_EQ(work.Entries(), (std::vector<std::string>{"WELCOME2.BBS", "WELCOME2.CLR"}));
 }
 
 }  // namespace
