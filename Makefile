@@ -20,9 +20,9 @@ test:
 	scripts/install-deps test
 	cmake -S . -B $(TESTING) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON -DVANTREL_TESTS=ON
 	cmake --build $(TESTING)
-	ctest --test-dir $(TESTING) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz-build
 	$(call run-fuzzers,$(FUZZ_SMOKE_SECONDS))
+	ctest --test-dir $(TESTING) --output-on-failure -j $(JOBS)
 
 install: build
 	cmake --install $(RELEASE) --prefix $(PREFIX)
@@ -48,8 +48,9 @@ bench:
 	cmake --build $(BENCH)
 	$(BENCH)/bench/vantrel_bench
 
-# The libFuzzer targets (fuzz/), built with clang: a short run of each ends
-# `make test`, `make fuzz` runs each for longer. The corpus grows in
+# The libFuzzer targets (fuzz/), built with clang: a short run of each is
+# part of `make test` (before the test suite, whose summary ends the
+# output), `make fuzz` runs each for longer. The corpus grows in
 # build/fuzz/corpus across runs; an input that breaks a target is kept in
 # build/fuzz/artifacts and fails the make.
 FUZZING := build/fuzz

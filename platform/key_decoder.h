@@ -7,9 +7,10 @@
 //
 // What comes out:
 //   - printable ASCII as itself; a UTF-8 character code page 437 has as its
-//     byte; anything else (a character it lacks, invalid, over-long or
-//     truncated UTF-8) is Refused, and the console answers with its short
-//     tone;
+//     byte, but for the glyphs of its control range (☺ … ▼), whose bytes
+//     are keys of their own; anything else (a character it lacks, invalid,
+//     over-long or truncated UTF-8) is Refused, and the console answers
+//     with its short tone;
 //   - control bytes as the DOS keyboard gives them: Ctrl-A … Ctrl-Z as 1 … 26,
 //     Enter (CR) as 13, Ctrl-J (LF) as 10 — raw input keeps the two apart, as
 //     DOS did —, Backspace as 8 whether the terminal sends DEL or ^H, Ctrl-C

@@ -259,7 +259,10 @@ class TerminalBackend final : public Console::Backend {
       WriteQuietly(bytes);
       // Interrupted while the output drains (a stalled terminal and a
       // signal): the modes go back at once instead.
-      if (::tcsetattr(InputFd, TCSADRAIN, &saved_) != 0) ::tcsetattr(InputFd, TCSANOW, &saved_);
+      // Keys typed or pasted but never read are dropped, not left for the
+      // shell to run as a command line.
+      if (::tcsetattr(InputFd, TCSAFLUSH, &saved_) != 0) ::tcsetattr(InputFd, TCSANOW, &saved_);
+      ::tcflush(InputFd, TCIFLUSH);
     }
   }
 
@@ -412,6 +415,7 @@ class TerminalBackend final : public Console::Backend {
   // the terminal does not take is let go.
   [[noreturn]] void Abandon(int exitCode) {
     ::tcsetattr(InputFd, TCSANOW, &saved_);
+    ::tcflush(InputFd, TCIFLUSH);
     raw_ = false;
     const int flags = ::fcntl(OutputFd, F_GETFL);
     if (flags >= 0 && ::fcntl(OutputFd, F_SETFL, flags | O_NONBLOCK) == 0) {

@@ -20,6 +20,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/console.h"
@@ -136,6 +137,13 @@ class PtyChild {
     termios after{};
     ::tcgetattr(slave_, &after);
     return SameModes(before_, after);
+  }
+
+  // Bytes typed at the terminal that nobody has read yet.
+  int PendingInput() const {
+    int count = 0;
+    ::ioctl(slave_, FIONREAD, &count);
+    return count;
   }
 
   termios Modes() const {
@@ -329,6 +337,25 @@ TEST(Terminal, ALineThatReportsNoSizeIsTakenToFit) {
   EXPECT_EQ(child.output.find(Terminal::TooSmallNotice), std::string::npos);
   child.Signal(SIGTERM);
   EXPECT_EQ(child.Wait(), 128 + SIGTERM);
+}
+
+}  // namespace
+
+namespace {
+
+// What was typed or pasted but never read must not reach the shell that
+// takes the terminal back: it would run as a command line.
+TEST(Terminal, KeysNeverReadAreDroppedNotLeftForTheShell) {
+  PtyChild child("xterm-256color", 80, 25, SleepLong);
+  ASSERT_TRUE(child.AwaitOutput("asleep"));
+  child.Send("echo left over\r");
+  // The pty hands the bytes over a moment after the write.
+  for (int i = 0; i < 200 && child.PendingInput() == 0; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_GT(child.PendingInput(), 0);
+  child.Signal(SIGTERM);
+  EXPECT_EQ(child.Wait(), 128 + SIGTERM);
+  EXPECT_EQ(child.PendingInput(), 0);
+  EXPECT_TRUE(child.ModesRestored());
 }
 
 }  // namespace
