@@ -62,7 +62,16 @@ int OpenWithoutWaiting(const std::string& name, int flags, mode_t mode = 0) {
   return fd;
 }
 
-int OpenExisting(const Handle& file) { return OpenWithoutWaiting(file.name, O_RDWR); }
+// Read-write, which a named pipe grants even with nobody at its other end;
+// what went into it would then be lost at close. A pipe is opened for
+// writing alone instead, which fails (device not ready) without a reader.
+int OpenExisting(const Handle& file) {
+  const int fd = OpenWithoutWaiting(file.name, O_RDWR);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return fd;
+  ::close(fd);
+  return OpenWithoutWaiting(file.name, O_WRONLY);
+}
 
 // An end-of-file mark is a run of 0x1A bytes that reaches the end of the
 // file; only the last 128 bytes are searched for it. A 0x1A with text

@@ -201,6 +201,19 @@ INSTANTIATE_TEST_SUITE_P(
                     ADD_FAILURE() << "the full buffer was written without a stop";
                   },
                   TextFile::DiskWriteError},
+        // A named pipe nobody reads would swallow the lines and close as if
+        // they were kept: no reader is a device not ready, for an append
+        // as for a create.
+        ErrorCase{"AppendToAPipeNobodyReads", [] { ::mkfifo("SCREEN.CLR", 0666); }, [] { AppendNamed("SCREEN.CLR"); },
+                  TextFile::DriveNotReady},
+        ErrorCase{"AppendCheckOfAPipeNobodyReads", [] { ::mkfifo("SCREEN.CLR", 0666); },
+                  [] {
+                    TextFile::Assign(ScreenFile, "SCREEN.CLR");
+                    TextFile::CheckAppendable(ScreenFile);
+                  },
+                  TextFile::DriveNotReady},
+        ErrorCase{"CreateOverAPipeNobodyReads", [] { ::mkfifo("SCREEN.CLR", 0666); }, [] { CreateNamed("SCREEN.CLR"); },
+                  TextFile::DriveNotReady},
         // The sanitizer checks the console's type through a pipe the first
         // time the program ends through it; with no descriptor free that
         // check would fail, so the program ends once before.
