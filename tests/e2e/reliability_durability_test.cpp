@@ -193,13 +193,13 @@ TEST(Resize, RepaintsTheWholePictureLosesNoKeyAndComesBackFromTooSmall) {
 // terminal gets the modes it had before the program started.
 TEST(StopAndContinue, TakesRawModeBackRepaintsAndKeepsTheLine) {
   ScratchDirectory work;
-  WrappedRun run(WrappedRun::In(work.Path()));
+  WrappedRun run(WrappedRun::In(work.Path(), FakeTime));
   PtySession& s = run.S();
   const char colour = '4';
   ASSERT_TRUE(AnswerSetup(s, '8', std::nullopt, colour, 'N'));
   ASSERT_TRUE(AwaitEditor(s));
   ASSERT_TRUE(TypeLine(s, "before", 1));
-  auto program = run.Program();
+  auto program = ProgramIn(s);
   ASSERT_TRUE(program.has_value());
   ASSERT_TRUE(AwaitIdle(s, *program, "before the stop"));
 

@@ -73,10 +73,10 @@ class ExitPath : public ::testing::TestWithParam<ExitCase> {
 
 TEST_P(ExitPath, EndsWithItsCodeAndGivesTheTerminalBack) {
   const ExitCase& c = GetParam();
-  WrappedRun run(WrappedRun::In(work_.Path()));
+  WrappedRun run(WrappedRun::In(work_.Path(), FakeTime));
   PtySession& s = run.S();
   ASSERT_TRUE(Reach(s));
-  auto program = run.Program();
+  auto program = ProgramIn(s);
   ASSERT_TRUE(program.has_value()) << "the program's process was not found\n" << s.Dump();
   ASSERT_TRUE(AwaitIdle(s, *program, "at the case's place"));
   s.Pump(50ms);  // whatever is still on its way

@@ -79,7 +79,7 @@ class FileFault : public ::testing::TestWithParam<FaultCase> {
 TEST_P(FileFault, StopsWithItsCodeAndChangesNothingElse) {
   const FaultCase& c = GetParam();
   if (c.prepare != nullptr) c.prepare(work_);
-  WrappedRun run(WrappedRun::In(work_.Path()));
+  WrappedRun run(WrappedRun::In(work_.Path(), FakeTime));
   PtySession& s = run.S();
   ASSERT_TRUE(AnswerSetup(s, '2', c.existingAnswer != 0 ? std::optional<char>(c.existingAnswer) : std::nullopt,
                           '1', 'N'));
@@ -165,7 +165,7 @@ int LowestFreeDescriptor(pid_t pid) {
 // exactly the descriptors it holds: it has started, and the next open, the
 // screen file's, has no number left.
 TEST_F(FileFault, TooManyOpenFilesStopsWith4AndWritesNothing) {
-  WrappedRun::Options options = WrappedRun::In(work_.Path());
+  WrappedRun::Options options = WrappedRun::In(work_.Path(), FakeTime);
   // The leak check at the end needs descriptors of its own, and there are
   // none left; with it the sanitizer, not the program, would set the code.
   // (faketime puts its own library first, so the link order is not checked.)
@@ -173,7 +173,7 @@ TEST_F(FileFault, TooManyOpenFilesStopsWith4AndWritesNothing) {
   WrappedRun run(options);
   PtySession& s = run.S();
   ASSERT_TRUE(AwaitQuestion(s, TargetQuestion()));
-  auto program = run.Program();
+  auto program = ProgramIn(s);
   ASSERT_TRUE(program.has_value());
   ASSERT_TRUE(AwaitIdle(s, *program, "at the first question"));
   const rlimit limit{static_cast<rlim_t>(LowestFreeDescriptor(*program)),
@@ -212,7 +212,7 @@ TEST_P(ReadOnlyFileSystem, StopsWith150AndLeavesEveryFileAsItWas) {
   if (c.earlierScreen) {
     for (const Expected::Form& form : Expected::Forms) WriteFileBytes(work / (std::string("WELCOME2") + form.extension), Earlier);
   }
-  WrappedRun::Options options = WrappedRun::In(work.Path());
+  WrappedRun::Options options = WrappedRun::In(work.Path(), FakeTime);
   options.launcher = {"unshare", "-m"};
   // cd again: the shell's folder is still the one under the new mount.
   options.prelude = "mount --bind \"$PWD\" \"$PWD\" && mount -o remount,bind,ro \"$PWD\" && cd \"$PWD\" && ! touch .w 2>/dev/null";

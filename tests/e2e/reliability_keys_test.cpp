@@ -364,7 +364,7 @@ class OnEveryTerminal : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(OnEveryTerminal, EveryByteValueAndTheTerminalGivenBack) {
   ScratchDirectory work;
-  WrappedRun::Options options = WrappedRun::In(work.Path());
+  WrappedRun::Options options = WrappedRun::In(work.Path(), FakeTime);
   options.term = GetParam();
   WrappedRun run(options);
   PtySession& s = run.S();

@@ -1,9 +1,10 @@
-// What the reliability tests share: a run wrapped so that the terminal's
-// modes and the program's exact end are recorded in the same terminal, the
-// program's own process inside it, a look at whether it has taken every key
-// and sits waiting, the checks that the terminal was given back and that
-// nothing but well-formed sequences reached it, the console picture built
-// from the painter's rules, and the screen files built from the layouts'.
+// What the reliability tests share: the program started on a fresh
+// terminal or wrapped so that the terminal's modes and the program's exact
+// end are recorded, the program's own process inside it, a look at whether
+// it has taken every key and sits waiting, the checks that the terminal was
+// given back and that nothing but well-formed sequences reached it, the
+// console picture built from the painter's rules, and the screen files
+// built from the layouts'.
 #pragma once
 
 #include <dirent.h>
@@ -33,6 +34,7 @@
 #include <vterm.h>
 
 #include "tests/e2e/pty_session.h"
+#include "tests/e2e/wrapped_run.h"
 #include "tests/expected_screen.h"
 
 namespace e2e::reliability {
@@ -162,8 +164,8 @@ inline std::optional<pid_t> ProcessInSession(pid_t leader, const std::string& bi
   return std::nullopt;
 }
 
-// The program's process in a session started straight on it (faketime,
-// for one, runs it as a child of its own).
+// The program's process in a session, started straight on it or wrapped
+// (faketime, for one, runs it as a child of its own).
 inline std::optional<pid_t> ProgramIn(PtySession& s) {
   std::optional<pid_t> pid;
   s.WaitFor([&] {
@@ -266,100 +268,6 @@ inline ::testing::AssertionResult Paste(PtySession& s, pid_t pid, std::string_vi
   }
   return ::testing::AssertionSuccess();
 }
-
-// ---------------------------------------------------------------------------
-// A run wrapped in a shell in the same terminal: the modes before and
-// after, and the program's end as its parent saw it (an exit code, or the
-// signal that killed it; a shell's $? cannot tell 143 from SIGTERM).
-
-// Runs its arguments and writes how they ended to $MODES/status.
-inline constexpr const char* StatusOf =
-    "my $r = system { $ARGV[0] } @ARGV; open(my $f, '>', \"$ENV{MODES}/status\") or die;"
-    "if ($r == -1) { print $f \"failed\\n\" } elsif ($? & 127) { printf $f \"signal %d\\n\", $? & 127 }"
-    "else { printf $f \"exit %d\\n\", $? >> 8 }";
-
-class WrappedRun {
- public:
-  struct Options {
-    std::string workingDirectory;
-    // Shell commands before the modes are taken; a failure there ends the
-    // shell with 99.
-    std::string prelude;
-    // The shell itself runs under these, e.g. {"unshare", "-m"}.
-    std::vector<std::string> launcher;
-    bool fakeTime = true;
-    std::map<std::string, std::string> env;  // added to the shell's environment
-    std::string term = "xterm-256color";
-    int columns = 80;
-    int rows = 25;
-  };
-
-  static Options In(std::string workingDirectory) {
-    Options options;
-    options.workingDirectory = std::move(workingDirectory);
-    return options;
-  }
-
-  explicit WrappedRun(Options options) : options_(std::move(options)) {
-    std::string script;
-    if (!options_.prelude.empty()) script += "{ " + options_.prelude + "; } || exit 99\n";
-    script +=
-        "stty -g >\"$MODES/before\" || exit 98\n"
-        "perl -e \"$STATUS_OF\" \"$VANTREL\"\n"
-        "stty -g >\"$MODES/after\"\n";
-    PtySession::Options session;
-    session.argv = options_.launcher;
-    for (const char* word : {"/bin/sh", "-c"}) session.argv.push_back(word);
-    session.argv.push_back(script);
-    session.env = options_.env;
-    session.env.insert({{"VANTREL", VANTREL_BINARY}, {"MODES", modes_.Path()}, {"STATUS_OF", StatusOf}});
-    session.workingDirectory = options_.workingDirectory;
-    session.columns = options_.columns;
-    session.rows = options_.rows;
-    session.term = options_.term;
-    if (options_.fakeTime) session.fakeTime = FakeTime;
-    session_ = std::make_unique<PtySession>(session);
-  }
-
-  PtySession& S() { return *session_; }
-
-  // The program's own process id, once it runs.
-  std::optional<pid_t> Program() {
-    if (!program_) {
-      S().WaitFor([&] {
-        program_ = ProcessInSession(S().Pid(), VANTREL_BINARY);
-        return program_.has_value();
-      });
-    }
-    return program_;
-  }
-
-  // How the program ended ("exit 0", "signal 9"), once the shell is done;
-  // "shell N" if the shell ended before the program ran.
-  std::optional<std::string> End(std::chrono::milliseconds limit = 20s) {
-    auto shell = S().WaitForExit(limit);
-    if (!shell) return std::nullopt;
-    auto status = ReadFileBytes(modes_ / "status");
-    if (!status || status->empty()) return "shell " + shell->Describe();
-    while (!status->empty() && status->back() == '\n') status->pop_back();
-    return *status;
-  }
-
-  ::testing::AssertionResult ModesRestored() {
-    auto before = ReadFileBytes(modes_ / "before");
-    auto after = ReadFileBytes(modes_ / "after");
-    if (!before || !after || before->empty())
-      return ::testing::AssertionFailure() << "the terminal modes were not recorded";
-    if (*before == *after) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "terminal modes before: " << *before << "after:  " << *after;
-  }
-
- private:
-  Options options_;
-  ScratchDirectory modes_;
-  std::unique_ptr<PtySession> session_;
-  std::optional<pid_t> program_;
-};
 
 // ---------------------------------------------------------------------------
 // Walking the setup questions. Each step waits for the question (its text

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/pty_session.h"
+#include "tests/e2e/wrapped_run.h"
 
 namespace e2e {
 namespace {
@@ -311,14 +312,7 @@ bool LooksLikeDateStamp(std::string_view s) {
 
 class ProgramRun : public ::testing::Test {
  protected:
-  void StartWrapped() {
-    PtySession::Options options;
-    options.argv = {"/bin/sh", "-c",
-                    "stty -g >\"$MODES/before\"; \"$VANTREL\"; echo $? >\"$MODES/code\"; stty -g >\"$MODES/after\""};
-    options.env = {{"VANTREL", VANTREL_BINARY}, {"MODES", modes_.Path()}};
-    options.workingDirectory = work_.Path();
-    session_ = std::make_unique<PtySession>(options);
-  }
+  void StartWrapped() { wrapped_ = std::make_unique<WrappedRun>(WrappedRun::In(work_.Path())); }
 
   void StartUnderFakeTime(const std::string& when) {
     PtySession::Options options;
@@ -329,22 +323,9 @@ class ProgramRun : public ::testing::Test {
   }
 
   // Waits for the wrapping shell and gives the program's exit code.
-  std::optional<int> WrappedExitCode() {
-    auto shell = session_->WaitForExit();
-    if (!shell) return std::nullopt;
-    auto code = ReadFileBytes(modes_ / "code");
-    if (!code || code->empty()) return std::nullopt;
-    return std::stoi(*code);
-  }
+  std::optional<int> WrappedExitCode() { return wrapped_->ExitCode(); }
 
-  ::testing::AssertionResult ModesRestored() {
-    auto before = ReadFileBytes(modes_ / "before");
-    auto after = ReadFileBytes(modes_ / "after");
-    if (!before || !after || before->empty())
-      return ::testing::AssertionFailure() << "the terminal modes were not recorded";
-    if (*before == *after) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "terminal modes before: " << *before << "after:  " << *after;
-  }
+  ::testing::AssertionResult ModesRestored() const { return wrapped_->ModesRestored(); }
 
   std::string File(std::string_view name) { return ReadFileBytes(work_ / name).value_or(""); }
 
@@ -367,11 +348,11 @@ class ProgramRun : public ::testing::Test {
     S().Send(std::string(1, clear));
   }
 
-  PtySession& S() { return *session_; }
+  PtySession& S() { return wrapped_ ? wrapped_->S() : *session_; }
 
   ScratchDirectory work_;
-  ScratchDirectory modes_;
-  std::unique_ptr<PtySession> session_;
+  std::unique_ptr<WrappedRun> wrapped_;    // a run started by StartWrapped
+  std::unique_ptr<PtySession> session_;  // one started by StartUnderFakeTime
 };
 
 TEST_F(ProgramRun, TypedRunWritesTheScreenFilesAndEndsOnTheExitScreen) {
