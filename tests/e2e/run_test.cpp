@@ -142,6 +142,14 @@ ExpectedScreen WritingScreen(std::string_view baseName, std::optional<std::strin
 
 void AddQuestion(ExpectedScreen& e, int row, std::string_view text) { e.Put(QuestionColumn, row, text, 14, 4); }
 
+// The setup screen with the first question asked, the cursor at its echo.
+ExpectedScreen FirstQuestionScreen() {
+  ExpectedScreen first = SetupScreen();
+  AddQuestion(first, 5, AskTarget);
+  first.cursor = {TargetEcho, 5};
+  return first;
+}
+
 void AddColourQuestion(ExpectedScreen& e, int row) {
   e.Put(QuestionColumn, row, AskColour, 14, 4);
   int column = QuestionColumn + static_cast<int>(AskColour.size());
@@ -331,9 +339,7 @@ class ProgramRun : public ::testing::Test {
 
   // Answers the setup questions for a target without a .BBS file.
   void AnswerSetupForNewScreen(char target, char colour, char clear) {
-    ExpectedScreen e = SetupScreen();
-    AddQuestion(e, 5, AskTarget);
-    e.cursor = {TargetEcho, 5};
+    ExpectedScreen e = FirstQuestionScreen();
     ASSERT_TRUE(AwaitScreen(S(), e, "the first setup question"));
     S().Send(std::string(1, target));
     AddEcho(e, TargetEcho, 5, target);
@@ -434,9 +440,7 @@ TEST_F(ProgramRun, RestartAtTheFileExistsQuestionAsksAgainOnAFreshScreen) {
   WriteFileBytes(work_ / "WELCOME2.RIP", "an older graphics screen\r\n");
   StartWrapped();
 
-  ExpectedScreen first = SetupScreen();
-  AddQuestion(first, 5, AskTarget);
-  first.cursor = {TargetEcho, 5};
+  ExpectedScreen first = FirstQuestionScreen();
   ASSERT_TRUE(AwaitScreen(S(), first, "the first setup question"));
 
   ExpectedScreen exists = first;
@@ -493,9 +497,7 @@ TEST_F(ProgramRun, RestartAtTheFileExistsQuestionAsksAgainOnAFreshScreen) {
 
 TEST_F(ProgramRun, EscapeAtTheFirstQuestionLeavesWithoutWritingAFile) {
   StartWrapped();
-  ExpectedScreen first = SetupScreen();
-  AddQuestion(first, 5, AskTarget);
-  first.cursor = {TargetEcho, 5};
+  ExpectedScreen first = FirstQuestionScreen();
   ASSERT_TRUE(AwaitScreen(S(), first, "the first setup question"));
   S().Send(Escape);
 
@@ -509,9 +511,7 @@ TEST_F(ProgramRun, EscapeAtTheFirstQuestionLeavesWithoutWritingAFile) {
 
 TEST_F(ProgramRun, CtrlCAtTheFirstQuestionStopsWithCode255) {
   StartWrapped();
-  ExpectedScreen first = SetupScreen();
-  AddQuestion(first, 5, AskTarget);
-  first.cursor = {TargetEcho, 5};
+  ExpectedScreen first = FirstQuestionScreen();
   ASSERT_TRUE(AwaitScreen(S(), first, "the first setup question"));
   S().Send(CtrlC);
 
