@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "expected_screen.h"
+#include "tests/support/expected_screen.h"
 #include "frontend/program_driver.h"
 #include "platform/headless_console.h"
 #include "platform/text_file.h"

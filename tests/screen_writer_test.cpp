@@ -755,8 +755,7 @@ TEST(ScreenWriter, AFullScreenOfOneGlyphCostsLittleMoreThanItsGlyphs) {
   Screen screen = Filled('\xB1', 7, 0);
   const std::size_t glyphs = 2000 * std::string("▒").size() + std::string("\x1b[37;40m").size();
   const std::size_t bytes = writer.Frame(screen).size();
-  std::printf("all-shade first paint: %zu bytes, glyphs and one SGR %zu\n", bytes, glyphs);
-  EXPECT_LE(bytes, glyphs * 102 / 100);
+  EXPECT_LE(bytes, glyphs * 102 / 100) << "glyphs and one SGR: " << glyphs;
 }
 
 TEST(ScreenWriter, TheProgramsScreenPaintsWithinATenthOfTheLowerBound) {
@@ -768,10 +767,8 @@ TEST(ScreenWriter, TheProgramsScreenPaintsWithinATenthOfTheLowerBound) {
   for (const auto& [name, caps] : {std::pair{"xterm-256color", Xterm256()}, {"linux", Linux()}, {"tmux", Tmux256()}}) {
     Writer writer(caps);
     const std::string bytes = writer.Frame(screen);
-    std::printf("%s first paint: %zu bytes, lower bound %zu, ratio %.3f\n", name, bytes.size(), bound,
-                static_cast<double>(bytes.size()) / static_cast<double>(bound));
     if (caps.colours >= 16 && caps.backColourErase) {
-      EXPECT_LE(bytes.size() * 10, bound * 11) << name;
+      EXPECT_LE(bytes.size() * 10, bound * 11) << name << ": " << bytes.size() << " bytes, lower bound " << bound;
     }
     Vt vt(80, 25, true);
     vt.Feed(writer.Begin());

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ class PtyChild {
     ::tcgetattr(slave_, &before_);
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) throw std::runtime_error("no pipe");
+    e2e::FlushBeforeFork();
     pid_ = ::fork();
     if (pid_ == 0) {
       ::close(pipeFds[0]);

@@ -19,6 +19,7 @@
 #include "platform/headless_console.h"
 #include "program_stop.h"
 #include "scratch_folder.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -241,6 +242,7 @@ TEST_P(ReadOnlyTest, StopsWithAccessDenied) {
   fs::permissions(folder.path, fs::perms::all);
   int pipeEnds[2];
   ASSERT_EQ(::pipe(pipeEnds), 0);
+  e2e::FlushBeforeFork();
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "platform/codepage.h"
-#include "tests/e2e/pty_session.h"
+#include "tests/support/pty_session.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "tests/e2e/pty_session.h"
+#include "tests/support/pty_session.h"
 
 namespace e2e {
 namespace {

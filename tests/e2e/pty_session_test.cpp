@@ -1,6 +1,6 @@
 // The harness itself, on small shell programs whose output is known, so
 // that a fault of the harness never passes for a fault of the product.
-#include "tests/e2e/pty_session.h"
+#include "tests/support/pty_session.h"
 
 #include <gtest/gtest.h>
 

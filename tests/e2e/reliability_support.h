@@ -33,9 +33,9 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
-#include "tests/e2e/pty_session.h"
-#include "tests/e2e/wrapped_run.h"
-#include "tests/expected_screen.h"
+#include "tests/support/pty_session.h"
+#include "tests/support/wrapped_run.h"
+#include "tests/support/expected_screen.h"
 
 namespace e2e::reliability {
 

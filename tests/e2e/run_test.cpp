@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/pty_session.h"
-#include "tests/e2e/wrapped_run.h"
+#include "tests/support/pty_session.h"
+#include "tests/support/wrapped_run.h"
 
 namespace e2e {
 namespace {

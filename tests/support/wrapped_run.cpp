@@ -1,4 +1,4 @@
-#include "tests/e2e/wrapped_run.h"
+#include "tests/support/wrapped_run.h"
 
 #include <string_view>
 #include <utility>

@@ -17,6 +17,8 @@
 
 #include <vterm_keycodes.h>
 
+#include "tests/support/picture.h"
+
 struct VTerm;
 struct VTermScreen;
 struct VTermState;
@@ -32,27 +34,6 @@ struct ExitStatus {
   int signal = 0;  // signal number when signalled
   std::string Describe() const;
 };
-
-// The look of one cell. Colours are terminal palette indexes (0–255), or
-// DefaultColour when the cell uses the terminal's default colour.
-inline constexpr int DefaultColour = -1;
-struct CellLook {
-  int foreground = DefaultColour;
-  int background = DefaultColour;
-  bool bold = false;
-  bool blink = false;
-};
-
-// The terminal palette index that shows a DOS colour on a 16-colour (or
-// better) terminal: DOS numbers blue first, ANSI numbers red first.
-int PaletteIndexOfDosColour(int dosColour);
-
-// Unicode glyph of a code page 437 byte, as a DOS screen shows it; 0x00
-// shows as a blank.
-char32_t Cp437Glyph(unsigned char byte);
-// UTF-8 of a run of code page 437 bytes, glyph by glyph.
-std::string Cp437ToUtf8(std::string_view bytes);
-std::string Utf8Of(char32_t codePoint);
 
 class PtySession {
  public:
@@ -117,6 +98,8 @@ class PtySession {
   bool ScreenContains(std::string_view utf8) const;
   // Every row, numbered, and the cursor: for failure messages.
   std::string Dump() const;
+  // The whole screen as it stands, glyphs, colours and cursor.
+  Picture Snapshot() const;
 
   // Every byte the program wrote to the terminal.
   const std::string& RawOutput() const { return raw_; }

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/pty_session.h"
+#include "tests/support/pty_session.h"
 
 namespace e2e {
 

@@ -1,4 +1,4 @@
-#include "tests/e2e/pty_session.h"
+#include "tests/support/pty_session.h"
 
 #include <algorithm>
 #include <array>
@@ -22,46 +22,13 @@
 
 #include <vterm.h>
 
+#include "tests/support/process.h"
+
 namespace e2e {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Code page 437 as a DOS screen shows it, one glyph per byte.
-constexpr std::array<char32_t, 256> Cp437Table = {
-    // 0x00–0x1F: the picture glyphs of the control bytes; 0x00 is a blank.
-    U' ', U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
-    U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
-    U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
-    U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',
-    // 0x20–0x7F: ASCII, and the house for 0x7F.
-    U' ', U'!', U'"', U'#', U'$', U'%', U'&', U'\'', U'(', U')', U'*', U'+', U',', U'-', U'.', U'/',
-    U'0', U'1', U'2', U'3', U'4', U'5', U'6', U'7', U'8', U'9', U':', U';', U'<', U'=', U'>', U'?',
-    U'@', U'A', U'B', U'C', U'D', U'E', U'F', U'G', U'H', U'I', U'J', U'K', U'L', U'M', U'N', U'O',
-    U'P', U'Q', U'R', U'S', U'T', U'U', U'V', U'W', U'X', U'Y', U'Z', U'[', U'\\', U']', U'^', U'_',
-    U'`', U'a', U'b', U'c', U'd', U'e', U'f', U'g', U'h', U'i', U'j', U'k', U'l', U'm', U'n', U'o',
-    U'p', U'q', U'r', U's', U't', U'u', U'v', U'w', U'x', U'y', U'z', U'{', U'|', U'}', U'~', U'\u2302',
-    // 0x80–0xAF: accented letters, currency, punctuation.
-    U'\u00C7', U'\u00FC', U'\u00E9', U'\u00E2', U'\u00E4', U'\u00E0', U'\u00E5', U'\u00E7',
-    U'\u00EA', U'\u00EB', U'\u00E8', U'\u00EF', U'\u00EE', U'\u00EC', U'\u00C4', U'\u00C5',
-    U'\u00C9', U'\u00E6', U'\u00C6', U'\u00F4', U'\u00F6', U'\u00F2', U'\u00FB', U'\u00F9',
-    U'\u00FF', U'\u00D6', U'\u00DC', U'\u00A2', U'\u00A3', U'\u00A5', U'\u20A7', U'\u0192',
-    U'\u00E1', U'\u00ED', U'\u00F3', U'\u00FA', U'\u00F1', U'\u00D1', U'\u00AA', U'\u00BA',
-    U'\u00BF', U'\u2310', U'\u00AC', U'\u00BD', U'\u00BC', U'\u00A1', U'\u00AB', U'\u00BB',
-    // 0xB0–0xDF: shades, boxes and blocks.
-    U'\u2591', U'\u2592', U'\u2593', U'\u2502', U'\u2524', U'\u2561', U'\u2562', U'\u2556',
-    U'\u2555', U'\u2563', U'\u2551', U'\u2557', U'\u255D', U'\u255C', U'\u255B', U'\u2510',
-    U'\u2514', U'\u2534', U'\u252C', U'\u251C', U'\u2500', U'\u253C', U'\u255E', U'\u255F',
-    U'\u255A', U'\u2554', U'\u2569', U'\u2566', U'\u2560', U'\u2550', U'\u256C', U'\u2567',
-    U'\u2568', U'\u2564', U'\u2565', U'\u2559', U'\u2558', U'\u2552', U'\u2553', U'\u256B',
-    U'\u256A', U'\u2518', U'\u250C', U'\u2588', U'\u2584', U'\u258C', U'\u2590', U'\u2580',
-    // 0xE0–0xFF: Greek letters and mathematics.
-    U'\u03B1', U'\u00DF', U'\u0393', U'\u03C0', U'\u03A3', U'\u03C3', U'\u00B5', U'\u03C4',
-    U'\u03A6', U'\u0398', U'\u03A9', U'\u03B4', U'\u221E', U'\u03C6', U'\u03B5', U'\u2229',
-    U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
-    U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
-};
 
 std::vector<char*> PointersTo(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
@@ -114,39 +81,6 @@ std::string ExitStatus::Describe() const {
   return "exit code " + std::to_string(code);
 }
 
-int PaletteIndexOfDosColour(int dosColour) {
-  static constexpr int Ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return Ansi[dosColour & 7] + (dosColour & 8);
-}
-
-char32_t Cp437Glyph(unsigned char byte) { return Cp437Table[byte]; }
-
-std::string Utf8Of(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
-std::string Cp437ToUtf8(std::string_view bytes) {
-  std::string out;
-  for (char b : bytes) out += Utf8Of(Cp437Glyph(static_cast<unsigned char>(b)));
-  return out;
-}
-
 PtySession::PtySession(Options options) : columns_(options.columns), rows_(options.rows) {
   if (options.argv.empty()) throw std::invalid_argument("PtySession needs a program to run");
 
@@ -177,6 +111,7 @@ PtySession::PtySession(Options options) : columns_(options.columns), rows_(optio
   size.ws_col = static_cast<unsigned short>(columns_);
   size.ws_row = static_cast<unsigned short>(rows_);
 
+  FlushBeforeFork();
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
   if (pid_ == 0) {
@@ -405,16 +340,21 @@ bool PtySession::ScreenContains(std::string_view utf8) const {
   return false;
 }
 
+Picture PtySession::Snapshot() const {
+  Picture picture(columns_, rows_);
+  for (int r = 1; r <= rows_; ++r) {
+    for (int c = 1; c <= columns_; ++c) picture.At(c, r) = Cell{GlyphAt(c, r), LookAt(c, r)};
+  }
+  picture.cursorColumn = CursorColumn();
+  picture.cursorRow = CursorRow();
+  return picture;
+}
+
 std::string PtySession::Dump() const {
   std::ostringstream out;
-  out << "screen " << columns_ << "x" << rows_ << ", cursor at column " << CursorColumn() << " row " << CursorRow()
-      << (exit_ ? ", child " + exit_->Describe() : std::string(", child running")) << ", " << raw_.size()
-      << " bytes received\n";
-  for (int r = 1; r <= rows_; ++r) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%2d", r);
-    out << number << "|" << RowText(r) << "|\n";
-  }
+  out << "child " << (exit_ ? exit_->Describe() : std::string("running")) << ", " << raw_.size()
+      << " bytes received, screen ";
+  PrintTo(Snapshot(), &out);
   return out.str();
 }
 
@@ -435,6 +375,7 @@ DetachedRun RunWithoutTerminal(const std::vector<std::string>& argvIn, const std
   auto argvPointers = PointersTo(argv);
   auto envPointers = PointersTo(envStrings);
 
+  FlushBeforeFork();
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {

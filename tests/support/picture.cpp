@@ -1,0 +1,121 @@
+#include "tests/support/picture.h"
+
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/codepage.h"
+
+namespace e2e {
+
+int PaletteIndexOfDosColour(int dosColour) {
+  static constexpr int Ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return Ansi[dosColour & 7] + (dosColour & 8);
+}
+
+char32_t Cp437Glyph(unsigned char byte) { return Codepage::ToUnicode(byte); }
+
+std::string Cp437ToUtf8(std::string_view bytes) {
+  std::string out;
+  for (char b : bytes) out += Codepage::ToUtf8(static_cast<unsigned char>(b));
+  return out;
+}
+
+std::string Utf8Of(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+Picture::Picture(int columns, int rows)
+    : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)) {}
+
+Cell& Picture::At(int column, int row) {
+  if (column < 1 || column > columns_ || row < 1 || row > rows_) throw std::out_of_range("cell outside the picture");
+  return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+}
+
+const Cell& Picture::At(int column, int row) const { return const_cast<Picture*>(this)->At(column, row); }
+
+void Picture::Put(int column, int row, std::string_view cp437, int dosForeground, int dosBackground) {
+  for (char b : cp437) {
+    Cell& cell = At(column++, row);
+    cell.glyph = Cp437Glyph(static_cast<unsigned char>(b));
+    cell.look.foreground = PaletteIndexOfDosColour(dosForeground);
+    cell.look.background = PaletteIndexOfDosColour(dosBackground);
+  }
+}
+
+std::string Picture::RowText(int row) const {
+  std::string out;
+  for (int c = 1; c <= columns_; ++c) out += Utf8Of(At(c, row).glyph);
+  return out;
+}
+
+void PrintTo(const Picture& picture, std::ostream* out) {
+  *out << picture.Columns() << "x" << picture.Rows() << ", cursor at column " << picture.cursorColumn << " row "
+       << picture.cursorRow << "\n";
+  for (int r = 1; r <= picture.Rows(); ++r) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%2d", r);
+    *out << number << "|" << picture.RowText(r) << "|\n";
+  }
+}
+
+namespace {
+
+std::string ColourName(int index) { return index == DefaultColour ? "default" : std::to_string(index); }
+
+}  // namespace
+
+::testing::AssertionResult SamePicture(const Picture& want, const Picture& shown, Compared compared) {
+  if (want.Columns() != shown.Columns() || want.Rows() != shown.Rows()) {
+    return ::testing::AssertionFailure() << "the picture is " << shown.Columns() << "x" << shown.Rows() << ", want "
+                                         << want.Columns() << "x" << want.Rows();
+  }
+  std::ostringstream problems;
+  int count = 0;
+  for (int row = 1; row <= want.Rows(); ++row) {
+    for (int column = 1; column <= want.Columns(); ++column) {
+      const Cell& w = want.At(column, row);
+      const Cell& s = shown.At(column, row);
+      bool bad = w.glyph != s.glyph;
+      if (compared.colours) {
+        if (w.glyph != U' ' && w.look.foreground != s.look.foreground) bad = true;
+        if (w.glyph != U'\u2588' && w.look.background != s.look.background) bad = true;
+      }
+      if (bad && ++count <= 8) {
+        problems << "  column " << column << " row " << row << ": want '" << Utf8Of(w.glyph) << "'";
+        if (compared.colours) problems << " " << ColourName(w.look.foreground) << " on " << ColourName(w.look.background);
+        problems << ", shown '" << Utf8Of(s.glyph) << "'";
+        if (compared.colours) problems << " " << ColourName(s.look.foreground) << " on " << ColourName(s.look.background);
+        problems << "\n";
+      }
+    }
+  }
+  std::ostringstream printed;
+  PrintTo(shown, &printed);
+  if (count > 0) return ::testing::AssertionFailure() << count << " cells differ:\n" << problems.str() << printed.str();
+  if (compared.cursor && (want.cursorColumn != shown.cursorColumn || want.cursorRow != shown.cursorRow)) {
+    return ::testing::AssertionFailure() << "the cursor is not at column " << want.cursorColumn << " row "
+                                         << want.cursorRow << "\n"
+                                         << printed.str();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace e2e
