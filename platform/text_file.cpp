@@ -123,6 +123,12 @@ void OpenForReading(Handle& file) {
   file.used = 0;
   file.fd = OpenWithoutWaiting(file.name, O_RDONLY);
   pendingError = file.fd < 0 ? ErrorNumberFor(errno) : 0;
+  struct stat info {};
+  if (file.fd >= 0 && ::fstat(file.fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(file.fd);
+    file.fd = -1;
+    pendingError = AccessDenied;
+  }
 }
 
 int TakeErrorCode() {
@@ -141,6 +147,20 @@ void CheckAppendable(Handle& file, TextFile::CallSite where) {
   const int fd = OpenExisting(file);
   if (fd < 0) Stop(file, errno, OpAppend, where);
   ::close(fd);
+}
+
+void CheckCreatable(Handle& file, TextFile::CallSite where) {
+  const int fd = OpenExisting(file);
+  if (fd >= 0) {
+    ::close(fd);
+    return;
+  }
+  if (errno != ENOENT) Stop(file, errno, OpOpen, where);
+  // The check a create makes of the folder, on the rights of the running
+  // user; a read-only mount answers as it would to the create.
+  const std::string::size_type slash = file.name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.name.substr(0, slash);
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) Stop(file, errno, OpOpen, where);
 }
 
 void OpenForAppend(Handle& file, TextFile::CallSite where) {

@@ -44,7 +44,8 @@ int ErrorNumberFor(int systemError);
 
 void Assign(Handle& file, std::string_view name);
 // The existence test: opens read-only with checking off; the outcome is
-// left for TakeErrorCode.
+// left for TakeErrorCode. A folder cannot be read as a file: it is refused
+// with 5, as DOS refuses it.
 void OpenForReading(Handle& file);
 // Returns the pending error code (0 = none) and clears it.
 int TakeErrorCode();
@@ -55,6 +56,10 @@ void Create(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here())
 void OpenForAppend(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
 // Stops with the error that OpenForAppend would meet, but changes nothing.
 void CheckAppendable(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
+// Stops with the error that Create would meet, but changes nothing: an
+// existing file must open for writing (it is not emptied), and for a
+// missing one its folder must take a new file.
+void CheckCreatable(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
 void Write(Handle& file, std::string_view bytes, TextFile::CallSite where = TextFile::CallSite::Here());
 void Write(Handle& file, char byte, TextFile::CallSite where = TextFile::CallSite::Here());
 void EndLine(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());

@@ -37,13 +37,18 @@ void AssignScreenFile(const ScreenFileForm& form) {
   TextFile::Assign(ScreenFile, RunState.BaseName + std::string(form.extension));
 }
 
-// The mode was chosen on the .BBS file alone. Before an append touches any
-// file, all three must open for appending: otherwise a missing .RIP would
-// leave the .BBS and .CLR with a second header and no footer.
-void CheckAllAppendable() {
+// The mode was chosen on the .BBS file alone. Before the headers touch any
+// file, all three must open as the mode will open them: otherwise a .RIP
+// that cannot be written would leave the board a .BBS and .CLR with a
+// header and no footer, and the screens they held before lost.
+void CheckAllWritable() {
   for (const ScreenFileForm& form : Forms) {
     AssignScreenFile(form);
-    TextFile::CheckAppendable(ScreenFile);
+    if (RunState.WriteMode == WriteMode::Append) {
+      TextFile::CheckAppendable(ScreenFile);
+    } else {
+      TextFile::CheckCreatable(ScreenFile);
+    }
   }
 }
 
@@ -68,7 +73,7 @@ void AppendToEach(LayoutOperation ScreenFileForm::*moment) {
 }  // namespace
 
 void WriteHeaders() {
-  if (RunState.WriteMode == WriteMode::Append) CheckAllAppendable();
+  CheckAllWritable();
   for (const ScreenFileForm& form : Forms) {
     AssignScreenFile(form);
     OpenForHeader();

@@ -198,28 +198,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- stops ----
 
-struct UnappendableFile {
+// Every file is checked, as the mode will open it, before the headers
+// touch any: an earlier screen stays whole, and no file is made.
+struct UnwritableFile {
   const char* name;
+  WriteMode mode;
   const char* extension;
   bool directory;  // a directory of that name instead of no file at all
   int code;
 };
-void PrintTo(const UnappendableFile& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const UnwritableFile& c, std::ostream* out) { *out << c.name; }
 
-class AppendCheck : public ::testing::TestWithParam<UnappendableFile> {
+class HeaderCheck : public ::testing::TestWithParam<UnwritableFile> {
  protected:
   HeadlessConsole console;
   ScratchFolder folder;
 };
 
-TEST_P(AppendCheck, StopsBeforeAnyFileIsTouched) {
-  const UnappendableFile& c = GetParam();
+TEST_P(HeaderCheck, StopsBeforeAnyFileIsTouched) {
+  const UnwritableFile& c = GetParam();
   const Screen earlier = MakeScreen("WELCOME8", NumberedLines(1, false));
   PlayRun(earlier, WriteMode::Create);
   // End-of-file marks that an append would cut, to show that none is cut.
   for (const std::string& extension : Extensions) {
     WriteBytes("WELCOME8" + extension, ReadBytes("WELCOME8" + extension) + "\x1A");
   }
+  // Create is the mode the dialog settles on when there is no .BBS file.
+  if (c.mode == WriteMode::Create) fs::remove("WELCOME8.BBS");
   fs::remove(std::string("WELCOME8") + c.extension);
   if (c.directory) fs::create_directory(std::string("WELCOME8") + c.extension);
   std::vector<std::string> before;
@@ -227,7 +232,7 @@ TEST_P(AppendCheck, StopsBeforeAnyFileIsTouched) {
 
   Screen again = earlier;
   again.clearScreen = true;
-  SetUpRun(again, WriteMode::Append);
+  SetUpRun(again, c.mode);
   const int descriptors = OpenDescriptorCount();
   ExpectRuntimeError(StopOf([] { ScreenFileSet::WriteHeaders(); }), c.code);
 
@@ -237,12 +242,19 @@ TEST_P(AppendCheck, StopsBeforeAnyFileIsTouched) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AppendCheck,
-                         ::testing::Values(UnappendableFile{"MissingRip", ".RIP", false, TextFile::FileNotFound},
-                                           UnappendableFile{"MissingClr", ".CLR", false, TextFile::FileNotFound},
-                                           UnappendableFile{"MissingBbs", ".BBS", false, TextFile::FileNotFound},
-                                           UnappendableFile{"RipIsADirectory", ".RIP", true, TextFile::AccessDenied}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeaderCheck,
+    ::testing::Values(UnwritableFile{"AppendMissingRip", WriteMode::Append, ".RIP", false, TextFile::FileNotFound},
+                      UnwritableFile{"AppendMissingClr", WriteMode::Append, ".CLR", false, TextFile::FileNotFound},
+                      UnwritableFile{"AppendMissingBbs", WriteMode::Append, ".BBS", false, TextFile::FileNotFound},
+                      UnwritableFile{"AppendRipIsADirectory", WriteMode::Append, ".RIP", true, TextFile::AccessDenied},
+                      UnwritableFile{"OverwriteClrIsADirectory", WriteMode::Overwrite, ".CLR", true,
+                                     TextFile::AccessDenied},
+                      UnwritableFile{"OverwriteRipIsADirectory", WriteMode::Overwrite, ".RIP", true,
+                                     TextFile::AccessDenied},
+                      UnwritableFile{"CreateBbsIsADirectory", WriteMode::Create, ".BBS", true, TextFile::AccessDenied},
+                      UnwritableFile{"CreateRipIsADirectory", WriteMode::Create, ".RIP", true, TextFile::AccessDenied}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The .CLR file on a full disk: /dev/full takes no byte.
 struct FullDisk {

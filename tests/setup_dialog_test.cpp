@@ -56,7 +56,7 @@ constexpr Start Starts[] = {{WriteMode::Append, false, true, '9'}, {WriteMode::O
 
 struct DialogCase {
   const char* name;
-  const char* existing;  // .BBS file made beforehand, or none
+  const char* existing;  // .BBS file made beforehand (a folder if it ends in "/"), or none
   std::string keys;
   std::string baseName;
   WriteMode mode;
@@ -74,7 +74,12 @@ class AskSetupAnswers : public SetupDialogTest, public ::testing::WithParamInter
 
 TEST_P(AskSetupAnswers, SetTheRecordAndEchoWhereTheQuestionsStand) {
   const DialogCase& c = GetParam();
-  if (c.existing != nullptr) MakeFile(c.existing, "old screen");
+  const std::string existing = c.existing != nullptr ? c.existing : "";
+  if (existing.ends_with('/')) {
+    std::filesystem::create_directory(existing);
+  } else if (!existing.empty()) {
+    MakeFile(existing, "old screen");
+  }
   for (const Start& start : Starts) {
     SCOPED_TRACE(start.colour);
     HeadlessConsole console;
@@ -106,7 +111,7 @@ TEST_P(AskSetupAnswers, SetTheRecordAndEchoWhereTheQuestionsStand) {
   }
   // The dialog only looks: nothing is made or changed.
   std::set<std::string> expected;
-  if (c.existing != nullptr) expected.insert(c.existing);
+  if (!existing.empty()) expected.insert(existing.substr(0, existing.find('/')));
   EXPECT_EQ(Files(), expected);
 }
 
@@ -135,6 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {{63, 7, "O"}}, 12},
         DialogCase{"OnlyTheBbsFileCountsAsExisting", "WELCOME6.CLR", "64y", "WELCOME6", WriteMode::Create, true,
                    '4', true, {{6, 7, Q3}, {6, 9, Q4}}, 10},
+        // A folder cannot be read as a file, so there is no screen to ask about.
+        DialogCase{"AFolderCountsAsNoFile", "WELCOME4.BBS/", "43y", "WELCOME4", WriteMode::Create, true, '3', true,
+                   {{6, 7, Q3}, {6, 9, Q4 + "Y"}}, 10},
         DialogCase{"RestartAsksNothingMore", "WELCOME2.BBS", "2r5y", "WELCOME2", WriteMode::Create, false,
                    std::nullopt, std::nullopt, {{6, 7, Q2 + "R"}, {6, 9, std::string(40, ' ')}}, 9, 2}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -130,6 +130,30 @@ TEST_F(TextFileTest, TheExistenceTestReportsWithoutStopping) {
   EXPECT_EQ(TextFile::TakeErrorCode(), TextFile::FileNotFound);
   EXPECT_EQ(TextFile::TakeErrorCode(), 0) << "taking the code clears it";
   EXPECT_FALSE(fs::exists("ABSENT.TXT"));
+
+  // A folder opens read-only on this system, but it cannot be read as a file.
+  fs::create_directory("FOLDER.BBS");
+  TextFile::Assign(ScreenFile, "FOLDER.BBS");
+  const int descriptors = OpenDescriptorCount();
+  TextFile::OpenForReading(ScreenFile);
+  EXPECT_EQ(TextFile::TakeErrorCode(), TextFile::AccessDenied);
+  EXPECT_EQ(ScreenFile.fd, -1);
+  EXPECT_EQ(OpenDescriptorCount(), descriptors);
+}
+
+TEST_F(TextFileTest, TheCreateCheckChangesNothing) {
+  WriteBytes("KEPT.TXT", "text\x1A");
+  TextFile::Assign(ScreenFile, "KEPT.TXT");
+  TextFile::CheckCreatable(ScreenFile);
+  EXPECT_EQ(ReadBytes("KEPT.TXT"), "text\x1A") << "an existing file is not emptied";
+  EXPECT_EQ(ScreenFile.fd, -1);
+
+  TextFile::Assign(ScreenFile, "ABSENT.TXT");
+  TextFile::CheckCreatable(ScreenFile);
+  EXPECT_FALSE(fs::exists("ABSENT.TXT")) << "a missing file is not made";
+
+  TextFile::Assign(ScreenFile, "NO-SUCH-FOLDER/ABSENT.TXT");
+  ExpectRuntimeError(StopOf([] { TextFile::CheckCreatable(ScreenFile); }), TextFile::FileNotFound);
 }
 
 // ---- stops ----
@@ -215,6 +239,18 @@ INSTANTIATE_TEST_SUITE_P(
                   TextFile::DriveNotReady},
         ErrorCase{"CreateOverAPipeNobodyReads", [] { ::mkfifo("SCREEN.CLR", 0666); }, [] { CreateNamed("SCREEN.CLR"); },
                   TextFile::DriveNotReady},
+        ErrorCase{"CreateCheckOfADirectory", [] { fs::create_directory("SCREEN.RIP"); },
+                  [] {
+                    TextFile::Assign(ScreenFile, "SCREEN.RIP");
+                    TextFile::CheckCreatable(ScreenFile);
+                  },
+                  TextFile::AccessDenied},
+        ErrorCase{"CreateCheckOfAPipeNobodyReads", [] { ::mkfifo("SCREEN.CLR", 0666); },
+                  [] {
+                    TextFile::Assign(ScreenFile, "SCREEN.CLR");
+                    TextFile::CheckCreatable(ScreenFile);
+                  },
+                  TextFile::DriveNotReady},
         // The sanitizer checks the console's type through a pipe the first
         // time the program ends through it; with no descriptor free that
         // check would fail, so the program ends once before.
@@ -226,20 +262,24 @@ INSTANTIATE_TEST_SUITE_P(
                   TextFile::TooManyOpenFiles}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A read-only file refuses writing even to root only when the process
-// gives up root first, so these run in a child as nobody.
+// A read-only file or folder refuses writing even to root only when the
+// process gives up root first, so these run in a child as nobody.
 struct ReadOnlyCase {
   const char* name;
   void (*action)(const char*);
+  bool folder;  // a missing file in a read-only folder, not a read-only file
 };
 void PrintTo(const ReadOnlyCase& c, std::ostream* out) { *out << c.name; }
 
 class ReadOnlyTest : public TextFileTest, public ::testing::WithParamInterface<ReadOnlyCase> {};
 
 TEST_P(ReadOnlyTest, StopsWithAccessDenied) {
+  const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const auto readAndSearch = readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
   WriteBytes("LOCKED.BBS", "kept\r\n");
-  fs::permissions("LOCKED.BBS", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  fs::permissions(folder.path, fs::perms::all);
+  fs::permissions("LOCKED.BBS", readOnly);
+  fs::permissions(folder.path, GetParam().folder ? readAndSearch : fs::perms::all);
+  const char* target = GetParam().folder ? "NEW.BBS" : "LOCKED.BBS";
   int pipeEnds[2];
   ASSERT_EQ(::pipe(pipeEnds), 0);
   e2e::FlushBeforeFork();
@@ -248,7 +288,7 @@ TEST_P(ReadOnlyTest, StopsWithAccessDenied) {
   if (child == 0) {
     ::close(pipeEnds[0]);
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(200);
-    const Stop stop = StopOf([] { GetParam().action("LOCKED.BBS"); });
+    const Stop stop = StopOf([&] { GetParam().action(target); });
     [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], stop.message.data(), stop.message.size());
     ::_exit(stop.exitCode < 0 ? 201 : stop.exitCode);
   }
@@ -260,17 +300,29 @@ TEST_P(ReadOnlyTest, StopsWithAccessDenied) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
+  fs::permissions(folder.path, fs::perms::all);
   ExpectRuntimeError({WEXITSTATUS(status), message}, TextFile::AccessDenied);
   EXPECT_EQ(ReadBytes("LOCKED.BBS"), "kept\r\n");
+  EXPECT_FALSE(fs::exists("NEW.BBS"));
+}
+
+void CheckCreatableNamed(const char* name) {
+  TextFile::Assign(ScreenFile, name);
+  TextFile::CheckCreatable(ScreenFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadOnlyTest,
-                         ::testing::Values(ReadOnlyCase{"Create", CreateNamed}, ReadOnlyCase{"OpenForAppend", AppendNamed},
+                         ::testing::Values(ReadOnlyCase{"Create", CreateNamed, false},
+                                           ReadOnlyCase{"OpenForAppend", AppendNamed, false},
                                            ReadOnlyCase{"CheckAppendable",
                                                         [](const char* name) {
                                                           TextFile::Assign(ScreenFile, name);
                                                           TextFile::CheckAppendable(ScreenFile);
-                                                        }}),
+                                                        },
+                                                        false},
+                                           ReadOnlyCase{"CheckCreatable", CheckCreatableNamed, false},
+                                           ReadOnlyCase{"CreateInAReadOnlyFolder", CreateNamed, true},
+                                           ReadOnlyCase{"CheckCreatableInAReadOnlyFolder", CheckCreatableNamed, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

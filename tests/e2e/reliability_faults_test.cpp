@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 #include "tests/e2e/reliability_support.h"
 
@@ -34,8 +36,6 @@ std::string Header(const Expected::Form& form, const Expected::Screen& screen) {
   headerOnly.lines.clear();
   return UpToLastLine(form, headerOnly);
 }
-
-bool EmptyDirectory(const std::string& path) { return fs::is_directory(path) && fs::is_empty(path); }
 
 bool LinkToDevFull(const std::string& path) {
   std::error_code error;
@@ -96,25 +96,6 @@ TEST_P(FileFault, StopsWithItsCodeAndChangesNothingElse) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, FileFault,
     ::testing::Values(
-        // The existence test opens a directory as it opens a file, so the
-        // question is asked; creating the file then fails.
-        FaultCase{"ADirectoryWhereTheBbsShouldBe",
-                  [](const ScratchDirectory& w) { fs::create_directory(w / "WELCOME2.BBS"); }, 'O', nullptr, 5,
-                  [](const ScratchDirectory& w) {
-                    EXPECT_EQ(w.Entries(), std::vector<std::string>{"WELCOME2.BBS"});
-                    EXPECT_TRUE(EmptyDirectory(w / "WELCOME2.BBS"));
-                  }},
-        // The .BBS and .CLR headers are written and closed before the .RIP
-        // fails; they keep them.
-        FaultCase{"ADirectoryWhereTheRipShouldBe",
-                  [](const ScratchDirectory& w) { fs::create_directory(w / "WELCOME2.RIP"); }, 0, nullptr, 5,
-                  [](const ScratchDirectory& w) {
-                    const Expected::Screen screen = ScreenOf(w, "WELCOME2");
-                    EXPECT_TRUE(SameBytes("WELCOME2.BBS", ReadOr(w / "WELCOME2.BBS"), Header(Expected::Forms[0], screen)));
-                    EXPECT_TRUE(SameBytes("WELCOME2.CLR", ReadOr(w / "WELCOME2.CLR"), Header(Expected::Forms[1], screen)));
-                    EXPECT_TRUE(EmptyDirectory(w / "WELCOME2.RIP"));
-                    EXPECT_EQ(w.Entries(), (std::vector<std::string>{"WELCOME2.BBS", "WELCOME2.CLR", "WELCOME2.RIP"}));
-                  }},
         FaultCase{"TheClrOnAFullDiskAtTheHeader",
                   [](const ScratchDirectory& w) { Symlink("/dev/full", w / "WELCOME2.CLR"); }, 0, nullptr, 101,
                   [](const ScratchDirectory& w) {
@@ -149,6 +130,141 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(ReadOr(w / "WELCOME2.RIP"), Earlier);
                   }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Create and Overwrite with one of the three files unwritable: every file is
+// checked before any is created or emptied, so the stop leaves each as it
+// was, byte for byte, and makes none.
+
+enum class Unwritable { FolderInItsPlace, ReadOnlyFile, ReadOnlyFolder };
+// The answer to the file-exists question, or none when no .BBS is there.
+enum class WriteMode { Create, Overwrite };
+
+struct UnwritableCase {
+  WriteMode mode;
+  const char* extension;
+  Unwritable kind;
+};
+
+std::string NameOf(const UnwritableCase& c) {
+  static const char* const Kinds[] = {"AFolderInItsPlace", "ReadOnly", "InAReadOnlyFolder"};
+  return std::string(c.mode == WriteMode::Create ? "Create" : "Overwrite") + "_" + (c.extension + 1) + "_" +
+         Kinds[static_cast<int>(c.kind)];
+}
+void PrintTo(const UnwritableCase& c, std::ostream* out) { *out << NameOf(c); }
+
+// Overwrite needs a .BBS that can be read: a folder in its place counts as
+// no screen (that is Create), and a read-only folder does not keep a
+// program from writing a file that exists. Those two cells have no fault.
+std::vector<UnwritableCase> UnwritableCases() {
+  std::vector<UnwritableCase> cases;
+  for (WriteMode mode : {WriteMode::Create, WriteMode::Overwrite}) {
+    for (const char* extension : {".BBS", ".CLR", ".RIP"}) {
+      for (Unwritable kind : {Unwritable::FolderInItsPlace, Unwritable::ReadOnlyFile, Unwritable::ReadOnlyFolder}) {
+        if (mode == WriteMode::Overwrite && kind != Unwritable::ReadOnlyFile && extension == std::string(".BBS")) {
+          continue;
+        }
+        cases.push_back({mode, extension, kind});
+      }
+    }
+  }
+  return cases;
+}
+
+// What a folder holds: each entry's kind, permission bits and bytes.
+std::map<std::string, std::string> Snapshot(const ScratchDirectory& dir) {
+  std::map<std::string, std::string> entries;
+  for (const std::string& name : dir.Entries()) {
+    const std::string path = dir / name;
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    std::ostringstream entry;
+    entry << (S_ISDIR(info.st_mode) ? "folder " : "file ") << std::oct << (info.st_mode & 07777);
+    if (S_ISREG(info.st_mode)) entry << " " << HexDump(ReadOr(path));
+    entries[name] = entry.str();
+  }
+  return entries;
+}
+
+// The program run as nobody where the tests run as root, for whom no file
+// or folder is read-only: a wrapper that gives up root and becomes it.
+constexpr uid_t Nobody = 65534;
+
+class UnwritableFile : public ::testing::TestWithParam<UnwritableCase> {
+ protected:
+  void SetUp() override {
+    if (::geteuid() == 0 && std::system("command -v setpriv >/dev/null 2>&1") != 0) {
+      GTEST_SKIP() << "running as root without setpriv: no way to give up root, for whom nothing is read-only";
+    }
+  }
+
+  // Owned by nobody, so that everything but the fault is writable for it.
+  void HandOver(const std::string& path) {
+    if (::geteuid() != 0) return;
+    ASSERT_EQ(::lchown(path.c_str(), Nobody, Nobody), 0) << path;
+  }
+
+  WrappedRun::Options AsNobody() {
+    WrappedRun::Options options = WrappedRun::In(work_.Path(), FakeTime);
+    if (::geteuid() == 0) {
+      const std::string wrapper = tools_ / "as-nobody";
+      WriteFileBytes(wrapper, "#!/bin/sh\nexec setpriv --reuid=" + std::to_string(Nobody) + " --regid=" +
+                                  std::to_string(Nobody) + " --clear-groups \"" + VANTREL_BINARY + "\"\n");
+      ::chmod(wrapper.c_str(), 0755);
+      ::chmod(tools_.Path().c_str(), 0755);
+      options.env["VANTREL"] = wrapper;
+    }
+    return options;
+  }
+
+  ScratchDirectory work_, tools_;
+};
+
+TEST_P(UnwritableFile, StopsWith5AndLeavesEveryFileAsItWas) {
+  const UnwritableCase& c = GetParam();
+  const std::string faulty = std::string("WELCOME2") + c.extension;
+  const bool overwrite = c.mode == WriteMode::Overwrite;
+  for (const Expected::Form& form : Expected::Forms) {
+    const std::string name = std::string("WELCOME2") + form.extension;
+    // Create is what the dialog settles on when there is no .BBS.
+    if (name == faulty || (!overwrite && name == "WELCOME2.BBS")) continue;
+    WriteFileBytes(work_ / name, Earlier);
+    HandOver(work_ / name);
+  }
+  switch (c.kind) {
+    case Unwritable::FolderInItsPlace:
+      fs::create_directory(work_ / faulty);
+      HandOver(work_ / faulty);
+      break;
+    case Unwritable::ReadOnlyFile:
+      WriteFileBytes(work_ / faulty, Earlier);
+      HandOver(work_ / faulty);
+      // A .BBS that can be read is a screen that exists: for Create it must
+      // not even be readable.
+      ::chmod((work_ / faulty).c_str(), !overwrite && faulty == "WELCOME2.BBS" ? 0000 : 0444);
+      break;
+    case Unwritable::ReadOnlyFolder:
+      break;
+  }
+  HandOver(work_.Path());
+  ::chmod(work_.Path().c_str(), c.kind == Unwritable::ReadOnlyFolder ? 0555 : 0755);
+  const auto before = Snapshot(work_);
+
+  WrappedRun run(AsNobody());
+  PtySession& s = run.S();
+  ASSERT_TRUE(AnswerSetup(s, '2', overwrite ? std::optional<char>('O') : std::nullopt, '1', 'N'));
+  auto end = run.End();
+  ::chmod(work_.Path().c_str(), 0755);
+  ASSERT_TRUE(end.has_value()) << "the program did not stop\n" << s.Dump();
+  EXPECT_EQ(*end, "exit 5") << s.Dump();
+  EXPECT_TRUE(RuntimeErrorShown(s, 5)) << s.Dump();
+  EXPECT_TRUE(run.ModesRestored());
+  EXPECT_TRUE(TerminalGivenBack(s.RawOutput()));
+  EXPECT_EQ(Snapshot(work_), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, UnwritableFile, ::testing::ValuesIn(UnwritableCases()),
+                         [](const auto& info) { return NameOf(info.param); });
 
 // The lowest descriptor number a process could open next.
 int LowestFreeDescriptor(pid_t pid) {
@@ -267,8 +383,8 @@ TEST(NamedPipe, WhereTheBbsShouldBeItCountsAsAnExistingFile) {
   EXPECT_EQ(end->Describe(), "exit code 0");
 }
 
-// Writing to it finds no reader: the device is not ready (152), and the
-// .BBS keeps the header written before.
+// Writing to it would find no reader: the device is not ready (152), found
+// before any file is made.
 TEST(NamedPipe, WhereTheClrShouldBeItStopsWith152) {
   ScratchDirectory work;
   ASSERT_EQ(::mkfifo((work / "WELCOME2.CLR").c_str(), 0666), 0);
@@ -279,10 +395,7 @@ TEST(NamedPipe, WhereTheClrShouldBeItStopsWith152) {
                                << s.Dump();
   EXPECT_EQ(end->Describe(), "exit code 152");
   EXPECT_TRUE(RuntimeErrorShown(s, 152)) << s.Dump();
-  Expected::Screen screen;
-  screen.date = std::string(FakeDateStamp);
-  EXPECT_TRUE(SameBytes("WELCOME2.BBS", ReadOr(work / "WELCOME2.BBS"), Header(Expected::Forms[0], screen)));
-  EXPECT_EQ(work.Entries(), (std::vector<std::string>{"WELCOME2.BBS", "WELCOME2.CLR"}));
+  EXPECT_EQ(work.Entries(), (std::vector<std::string>{"WELCOME2.CLR"}));
 }
 
 }  // namespace
