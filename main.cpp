@@ -1,3 +1,7 @@
 #include "frontend/program_driver.h"
+#include "frontend/start_up.h"
 
-int main() { ProgramDriver::Run(); }
+int main(int argc, char* argv[]) {
+  StartUp::Prepare(argc, argv);
+  ProgramDriver::Run();
+}

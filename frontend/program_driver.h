@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "screenfile/screen_texts.h"
+
 // How the three screen files are opened at header time; decided on the .BBS
 // file alone and applied to all three.
 enum class WriteMode { Create, Overwrite, Append };
@@ -39,6 +41,10 @@ struct RunStateRecord {
   LineCells LineBuffer;
   std::int16_t EditColumn = 0;
   std::int16_t LineCount = 0;
+  // The two header boxes, BbsNameWidth and SysopNameWidth code page 437
+  // bytes; the SysOp's own names when given, else the defaults.
+  std::string BbsNameField{DefaultBbsNameField};
+  std::string SysopNameField{DefaultSysopNameField};
 };
 
 // The one instance, read and written directly by every component.

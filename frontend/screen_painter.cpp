@@ -113,7 +113,7 @@ void PaintWritingStatusBar() {
   Console::Write(std::string("  ") + Glyph::Vertical + " Saved:  ");
   Console::Write(RunState.BaseName);
   Console::Write(std::string("  ") + Glyph::Vertical + " ");
-  Console::Write(SysopNameField);
+  Console::Write(RunState.SysopNameField);
   Console::EndLine();
 }
 

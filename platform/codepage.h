@@ -7,6 +7,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace Codepage {
@@ -22,5 +23,10 @@ std::string_view ToUtf8(unsigned char byte);
 // micro sign's Greek twin, the ohm sign, n-ary sum …), as keyboards and
 // pasted text produce either. Blank (U+0020) is byte 32, not byte 0.
 std::optional<unsigned char> FromUnicode(char32_t character);
+
+// The characters of well-formed UTF-8; nothing for a broken, overlong or
+// surrogate sequence. For text given on the command line or in a file,
+// which must say one thing or be refused.
+std::optional<std::u32string> DecodeUtf8(std::string_view utf8);
 
 }  // namespace Codepage

@@ -48,10 +48,10 @@ void WriteHeader() {
   // Row 2: the fields in bold yellow; the ─ right of each box is its
   // shadow, bold black on black.
   Put(Piece("\x1B[1;35;45m", DownAndRight, Horizontal, "\x1B[34;44m", Vertical, "\x1B[33m"));
-  Put(BbsNameField);
+  Put(RunState.BbsNameField);
   Put(Piece("\x1B[0;30;44m", Vertical, "\x1B[1;40m", Horizontal, "\x1B[35;45m", Run(4, Horizontal), "\x1B[34;44m",
             Vertical, "\x1B[33m"));
-  Put(SysopNameField);
+  Put(RunState.SysopNameField);
   Put(Piece("\x1B[0;30;44m", Vertical, "\x1B[1;40m", Horizontal, "\x1B[35;45m", Run(4, Horizontal), "\x1B[34;44m",
             Vertical, "\x1B[33m"));
   Put(RunState.DateStamp);

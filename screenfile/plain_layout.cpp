@@ -33,11 +33,11 @@ void WriteHeader() {
 
   // Row 2: the frame's top edge runs through the middle of the boxes.
   Put(Piece(DownAndRight, Horizontal, Vertical));
-  Put(BbsNameField);
+  Put(RunState.BbsNameField);
   Put(Vertical);
   Put(Run(5, Horizontal));
   Put(Vertical);
-  Put(SysopNameField);
+  Put(RunState.SysopNameField);
   Put(Vertical);
   Put(Run(5, Horizontal));
   Put(Vertical);

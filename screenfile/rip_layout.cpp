@@ -39,16 +39,16 @@ void WriteHeader() {
 
   // Line 5: the BBS name in black, then in yellow two pixels right and down.
   Put("!|@0U0K");
-  Put(BbsNameField);
+  Put(RunState.BbsNameField);
   Put("|c0E|@0W0M");
-  Put(BbsNameField);
+  Put(RunState.BbsNameField);
   EndRow();
 
   // Line 6: the SysOp name in black, then in white.
   Put("!|Y02000500|c00|@9Q1A");
-  Put(SysopNameField);
+  Put(RunState.SysopNameField);
   Put("|c0F|@9S1B");
-  Put(SysopNameField);
+  Put(RunState.SysopNameField);
   EndRow();
 
   // Line 7: the date in black, then in yellow.

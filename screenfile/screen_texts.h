@@ -1,17 +1,22 @@
-// The fixed texts every screen file carries.
+// The texts every screen file carries. The two name fields are the
+// defaults of RunState's fields of the same name, which a SysOp may set
+// (BoardNames); the widths stay, so every file keeps its length.
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <string_view>
 
-inline constexpr std::string_view BbsNameField = "          This BBS            ";
-inline constexpr std::string_view SysopNameField = "    Your SysOp      ";
+inline constexpr std::size_t BbsNameWidth = 30;
+inline constexpr std::size_t SysopNameWidth = 20;
+inline constexpr std::string_view DefaultBbsNameField = "          This BBS            ";
+inline constexpr std::string_view DefaultSysopNameField = "    Your SysOp      ";
 // Stands inside RIPscrip text parameters too, so it must hold no command
 // character of that language.
 inline constexpr std::string_view CreditText = "VANTREL 3.2 - board screens made with care";
 
-static_assert(BbsNameField.size() == 30);
-static_assert(SysopNameField.size() == 20);
+static_assert(DefaultBbsNameField.size() == BbsNameWidth);
+static_assert(DefaultSysopNameField.size() == SysopNameWidth);
 static_assert(CreditText.size() == 42);
 static_assert(std::none_of(CreditText.begin(), CreditText.end(),
                            [](char c) { return c == '|' || c == '!' || c == '\\'; }));

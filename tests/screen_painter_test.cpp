@@ -175,7 +175,7 @@ TEST_P(PaintWritingStatusBar, ShowsDateTargetAndSysopOnTheirColumns) {
   Put(want, 24, 54, 55, "  ", 0, 7);
   Put(want, 24, 56, 56, {Bar}, 0, 7);
   Put(want, 24, 57, 57, " ", 0, 7);
-  Put(want, 24, 58, 77, std::string(SysopNameField), 0, 7);
+  Put(want, 24, 58, 77, std::string(DefaultSysopNameField), 0, 7);
   EXPECT_EQ(Differences(want), "");
   EXPECT_EQ(Console::CursorColumn(), 1);
   EXPECT_EQ(Console::CursorRow(), 25);

@@ -44,6 +44,9 @@ std::map<std::string, std::string> BaseEnvironment() {
   env["PATH"] = "/usr/local/bin:/usr/bin:/bin";
   const char* home = std::getenv("HOME");
   env["HOME"] = home ? home : "/tmp";
+  // No test reads the developer's own config file; a test that wants one
+  // sets its own folder.
+  env["XDG_CONFIG_HOME"] = "/nonexistent/vantrel-tests";
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) env[name] = value;
   }
@@ -359,7 +362,7 @@ std::string PtySession::Dump() const {
 }
 
 DetachedRun RunWithoutTerminal(const std::vector<std::string>& argvIn, const std::string& workingDirectory,
-                               std::chrono::milliseconds timeout) {
+                               std::chrono::milliseconds timeout, const std::map<std::string, std::string>& extraEnv) {
   DetachedRun result;
   char outPath[] = "/tmp/vantrel-e2e-out-XXXXXX";
   char errPath[] = "/tmp/vantrel-e2e-err-XXXXXX";
@@ -371,6 +374,7 @@ DetachedRun RunWithoutTerminal(const std::vector<std::string>& argvIn, const std
   auto env = BaseEnvironment();
   env["TERM"] = "xterm-256color";
   env["LANG"] = "C.UTF-8";
+  for (const auto& [name, value] : extraEnv) env[name] = value;
   auto envStrings = EnvironmentStrings(env);
   auto argvPointers = PointersTo(argv);
   auto envPointers = PointersTo(envStrings);

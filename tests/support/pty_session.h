@@ -151,6 +151,7 @@ struct DetachedRun {
   std::string standardError;
 };
 DetachedRun RunWithoutTerminal(const std::vector<std::string>& argv, const std::string& workingDirectory,
-                               std::chrono::milliseconds timeout = 10s);
+                               std::chrono::milliseconds timeout = 10s,
+                               const std::map<std::string, std::string>& env = {});
 
 }  // namespace e2e

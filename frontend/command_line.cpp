@@ -1,0 +1,185 @@
+#include "frontend/command_line.h"
+
+#include <getopt.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "frontend/board_names.h"
+#include "screenfile/screen_texts.h"
+
+namespace CommandLine {
+namespace {
+
+std::string TakeHelp(Options& options, std::string_view) {
+  options.help = true;
+  return {};
+}
+
+std::string TakeVersion(Options& options, std::string_view) {
+  options.version = true;
+  return {};
+}
+
+std::string TakeShow(Options& options, std::string_view) {
+  options.show = true;
+  return {};
+}
+
+std::string TakeBbsName(Options& options, std::string_view value) {
+  BoardNames::Field field = BoardNames::CentredField(value, BbsNameWidth);
+  if (field.problem.empty()) options.bbsNameField = std::move(field.bytes);
+  return field.problem;
+}
+
+std::string TakeSysop(Options& options, std::string_view value) {
+  BoardNames::Field field = BoardNames::CentredField(value, SysopNameWidth);
+  if (field.problem.empty()) options.sysopNameField = std::move(field.bytes);
+  return field.problem;
+}
+
+// Checked here rather than at the change of directory, so that a wrong
+// folder is refused before the terminal is taken.
+std::string TakeDirectory(Options& options, std::string_view value) {
+  const std::string path(value);
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return "\"" + path + "\": " + std::strerror(errno);
+  if (!S_ISDIR(status.st_mode)) return "\"" + path + "\" is not a folder";
+  options.directory = path;
+  return {};
+}
+
+// clang-format off
+constexpr std::array<OptionSpec, 6> Options_ = {{
+  {"directory", 'C',  "DIR",  "write the three screen files into DIR", true, TakeDirectory},
+  {"bbs-name",  '\0', "TEXT", "the BBS name in the first header box, at most 30", true, TakeBbsName},
+  {"sysop",     '\0', "TEXT", "the SysOp name, at most 20", true, TakeSysop},
+  {"show",      '\0', nullptr, "show each .BBS or .CLR FILE as a caller sees it", false, TakeShow},
+  {"help",      'h',  nullptr, "show this help and exit", false, TakeHelp},
+  {"version",   'V',  nullptr, "show the version and exit", false, TakeVersion},
+}};
+// clang-format on
+
+// getopt_long reports every long option as this plus its row, so a value
+// given to an option that takes none can be told from an unknown option.
+constexpr int LongBase = 256;
+
+std::string Spelling(const OptionSpec& spec) { return std::string("--") + spec.longName; }
+
+const OptionSpec* FindShort(int shortName) {
+  for (const OptionSpec& spec : Options_)
+    if (spec.shortName != '\0' && spec.shortName == shortName) return &spec;
+  return nullptr;
+}
+
+const OptionSpec* FromCode(int code) {
+  if (code >= LongBase && code < LongBase + static_cast<int>(Options_.size()))
+    return &Options_[static_cast<std::size_t>(code - LongBase)];
+  return FindShort(code);
+}
+
+std::string ShortOf(int code) { return std::string("-") + static_cast<char>(code); }
+
+}  // namespace
+
+std::span<const OptionSpec> Table() { return Options_; }
+
+std::string VersionText() { return std::string("vantrel ") + VANTREL_VERSION + "\n"; }
+
+std::string UsageText() {
+  std::string text =
+      "Usage: vantrel [OPTION]...\n"
+      "       vantrel --show FILE...\n"
+      "Compose a welcome or newsletter screen of a bulletin board in a full-screen\n"
+      "form and write it as NAME.BBS, NAME.CLR and NAME.RIP.\n"
+      "\n";
+  for (const OptionSpec& spec : Options_) {
+    std::string left = spec.shortName != '\0' ? std::string("  -") + spec.shortName + ", " : "      ";
+    left += Spelling(spec);
+    if (spec.valueName != nullptr) left += std::string("=") + spec.valueName;
+    if (left.size() < 24) left.resize(24, ' ');
+    else left += "  ";
+    text += left + spec.help + "\n";
+  }
+  text +=
+      "\n"
+      "directory, bbs-name and sysop may also stand as \"key = value\" lines in\n"
+      "$XDG_CONFIG_HOME/vantrel/config (~/.config/vantrel/config); an option given\n"
+      "here wins over the file.\n"
+      "\n"
+      "Exit status: 0 done; 64 a wrong command line; 78 a wrong config file;\n"
+      "1 no terminal; 255 Ctrl-C; other codes are run-time errors (see vantrel(1)).\n";
+  return text;
+}
+
+Parsed Parse(int argc, char* const argv[]) {
+  Parsed parsed;
+  std::vector<option> longOptions;
+  std::string shortOptions = ":";  // ':' comes back for a missing value
+  for (std::size_t i = 0; i < Options_.size(); ++i) {
+    const OptionSpec& spec = Options_[i];
+    longOptions.push_back({spec.longName, spec.valueName ? required_argument : no_argument, nullptr,
+                           LongBase + static_cast<int>(i)});
+    if (spec.shortName != '\0') {
+      shortOptions += spec.shortName;
+      if (spec.valueName) shortOptions += ':';
+    }
+  }
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+
+  opterr = 0;  // the messages are ours, one line each
+  optind = 0;  // a fresh scan, as GNU getopt starts one at 0
+  for (;;) {
+    const int code = getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), nullptr);
+    if (code == -1) break;
+    if (code == '?') {
+      if (const OptionSpec* spec = optopt >= LongBase ? FromCode(optopt) : nullptr) {
+        parsed.problem = "option '" + Spelling(*spec) + "' takes no value";
+      } else if (optopt != 0) {
+        parsed.problem = "unknown option '" + ShortOf(optopt) + "'";
+      } else {
+        std::string given = argv[optind - 1];
+        given = given.substr(0, given.find('='));
+        parsed.problem = "unknown option '" + given + "'";
+      }
+      return parsed;
+    }
+    if (code == ':') {
+      const std::string name = optopt >= LongBase ? Spelling(*FromCode(optopt)) : ShortOf(optopt);
+      parsed.problem = "option '" + name + "' needs a value";
+      return parsed;
+    }
+    const OptionSpec* spec = FromCode(code);
+    if (std::string problem = spec->take(parsed.options, optarg ? optarg : ""); !problem.empty()) {
+      parsed.problem = Spelling(*spec) + ": " + problem;
+      return parsed;
+    }
+  }
+  for (int i = optind; i < argc; ++i) parsed.options.operands.emplace_back(argv[i]);
+  if (parsed.options.help || parsed.options.version) return parsed;
+  if (!parsed.options.show && !parsed.options.operands.empty()) {
+    parsed.problem = "unexpected argument '" + parsed.options.operands.front() + "'";
+  } else if (parsed.options.show && parsed.options.operands.empty()) {
+    parsed.problem = "--show needs at least one FILE";
+  }
+  return parsed;
+}
+
+Parsed Parse(const std::vector<std::string>& arguments) {
+  std::vector<std::string> copies = arguments;
+  copies.insert(copies.begin(), "vantrel");
+  std::vector<char*> argv;
+  for (std::string& s : copies) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  return Parse(static_cast<int>(copies.size()), argv.data());
+}
+
+const OptionSpec* FindConfigKey(std::string_view key) {
+  for (const OptionSpec& spec : Options_)
+    if (spec.inConfigFile && key == spec.longName) return &spec;
+  return nullptr;
+}
+
+}  // namespace CommandLine
