@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/pty_session.h"
+#include "tests/support/pty_session.h"
 
 namespace e2e {
 namespace {
