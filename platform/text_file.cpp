@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,9 +18,11 @@ namespace TextFile {
 namespace {
 
 // The first half of the place in a stop message: which operation failed.
-enum Operation { OpOpen = 1, OpAppend = 2, OpWrite = 3, OpClose = 4 };
+enum Operation { OpOpen = 1, OpAppend = 2, OpWrite = 3, OpClose = 4, OpLock = 5 };
 
 int pendingError = 0;
+// The descriptor that holds the write lock, kept open to the end.
+int lockDescriptor = -1;
 
 // The failing file is let go without writing out its buffer, so a stop
 // leaves on disk exactly what reached it before.
@@ -150,7 +153,7 @@ void CheckAppendable(Handle& file, TextFile::CallSite where) {
 }
 
 void CheckCreatable(Handle& file, TextFile::CallSite where) {
-  const int fd = OpenExisting(file);
+  const int fd = OpenWithoutWaiting(file.name, O_WRONLY);
   if (fd >= 0) {
     ::close(fd);
     return;
@@ -169,6 +172,29 @@ void OpenForAppend(Handle& file, TextFile::CallSite where) {
   if (file.fd < 0) Stop(file, errno, OpAppend, where);
   if (const int error = CutEndOfFileMark(file.fd)) Stop(file, error, OpAppend, where);
   if (::lseek(file.fd, 0, SEEK_END) < 0 && errno != ESPIPE) Stop(file, errno, OpAppend, where);
+}
+
+void HoldWriteLock(Handle& file, std::string_view screen, TextFile::CallSite where) {
+  ReleaseWriteLock();
+  // Opened as a create opens it, which the check before has found possible.
+  const int fd = OpenWithoutWaiting(file.name, O_WRONLY | O_CREAT, 0666);
+  if (fd < 0) Stop(file, errno, OpLock, where);
+  int result;
+  while ((result = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (result != 0 && errno == EWOULDBLOCK) {
+    ::close(fd);
+    RuntimeErrorStop(AccessDenied, OpLock, where);
+  }
+  // A file system that keeps no locks cannot keep two runs apart, but it
+  // is no reason to refuse the screen: the run goes on without.
+  lockDescriptor = fd;
+  (void)screen;
+}
+
+void ReleaseWriteLock() {
+  if (lockDescriptor >= 0) ::close(lockDescriptor);
+  lockDescriptor = -1;
 }
 
 void Write(Handle& file, std::string_view bytes, TextFile::CallSite where) {

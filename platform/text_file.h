@@ -60,6 +60,17 @@ void CheckAppendable(Handle& file, TextFile::CallSite where = TextFile::CallSite
 // existing file must open for writing (it is not emptied), and for a
 // missing one its folder must take a new file.
 void CheckCreatable(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
+// One run per screen: an advisory lock (flock) on the file assigned, taken
+// without waiting and held until the process ends, when the system lets it
+// go with the descriptor, however the process ends. A missing file is made
+// (empty) to carry it. Programs that only read the file, as the board does,
+// never meet the lock. Held elsewhere, it stops the program with 5 and the
+// message that another vantrel is writing `screen`. A process holds one such
+// lock: a new one lets the previous go.
+void HoldWriteLock(Handle& file, std::string_view screen, TextFile::CallSite where = TextFile::CallSite::Here());
+// Lets the lock go before the process ends (for a process that plays
+// several runs, as the tests do).
+void ReleaseWriteLock();
 void Write(Handle& file, std::string_view bytes, TextFile::CallSite where = TextFile::CallSite::Here());
 void Write(Handle& file, char byte, TextFile::CallSite where = TextFile::CallSite::Here());
 void EndLine(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());

@@ -70,10 +70,20 @@ void AppendToEach(LayoutOperation ScreenFileForm::*moment) {
   }
 }
 
+// Two runs on one screen would mix their lines into one file: from the
+// headers on, a run holds a lock on the screen's .BBS that a second run
+// meets before it touches anything. It is taken once every file is known
+// to be writable, so that a stop at the check leaves no .BBS made for it.
+void LockScreen() {
+  AssignScreenFile(Forms[0]);
+  TextFile::HoldWriteLock(ScreenFile, RunState.BaseName);
+}
+
 }  // namespace
 
 void WriteHeaders() {
   CheckAllWritable();
+  LockScreen();
   for (const ScreenFileForm& form : Forms) {
     AssignScreenFile(form);
     OpenForHeader();

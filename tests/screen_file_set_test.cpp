@@ -3,6 +3,8 @@
 #include "screenfile/screen_file_set.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -28,7 +30,9 @@ using Expected::Screen;
 
 const std::vector<std::string> Extensions = {".BBS", ".CLR", ".RIP"};
 
+// Each run starts as the first of its process: no lock held from before.
 void SetUpRun(const Screen& screen, WriteMode mode) {
+  TextFile::ReleaseWriteLock();
   RunState.BaseName = screen.baseName;
   RunState.DateStamp = screen.date;
   RunState.WriteMode = mode;
@@ -51,12 +55,23 @@ void ExpectAllClosed(int descriptorsBefore) {
   EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
 }
 
-// One run as the driver plays it: headers, each line, footers.
+// Whether another process (or another open of the file) could lock it now.
+bool Lockable(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
+}
+
+// One run as the driver plays it: headers, each line, footers. From the
+// headers on, the one descriptor left open is the lock on the .BBS.
 void PlayRun(const Screen& screen, WriteMode mode) {
   SetUpRun(screen, mode);
-  const int descriptors = OpenDescriptorCount();
+  const int descriptors = OpenDescriptorCount() + 1;
   ScreenFileSet::WriteHeaders();
   ExpectAllClosed(descriptors);
+  EXPECT_FALSE(Lockable(screen.baseName + ".BBS")) << "the screen is not locked";
   int number = 0;
   for (const Line& line : screen.lines) {
     EnterLine(line, ++number);
@@ -68,6 +83,8 @@ void PlayRun(const Screen& screen, WriteMode mode) {
   EXPECT_EQ(stop.message, "");
   EXPECT_EQ(ScreenText(4, 1, 6), "Thanks") << "the footers end in the exit screen";
   ExpectAllClosed(descriptors);
+  TextFile::ReleaseWriteLock();
+  EXPECT_TRUE(Lockable(screen.baseName + ".BBS"));
 }
 
 // A file's bytes, or what stands in its place.
@@ -256,6 +273,40 @@ INSTANTIATE_TEST_SUITE_P(
                       UnwritableFile{"CreateRipIsADirectory", WriteMode::Create, ".RIP", true, TextFile::AccessDenied}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Another run writing the same screen holds its lock: whatever the mode,
+// this one stops before any file is touched.
+class HeldByAnotherRun : public ::testing::TestWithParam<WriteMode> {
+ protected:
+  HeadlessConsole console;
+  ScratchFolder folder;
+};
+
+TEST_P(HeldByAnotherRun, StopsWith5BeforeAnyFileIsTouched) {
+  const Screen earlier = MakeScreen("WELCOME8", NumberedLines(1, false));
+  PlayRun(earlier, WriteMode::Create);
+  std::vector<std::string> before;
+  for (const std::string& extension : Extensions) before.push_back(Contents("WELCOME8" + extension));
+  const int other = ::open("WELCOME8.BBS", O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+
+  SetUpRun(earlier, GetParam());
+  const int descriptors = OpenDescriptorCount();
+  ExpectRuntimeError(StopOf([] { ScreenFileSet::WriteHeaders(); }), TextFile::AccessDenied);
+  ExpectAllClosed(descriptors);
+  for (std::size_t i = 0; i < Extensions.size(); ++i) {
+    EXPECT_EQ(Contents("WELCOME8" + Extensions[i]), before[i]) << Extensions[i];
+  }
+  ::close(other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, HeldByAnotherRun,
+                         ::testing::Values(WriteMode::Create, WriteMode::Overwrite, WriteMode::Append),
+                         [](const auto& info) {
+                           return std::string(info.param == WriteMode::Create      ? "Create"
+                                              : info.param == WriteMode::Overwrite ? "Overwrite"
+                                                                                   : "Append");
+                         });
+
 // The .CLR file on a full disk: /dev/full takes no byte.
 struct FullDisk {
   const char* name;
@@ -275,7 +326,7 @@ TEST_P(OnAFullDisk, StopsWith101AndTheBbsKeepsWhatWasWritten) {
   Screen screen = MakeScreen("WELCOME2", NumberedLines(1, false), true);
   SetUpRun(screen, WriteMode::Create);
   if (!c.atLineTime) fs::create_symlink("/dev/full", "WELCOME2.CLR");
-  const int descriptors = OpenDescriptorCount();
+  const int descriptors = OpenDescriptorCount() + 1;  // the lock
 
   Stop stop = StopOf([] { ScreenFileSet::WriteHeaders(); });
   if (c.atLineTime) {

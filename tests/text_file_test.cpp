@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -154,6 +155,48 @@ TEST_F(TextFileTest, TheCreateCheckChangesNothing) {
 
   TextFile::Assign(ScreenFile, "NO-SUCH-FOLDER/ABSENT.TXT");
   ExpectRuntimeError(StopOf([] { TextFile::CheckCreatable(ScreenFile); }), TextFile::FileNotFound);
+}
+
+// ---- the write lock ----
+
+bool LockedElsewhere(const char* name) {
+  const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  ::close(fd);
+  return locked;
+}
+
+TEST_F(TextFileTest, TheWriteLockIsHeldUntilLetGoAndReadersNeverMeetIt) {
+  TextFile::Assign(ScreenFile, "SCREEN.BBS");
+  TextFile::HoldWriteLock(ScreenFile, "SCREEN");
+  EXPECT_EQ(ReadBytes("SCREEN.BBS"), "") << "a missing file is made to carry the lock";
+  EXPECT_EQ(ScreenFile.fd, -1) << "the lock is not the handle";
+  EXPECT_TRUE(LockedElsewhere("SCREEN.BBS"));
+  // The board opens, reads and writes the file as if there were no lock.
+  WriteBytes("SCREEN.BBS", "the board's own bytes");
+  EXPECT_EQ(ReadBytes("SCREEN.BBS"), "the board's own bytes");
+
+  // A new lock lets the previous one go.
+  WriteBytes("OTHER.BBS", "kept");
+  TextFile::Assign(ScreenFile, "OTHER.BBS");
+  TextFile::HoldWriteLock(ScreenFile, "OTHER");
+  EXPECT_FALSE(LockedElsewhere("SCREEN.BBS"));
+  EXPECT_TRUE(LockedElsewhere("OTHER.BBS"));
+  EXPECT_EQ(ReadBytes("OTHER.BBS"), "kept") << "an existing file is not emptied";
+  TextFile::ReleaseWriteLock();
+  EXPECT_FALSE(LockedElsewhere("OTHER.BBS"));
+}
+
+TEST_F(TextFileTest, AWriteLockHeldElsewhereStopsWith5) {
+  WriteBytes("SCREEN.BBS", "kept");
+  const int other = ::open("SCREEN.BBS", O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  const int descriptors = OpenDescriptorCount();
+  TextFile::Assign(ScreenFile, "SCREEN.BBS");
+  ExpectRuntimeError(StopOf([] { TextFile::HoldWriteLock(ScreenFile, "SCREEN"); }), TextFile::AccessDenied);
+  EXPECT_EQ(OpenDescriptorCount(), descriptors);
+  EXPECT_EQ(ReadBytes("SCREEN.BBS"), "kept");
+  ::close(other);
 }
 
 // ---- stops ----
