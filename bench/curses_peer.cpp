@@ -11,10 +11,14 @@
 #include <clocale>
 #include <cwchar>
 #include <cwctype>
+#include <string>
+
+#include "platform/console.h"
+#include "vantrel_version.h"
 
 namespace {
 
-constexpr int Black = 0, Blue = 1, Red = 4, LightGrey = 7, DarkGrey = 8, Yellow = 14, White = 15;
+using enum Console::Colour;
 
 // DOS colour number → curses colour (the bright ones are the upper eight).
 constexpr short CursesColour[16] = {COLOR_BLACK,     COLOR_BLUE,     COLOR_GREEN,     COLOR_CYAN,
@@ -28,9 +32,9 @@ struct PairColours {
 };
 constexpr PairColours Pairs[] = {
     {Black, LightGrey}, {LightGrey, Black}, {White, Blue},  {Blue, LightGrey}, {DarkGrey, Black},
-    {Yellow, Red},      {10, Red},          {11, Red},      {12, Red},         {13, Red},
-    {15, Red},          {10, Blue},         {11, Blue},     {12, Blue},        {13, Blue},
-    {14, Blue},
+    {Yellow, Red},      {LightGreen, Red},  {LightCyan, Red},  {LightRed, Red},   {LightMagenta, Red},
+    {White, Red},       {LightGreen, Blue}, {LightCyan, Blue}, {LightRed, Blue},  {LightMagenta, Blue},
+    {Yellow, Blue},
 };
 
 short PairOf(int text, int background) {
@@ -68,7 +72,9 @@ void PutRepeated(int column, int row, wchar_t glyph, int count, int colour, int 
 void PaintScreen() {
   PutRepeated(1, 24, L' ', 80, Black, LightGrey);
   PutRepeated(1, 25, L' ', 80, LightGrey, Black);
-  Put(1, 1, L"  VANTREL                                                          Version 3.2  ", Black, LightGrey);
+  const std::wstring name = L"  VANTREL", version = L"Version " VANTREL_VERSION L"  ";
+  const std::wstring title = name + std::wstring(80 - name.size() - version.size(), L' ') + version;
+  Put(1, 1, title.c_str(), Black, LightGrey);
   for (int row = 2; row <= 23; ++row) PutRepeated(1, row, L'▒', 80, LightGrey, Black);
 
   Put(3, 3, L"■", White, Blue);
@@ -92,7 +98,7 @@ void PaintScreen() {
 }
 
 void PaintSetupStatusBar() {
-  Put(3, 24, L" 15 Lines Max │ Press < ENTER > to save a line!  │ VANTREL 3.2 by its authors", Black, LightGrey);
+  Put(3, 24, L" 15 Lines Max │ Press < ENTER > to save a line!  │ VANTREL " VANTREL_VERSION L" by its authors", Black, LightGrey);
 }
 
 void PaintWritingStatusBar() {

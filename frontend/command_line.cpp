@@ -9,6 +9,7 @@
 
 #include "frontend/board_names.h"
 #include "screenfile/screen_texts.h"
+#include "vantrel_version.h"
 
 namespace CommandLine {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/program_driver.h"
+#include "frontend/run_state.h"
 #include "platform/console.h"
 #include "screenfile/glyphs.h"
 
@@ -15,9 +15,7 @@ constexpr char Backspace = 8;
 constexpr char Enter = 13;
 constexpr char Escape = 27;
 
-constexpr int Blue = 1;
-constexpr int Black = 0;
-constexpr int LightGrey = 7;
+using enum Console::Colour;
 constexpr int StatusRow = 24;
 
 // Cell 1 stands this far right of the cursor's column at entry.
@@ -35,12 +33,12 @@ struct ColourEntry {
 };
 
 constexpr std::array<ColourEntry, 6> ColourTable{{
-    {'0', 10, "32"},  // light green
-    {'1', 11, "36"},  // light cyan
-    {'2', 12, "31"},  // light red
-    {'3', 13, "35"},  // light magenta
-    {'4', 14, "33"},  // yellow
-    {'5', 15, "37"},  // white
+    {'0', LightGreen, "32"},
+    {'1', LightCyan, "36"},
+    {'2', LightRed, "31"},
+    {'3', LightMagenta, "35"},
+    {'4', Yellow, "33"},
+    {'5', White, "37"},
 }};
 
 void ApplyColourChoice() {
@@ -93,7 +91,7 @@ void BlankToEnd() {
 // status row loses its bar so that the user sees the text is over.
 void EndText() {
   BlankToEnd();
-  RunState.LineCount = ProgramDriver::EscapeMark;
+  RunState.LineCount = EscapeMark;
   Console::SetTextColour(Black);
   Console::SetBackground(LightGrey);
   Console::MoveCursor(2, StatusRow);

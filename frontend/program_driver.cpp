@@ -8,12 +8,9 @@
 #include "screenfile/glyphs.h"
 #include "screenfile/screen_file_set.h"
 
-RunStateRecord RunState;
-
 namespace ProgramDriver {
 
 void Run() {
-  Console::Start();
   DateStamper::BuildDateStamp();
 
   do {
@@ -39,8 +36,8 @@ void Run() {
 }
 
 void ShowExitScreen() {
-  Console::SetBackground(0);
-  Console::SetTextColour(13);
+  Console::SetBackground(Console::Black);
+  Console::SetTextColour(Console::LightMagenta);
   Console::ClearScreen();
   Console::Write(std::string(" ") + Glyph::RightDoubleAngle + " Thanks for using VANTREL for Spitfire! " +
                  Glyph::LeftDoubleAngle);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frontend/program_driver.h"
+#include "frontend/run_state.h"
 #include "platform/console.h"
 #include "screenfile/glyphs.h"
 #include "screenfile/screen_texts.h"
@@ -10,12 +10,7 @@
 namespace ScreenPainter {
 namespace {
 
-// Colour numbers of the painted screen.
-constexpr int Black = 0;
-constexpr int Blue = 1;
-constexpr int LightGrey = 7;
-constexpr int DarkGrey = 8;
-constexpr int White = 15;
+using enum Console::Colour;
 
 // The frame spans columns 3 to 76 and rows 3 to 21; its inside is 72 wide.
 constexpr int FrameLeft = 3;
@@ -24,7 +19,13 @@ constexpr int FrameBottom = 21;
 constexpr int InsideWidth = 72;
 constexpr int StatusRow = 24;
 
-const std::string TitleLine = "  VANTREL" + std::string(58, ' ') + "Version 3.2  ";
+// The name at the left of the title bar, the version at its right.
+constexpr std::string_view TitleName = "  VANTREL";
+constexpr std::string_view TitleVersion = "Version " VANTREL_VERSION "  ";
+static_assert(TitleName.size() + TitleVersion.size() < Console::Columns);
+const std::string TitleLine = std::string(TitleName) +
+                              std::string(Console::Columns - TitleName.size() - TitleVersion.size(), ' ') +
+                              std::string(TitleVersion);
 const std::string Caption = std::string(1, Glyph::IdenticalTo) + " WELCOME/SFNWSLTR " + Glyph::IdenticalTo;
 const std::string SetupStatusText = std::string(" 15 Lines Max ") + Glyph::Vertical +
                                     " Press < ENTER > to save a line!  " + Glyph::Vertical + " " +

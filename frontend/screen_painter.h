@@ -3,10 +3,12 @@
 
 #include <string_view>
 
+#include "vantrel_version.h"
+
 namespace ScreenPainter {
 
 // The credit on the setup status bar, columns 54 to 79.
-inline constexpr std::string_view StatusCredit = "VANTREL 3.2 by its authors";
+inline constexpr std::string_view StatusCredit = "VANTREL " VANTREL_VERSION " by its authors";
 static_assert(StatusCredit.size() == 26);
 
 void PaintScreen();

@@ -11,8 +11,7 @@
 namespace SetupDialog {
 namespace {
 
-constexpr int Yellow = 14;
-constexpr int Red = 4;
+using enum Console::Colour;
 constexpr int EscapeKey = 27;
 // Every question after the first starts this far right of column 1.
 constexpr int Indent = 5;
@@ -62,7 +61,7 @@ void WriteSwatches() {
   for (int choice = 0; choice <= 5; ++choice) {
     Console::WriteInteger(choice);
     Console::Write('=');
-    Console::SetTextColour(choice + 10);
+    Console::SetTextColour(LightGreen + choice);
     Console::Write(Glyph::FullBlock);
     Console::SetTextColour(Yellow);
   }

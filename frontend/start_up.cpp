@@ -9,7 +9,7 @@
 #include <string>
 
 #include "frontend/config_file.h"
-#include "frontend/program_driver.h"
+#include "frontend/run_state.h"
 #include "platform/screen_show.h"
 
 namespace StartUp {

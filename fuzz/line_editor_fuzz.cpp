@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "frontend/line_editor.h"
-#include "frontend/program_driver.h"
+#include "frontend/run_state.h"
 #include "platform/console.h"
 #include "platform/headless_console.h"
 #include "platform/terminal.h"
@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fail("the cursor left the screen");
   }
   if (want.escape) {
-    if (RunState.LineCount != ProgramDriver::EscapeMark) Fail("Escape did not set the Escape mark", RunState.LineCount);
+    if (RunState.LineCount != EscapeMark) Fail("Escape did not set the Escape mark", RunState.LineCount);
     if (screen.column != 79 || screen.row != 24) Fail("after Escape the cursor is not at column 79 of row 24");
     if (screen.colour != 0 || screen.background != 7) Fail("after Escape the colours are not 0 on 7");
   } else {

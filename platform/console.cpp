@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/terminal.h"
-
 namespace Console {
 namespace {
 
@@ -54,10 +52,6 @@ void PutByte(char byte) {
 }
 
 }  // namespace
-
-void Start() {
-  if (backend == nullptr) backend = &Terminal::Open();
-}
 
 void UseBackend(Backend* newBackend) { backend = newBackend; }
 Backend* CurrentBackend() { return backend; }

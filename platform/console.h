@@ -17,6 +17,27 @@ namespace Console {
 inline constexpr int Columns = 80;
 inline constexpr int Rows = 25;
 
+// The DOS colour numbers, by their DOS names. Text takes all sixteen (16 and
+// above blink), the background the first eight.
+enum Colour : int {
+  Black = 0,
+  Blue = 1,
+  Green = 2,
+  Cyan = 3,
+  Red = 4,
+  Magenta = 5,
+  Brown = 6,
+  LightGrey = 7,
+  DarkGrey = 8,
+  LightBlue = 9,
+  LightGreen = 10,
+  LightCyan = 11,
+  LightRed = 12,
+  LightMagenta = 13,
+  Yellow = 14,
+  White = 15,
+};
+
 struct Cell {
   char glyph = ' ';            // code page 437 byte
   std::uint8_t colour = 7;     // text colour 0–15
@@ -59,9 +80,8 @@ class Backend {
   [[noreturn]] virtual void End(const Screen& screen, int exitCode, std::string_view message) = 0;
 };
 
-// Makes the console ready: installs the terminal backend unless a backend
-// is installed already (tests install a headless one first).
-void Start();
+// The backend the console drives: main installs the terminal's, tests a
+// headless one. Nothing is shown or read before one is installed.
 void UseBackend(Backend* backend);
 Backend* CurrentBackend();
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "frontend/program_driver.h"
+#include "frontend/run_state.h"
 #include "screenfile/glyphs.h"
 #include "screenfile/layout_pieces.h"
 #include "screenfile/screen_texts.h"

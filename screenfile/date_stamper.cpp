@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/program_driver.h"
+#include "frontend/run_state.h"
 
 namespace DateStamper {
 namespace {

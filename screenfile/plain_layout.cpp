@@ -1,6 +1,6 @@
 #include "screenfile/plain_layout.h"
 
-#include "frontend/program_driver.h"
+#include "frontend/run_state.h"
 #include "screenfile/glyphs.h"
 #include "screenfile/layout_pieces.h"
 #include "screenfile/screen_texts.h"

@@ -1,6 +1,6 @@
 #include "screenfile/rip_layout.h"
 
-#include "frontend/program_driver.h"
+#include "frontend/run_state.h"
 #include "screenfile/layout_pieces.h"
 #include "screenfile/screen_texts.h"
 
@@ -82,7 +82,7 @@ void WriteTextLine() {
   Put(RunState.AnsiColourCode);
   Put("m");
   Put(RunState.LineBuffer.Cells(1, 64));
-  if (RunState.LineCount != ProgramDriver::EscapeMark) Put(Blanks(2));
+  if (RunState.LineCount != EscapeMark) Put(Blanks(2));
   EndRow();
 }
 

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "frontend/program_driver.h"
+#include "frontend/run_state.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/support/expected_screen.h"
-#include "frontend/program_driver.h"
+#include "frontend/run_state.h"
 #include "platform/headless_console.h"
 #include "platform/text_file.h"
 #include "scratch_folder.h"
@@ -105,13 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"PlainHeader", "WELCOME2", 0, PlainLayout::WriteHeader, {76, 79, 79, 79, 79}, Expected::BbsHeader},
         RowCase{"PlainTextLine", "WELCOME2", 3, PlainLayout::WriteTextLine, {79},
                 [](const auto&) { return TextRow(Expected::BbsTextRow, false); }},
-        RowCase{"PlainTextLineEndedByEscape", "WELCOME2", ProgramDriver::EscapeMark, PlainLayout::WriteTextLine, {79},
+        RowCase{"PlainTextLineEndedByEscape", "WELCOME2", EscapeMark, PlainLayout::WriteTextLine, {79},
                 [](const auto&) { return TextRow(Expected::BbsTextRow, true); }},
         RowCase{"PlainFooter", "WELCOME2", 15, PlainLayout::WriteFooter, {79, 79, 80}, Expected::BbsFooter},
         RowCase{"AnsiHeader", "WELCOME2", 0, AnsiLayout::WriteHeader, {148, 218, 167, 104, 116}, Expected::ClrHeader},
         RowCase{"AnsiTextLine", "WELCOME2", 3, AnsiLayout::WriteTextLine, {125},
                 [](const auto&) { return TextRow(Expected::ClrTextRow, false); }},
-        RowCase{"AnsiTextLineEndedByEscape", "WELCOME2", ProgramDriver::EscapeMark, AnsiLayout::WriteTextLine, {125},
+        RowCase{"AnsiTextLineEndedByEscape", "WELCOME2", EscapeMark, AnsiLayout::WriteTextLine, {125},
                 [](const auto&) { return TextRow(Expected::ClrTextRow, true); }},
         RowCase{"AnsiFooterWelcome", "WELCOME2", 15, AnsiLayout::WriteFooter, {130, 104, 114}, Expected::ClrFooter},
         RowCase{"AnsiFooterNewsletter", "SFNWSLTR", 15, AnsiLayout::WriteFooter, {130, 104, 114}, Expected::ClrFooter},
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Enter on the last line: the run ends without Escape, the blanks stay.
         RowCase{"RipTextLineFifteenByEnter", "WELCOME2", 15, RipLayout::WriteTextLine, {73},
                 [](const auto&) { return TextRow(Expected::RipTextRow, false); }},
-        RowCase{"RipTextLineEndedByEscape", "WELCOME2", ProgramDriver::EscapeMark, RipLayout::WriteTextLine, {71},
+        RowCase{"RipTextLineEndedByEscape", "WELCOME2", EscapeMark, RipLayout::WriteTextLine, {71},
                 [](const auto&) { return TextRow(Expected::RipTextRow, true); }},
         RowCase{"RipFooter", "WELCOME2", 15, RipLayout::WriteFooter, {1}, Expected::RipFooter}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/program_driver.h"
+#include "frontend/run_state.h"
 #include "platform/console.h"
 #include "platform/headless_console.h"
 

@@ -16,7 +16,7 @@
 #include <tuple>
 #include <vector>
 
-#include "frontend/program_driver.h"
+#include "frontend/run_state.h"
 #include "platform/headless_console.h"
 #include "screenfile/screen_file_set.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/support/expected_screen.h"
-#include "frontend/program_driver.h"
+#include "frontend/run_state.h"
 #include "platform/headless_console.h"
 #include "platform/text_file.h"
 #include "program_stop.h"
@@ -43,7 +43,7 @@ void SetUpRun(const Screen& screen, WriteMode mode) {
 // Hands one line over as the editor leaves it: the cells, then a blank in
 // cell 65; LineCount as the driver and the editor set it.
 void EnterLine(const Line& line, int number) {
-  RunState.LineCount = static_cast<std::int16_t>(line.endedByEscape ? ProgramDriver::EscapeMark : number);
+  RunState.LineCount = static_cast<std::int16_t>(line.endedByEscape ? EscapeMark : number);
   RunState.AnsiColourCode = line.colourCode;
   for (int cell = 1; cell <= 64; ++cell) RunState.LineBuffer[cell] = line.cells[static_cast<std::size_t>(cell - 1)];
   RunState.LineBuffer[65] = ' ';

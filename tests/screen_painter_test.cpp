@@ -7,10 +7,11 @@
 #include <cstdio>
 #include <string>
 
-#include "frontend/program_driver.h"
+#include "frontend/run_state.h"
 #include "platform/console.h"
 #include "platform/headless_console.h"
 #include "screenfile/screen_texts.h"
+#include "tests/support/expected_screen.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void Put(Picture& picture, int row, int first, int last, const std::string& text
 // The screen as the layout table gives it, row by row.
 Picture ExpectedScreen() {
   Picture p{};
-  const std::string title = "  VANTREL" + std::string(58, ' ') + "Version 3.2  ";
+  const std::string title = Expected::TitleLine();
   const std::string caption = std::string(1, Triple) + " WELCOME/SFNWSLTR " + Triple;
   Put(p, 1, 1, 80, title, 0, 7);
   Put(p, 2, 1, 80, {Shade}, 7, 0);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/program_driver.h"
+#include "frontend/run_state.h"
 #include "platform/console.h"
 #include "platform/headless_console.h"
 #include "tests/scratch_folder.h"

@@ -569,7 +569,7 @@ struct Picture {
 inline Picture WritingPicture(std::string_view date, std::string_view baseName) {
   Picture p;
   const char shade = '\xB1';
-  p.Put(1, 1, "  VANTREL" + Repeat(58, ' ') + "Version 3.2  ", 0, 7);
+  p.Put(1, 1, Expected::TitleLine(), 0, 7);
   for (int row = 2; row <= 23; ++row) p.Put(1, row, Repeat(80, shade), 7, 0);
   p.Put(3, 3, "\xFE" + Repeat(25, '\xC4') + "\xB4", 15, 1);
   p.Put(30, 3, "\xF0 WELCOME/SFNWSLTR \xF0", 1, 7);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/pty_session.h"
+#include "tests/support/expected_screen.h"
 #include "tests/support/wrapped_run.h"
 
 namespace e2e {
@@ -32,7 +33,7 @@ constexpr std::string_view CtrlC = "\x03";
 
 std::string Run(int count, char byte) { return std::string(static_cast<std::size_t>(count), byte); }
 
-const std::string TitleLine = "  VANTREL" + Run(58, ' ') + "Version 3.2  ";
+const std::string TitleLine = Expected::TitleLine();
 constexpr std::string_view Caption = "\xF0 WELCOME/SFNWSLTR \xF0";
 constexpr std::string_view SetupStatusStart = " 15 Lines Max \xB3 Press < ENTER > to save a line!  \xB3 ";
 constexpr std::string_view BbsNameField = "          This BBS            ";

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "vantrel_version.h"
+
 namespace Expected {
 
 // The notation's characters other than ASCII, with their bytes.
@@ -53,6 +55,13 @@ inline std::string Run(int count, std::string_view glyph) {
 }
 
 inline std::string Blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
+
+// The title bar's text: the name at the left, the version at the right.
+inline std::string TitleLine() {
+  const std::string name = "  VANTREL";
+  const std::string version = "Version " VANTREL_VERSION "  ";
+  return name + Blanks(80 - static_cast<int>(name.size() + version.size())) + version;
+}
 
 inline const std::string BbsName = "          This BBS            ";
 inline const std::string SysopName = "    Your SysOp      ";

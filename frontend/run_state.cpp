@@ -1,0 +1,3 @@
+#include "frontend/run_state.h"
+
+RunStateRecord RunState;
