@@ -1,0 +1,204 @@
+// The SysOp's own board, run by the built program in a pseudo-terminal: the
+// names from the command line or the config file, the folder of -C, and
+// --show of the files the program itself wrote, piped and on a terminal.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/pty_session.h"
+
+namespace e2e {
+namespace {
+
+const std::string DefaultBbsName = "          This BBS            ";
+const std::string DefaultSysop = "    Your SysOp      ";
+const std::vector<std::string> ScreenFiles = {"WELCOME2.BBS", "WELCOME2.CLR", "WELCOME2.RIP"};
+
+struct Screens {
+  std::map<std::string, std::string> files;  // name → bytes, for the three files
+  std::string sysopOnStatusBar;              // columns 58–77 of row 24 while a line is typed
+};
+
+// One whole run: screen 2, light cyan, the clear-screen answer, one line
+// "Hello" ended with Enter, then Escape on the empty second line. Every key
+// waits until the screen shows the one before it taken.
+Screens TypeScreen(const std::vector<std::string>& options, const std::string& workingDirectory,
+                   const std::string& filesIn, std::map<std::string, std::string> env = {}, char clear = 'N') {
+  PtySession::Options start;
+  start.argv = {VANTREL_BINARY};
+  start.argv.insert(start.argv.end(), options.begin(), options.end());
+  start.workingDirectory = workingDirectory;
+  start.env = std::move(env);
+  start.fakeTime = "1996-04-01 10:00:00";
+  PtySession s(start);
+
+  Screens screens;
+  auto await = [&](const std::function<bool()>& shown, const std::string& what) {
+    EXPECT_TRUE(s.WaitFor(shown)) << "never showed " << what << "\n" << s.Dump();
+  };
+  await([&] { return s.ScreenContains("Enter Number Of WELCOME Screen"); }, "the first question");
+  s.Send("2");
+  await([&] { return s.ScreenContains("Enter Foreground Color"); }, "the colour question");
+  s.Send("1");
+  await([&] { return s.ScreenContains("Add Clear Screen Character"); }, "the clear-screen question");
+  s.Send(std::string(1, clear));
+  await([&] { return s.ScreenContains("Saved:  WELCOME2") && s.CursorRow() == 6; }, "the writing screen");
+  screens.sysopOnStatusBar = s.TextAt(58, 24, 20);
+  for (char c : std::string("Hello")) s.Send(std::string(1, c));
+  await([&] { return s.TextAt(7, 6, 5) == "Hello" && s.CursorColumn() == 12; }, "the typed line");
+  s.Send("\r");
+  await([&] { return s.CursorRow() == 7 && s.CursorColumn() == 7; }, "line 2");
+  s.Send("\x1b");
+  const auto status = s.WaitForExit();
+  EXPECT_TRUE(status.has_value() && status->Describe() == "exit code 0") << s.Dump();
+  for (const std::string& name : ScreenFiles) screens.files[name] = ReadFileBytes(filesIn + "/" + name).value_or("");
+  return screens;
+}
+
+std::string ReplacedEverywhere(std::string bytes, const std::string& from, const std::string& to, int expected) {
+  int count = 0;
+  for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size())) {
+    bytes.replace(at, from.size(), to);
+    ++count;
+  }
+  EXPECT_EQ(count, expected) << "occurrences of \"" << from << "\"";
+  return bytes;
+}
+
+// Where the default run has each name field: once in the .BBS and .CLR
+// headers, twice (black copy, then coloured) in the .RIP.
+std::map<std::string, std::string> WithNames(const Screens& plain, const std::string& bbsName,
+                                             const std::string& sysop) {
+  std::map<std::string, std::string> want;
+  for (const std::string& name : ScreenFiles) {
+    const int times = name.ends_with(".RIP") ? 2 : 1;
+    want[name] = ReplacedEverywhere(ReplacedEverywhere(plain.files.at(name), DefaultBbsName, bbsName, times),
+                                    DefaultSysop, sysop, times);
+  }
+  return want;
+}
+
+class BoardRun : public ::testing::Test {
+ protected:
+  void SetUp() override { plain_ = TypeScreen({}, plainDir_.Path(), plainDir_.Path()); }
+  ScratchDirectory plainDir_;
+  Screens plain_;
+};
+
+TEST_F(BoardRun, BothNamesChangeOnlyTheirFieldsAndDashCWritesIntoTheFolder) {
+  EXPECT_EQ(plain_.sysopOnStatusBar, DefaultSysop);
+  ASSERT_FALSE(plain_.files.at("WELCOME2.BBS").empty());
+
+  ScratchDirectory work;
+  std::filesystem::create_directory(work / "display");
+  // "Café ≡ Owl" is 10 characters: 10 blanks left, 10 right; "Zoë" 3: 8 and 9.
+  const Screens named =
+      TypeScreen({"-C", "display", "--bbs-name=Caf\xC3\xA9 \xE2\x89\xA1 Owl", "--sysop", "Zo\xC3\xAB"}, work.Path(),
+                 work / "display");
+  const std::string bbsName = std::string(10, ' ') + "Caf\x82 \xF0 Owl" + std::string(10, ' ');
+  const std::string sysop = std::string(8, ' ') + "Zo\x89" + std::string(9, ' ');
+
+  EXPECT_EQ(work.Entries(), std::vector<std::string>{"display"});
+  const auto want = WithNames(plain_, bbsName, sysop);
+  for (const std::string& name : ScreenFiles) {
+    EXPECT_EQ(named.files.at(name).size(), plain_.files.at(name).size()) << name;
+    EXPECT_TRUE(named.files.at(name) == want.at(name)) << name << " differs beyond the two name fields";
+  }
+  EXPECT_EQ(named.sysopOnStatusBar, std::string(8, ' ') + "Zo\xC3\xAB" + std::string(9, ' '));
+}
+
+TEST_F(BoardRun, TheConfigFileGivesNamesAndFolderAndAnOptionWinsOverIt) {
+  ScratchDirectory work;
+  ScratchDirectory config;
+  ScratchDirectory display;
+  std::filesystem::create_directory(config / "vantrel");
+  WriteFileBytes(config / "vantrel/config",
+                 "# the board\n"
+                 "bbs-name = Night Owl\n"
+                 "\n"
+                 "sysop = Bob\n"
+                 "directory = " + display.Path() + "\n");
+  const Screens named = TypeScreen({"--sysop=Ann Marsh"}, work.Path(), display.Path(),
+                                   {{"XDG_CONFIG_HOME", config.Path()}});
+  EXPECT_EQ(work.Entries(), std::vector<std::string>{});
+  const auto want = WithNames(plain_, std::string(10, ' ') + "Night Owl" + std::string(11, ' '),
+                              std::string(5, ' ') + "Ann Marsh" + std::string(6, ' '));
+  for (const std::string& name : ScreenFiles)
+    EXPECT_TRUE(named.files.at(name) == want.at(name)) << name << " differs beyond the two name fields";
+}
+
+TEST_F(BoardRun, ShowPipedGivesTheGlyphsWithoutTheBoardsControlBytes) {
+  const DetachedRun run =
+      RunWithoutTerminal({VANTREL_BINARY, "--show", "WELCOME2.BBS", "WELCOME2.CLR", "WELCOME2.RIP"}, plainDir_.Path());
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_EQ(run.status->Describe(), "exit code 0") << run.standardError;
+  EXPECT_EQ(run.standardError,
+            "vantrel: WELCOME2.RIP: RIPscrip graphics, for a RIPscrip terminal; the .CLR beside it shows the same "
+            "screen\n");
+
+  // The .BBS comes first, glyph by glyph, without LeadIn and the closing 0x10.
+  std::string bbs = plain_.files.at("WELCOME2.BBS");
+  ASSERT_EQ(bbs.substr(0, 2), "\x02\x03");
+  std::erase_if(bbs, [](char c) { return c == '\x02' || c == '\x03' || c == '\x10'; });
+  std::string bbsShown;
+  for (char c : bbs) bbsShown += c == '\r' || c == '\n' ? std::string(1, c) : Cp437ToUtf8(std::string(1, c));
+  ASSERT_GE(run.standardOutput.size(), bbsShown.size());
+  EXPECT_EQ(run.standardOutput.substr(0, bbsShown.size()), bbsShown);
+  EXPECT_NE(run.standardOutput.find("│          This BBS            │"), std::string::npos);
+
+  // The .CLR follows with its colours, and the colours are put back at the end.
+  const std::string clr = run.standardOutput.substr(bbsShown.size());
+  EXPECT_NE(clr.find("\x1b[33m          This BBS            "), std::string::npos);
+  EXPECT_NE(clr.find("\x1b[1;36mHello"), std::string::npos);
+  EXPECT_TRUE(clr.ends_with("\r\n\x1b[0m"));
+  for (char control : {'\x02', '\x03', '\x0c', '\x10'})
+    EXPECT_EQ(run.standardOutput.find(control), std::string::npos) << static_cast<int>(control);
+}
+
+TEST_F(BoardRun, ShowOnATerminalClearsAtTheFormFeedAndDrawsTheColourScreen) {
+  ScratchDirectory work;
+  (void)TypeScreen({}, work.Path(), work.Path(), {}, 'Y');  // with a form feed ahead of each screen
+
+  PtySession::Options start;
+  start.argv = {"/bin/sh", "-c", "echo left-over text; exec \"$0\" --show WELCOME2.CLR", VANTREL_BINARY};
+  start.workingDirectory = work.Path();
+  PtySession s(start);
+  const auto status = s.WaitForExit();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->Describe(), "exit code 0") << s.Dump();
+
+  EXPECT_FALSE(s.ScreenContains("left-over")) << s.Dump();
+  // Header row 2: the name field bold yellow in its blue box; row 6: the
+  // typed line bold cyan on blue; the frame's glyphs in between.
+  EXPECT_EQ(s.TextAt(1, 2, 4), "┌─│ ") << s.Dump();
+  EXPECT_EQ(s.TextAt(4, 2, 30), "          This BBS            ");
+  const CellLook name = s.LookAt(14, 2);
+  EXPECT_TRUE(name.bold);
+  EXPECT_EQ(name.foreground, 3);
+  EXPECT_EQ(name.background, 4);
+  EXPECT_EQ(s.TextAt(8, 6, 5), "Hello") << s.Dump();
+  const CellLook text = s.LookAt(8, 6);
+  EXPECT_TRUE(text.bold);
+  EXPECT_EQ(text.foreground, 6);
+  EXPECT_EQ(text.background, 4);
+  EXPECT_EQ(s.RawOutput().find('\x10'), std::string::npos);
+}
+
+TEST_F(BoardRun, ShowNamesAFileItCannotReadAndStillShowsTheRest) {
+  std::filesystem::create_directory(plainDir_ / "folder.CLR");
+  const DetachedRun run = RunWithoutTerminal(
+      {VANTREL_BINARY, "--show", "MISSING.CLR", "folder.CLR", "WELCOME2.BBS"}, plainDir_.Path());
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_EQ(run.status->Describe(), "exit code 66");
+  EXPECT_EQ(run.standardError,
+            "vantrel: MISSING.CLR: No such file or directory\n"
+            "vantrel: folder.CLR: Is a directory\n");
+  EXPECT_NE(run.standardOutput.find("This BBS"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace e2e
