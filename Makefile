@@ -35,6 +35,7 @@ package:
 	cd $(PACKAGING) && cpack -G DEB
 	cp $(PACKAGING)/vantrel_*.deb build/
 	dpkg-deb -I build/vantrel_*.deb | sed -n '/Package:/p;/Version:/p;/Depends:/p'
+	lintian --fail-on error,warning $(PACKAGING)/vantrel_*.deb
 
 clean:
 	rm -rf build

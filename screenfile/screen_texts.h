@@ -13,9 +13,9 @@ inline constexpr std::size_t BbsNameWidth = 30;
 inline constexpr std::size_t SysopNameWidth = 20;
 inline constexpr std::string_view DefaultBbsNameField = "          This BBS            ";
 inline constexpr std::string_view DefaultSysopNameField = "    Your SysOp      ";
-// Stands inside RIPscrip text parameters too, so it must hold no command
-// character of that language.
-inline constexpr std::string_view CreditText = "VANTREL " VANTREL_VERSION " - board screens made with care";
+// The author credit of the licence. It stands inside RIPscrip text
+// parameters too, so it must hold no command character of that language.
+inline constexpr std::string_view CreditText = "VANTREL " VANTREL_VERSION " - (c) 2026 The VANTREL authors";
 
 static_assert(DefaultBbsNameField.size() == BbsNameWidth);
 static_assert(DefaultSysopNameField.size() == SysopNameWidth);

@@ -1,0 +1,63 @@
+#!/bin/sh
+# The Debian package as `make package` builds it, from a release build of
+# this tree: the files it installs, the licence and changelog a Debian
+# system expects of it, and lintian's verdict where lintian is installed.
+#   tests/package_check.sh SOURCE_DIR BUILD_DIR
+# Exit 77 (skipped) when the packaging tools are missing.
+set -eu
+src=$1
+build=$2
+
+for tool in cpack dpkg-deb dpkg-shlibdeps file; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" >/dev/null
+rm -f "$build"/vantrel_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+set -- "$build"/vantrel_*.deb
+[ -f "$1" ] || fail "cpack made no .deb"
+deb=$1
+
+# Exactly these files, nothing from the build tree.
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort > "$build/contents"
+cat > "$build/contents.want" <<'LIST'
+./usr/bin/vantrel
+./usr/share/doc/vantrel/changelog.gz
+./usr/share/doc/vantrel/copyright
+./usr/share/man/man1/vantrel.1.gz
+LIST
+diff -u "$build/contents.want" "$build/contents" || fail "the package's files"
+
+extract() { dpkg-deb --fsys-tarfile "$deb" | tar -xO "$1"; }
+
+# The copyright file: machine-readable, and its licence text the LICENSE's.
+extract ./usr/share/doc/vantrel/copyright > "$build/copyright"
+head -n 1 "$build/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  || fail "copyright: no machine-readable Format line"
+grep -qx 'Copyright: 2026 The VANTREL authors' "$build/copyright" || fail "copyright: no Copyright field for the authors"
+grep -qx 'License: Expat' "$build/copyright" || fail "copyright: the licence is not named Expat (MIT)"
+sed -n '/^ Permission/,$p' "$build/copyright" | sed 's/^ //; s/^\.$//' > "$build/copyright.text"
+sed -n '/^Permission/,$p' "$src/LICENSE" > "$build/license.text"
+diff -u "$build/license.text" "$build/copyright.text" || fail "copyright: the licence text differs from LICENSE"
+
+# The changelog: gzipped, and its newest entry is the package's version.
+version=$(dpkg-deb -f "$deb" Version)
+extract ./usr/share/doc/vantrel/changelog.gz | gzip -dc | head -n 1 | grep -q "^vantrel ($version) " \
+  || fail "changelog.gz does not start with version $version"
+extract ./usr/share/man/man1/vantrel.1.gz | gzip -dc | grep -q '^\.SH OPTIONS' || fail "the manual has no OPTIONS"
+dpkg-deb -f "$deb" Maintainer | grep -q '<.*@.*>' || fail "the Maintainer field has no address"
+
+if command -v lintian >/dev/null 2>&1; then
+  status=0
+  lintian --fail-on error,warning "$deb" > "$build/lintian" 2>&1 || status=$?
+  grep -v 'running with root privileges' "$build/lintian" || true
+  [ "$status" -eq 0 ] || fail "lintian reports an error or a warning"
+  echo "lintian: no error, no warning"
+else
+  echo "lintian is not installed: its check is left out"
+fi
+echo "package ok: $deb"
