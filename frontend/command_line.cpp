@@ -111,7 +111,8 @@ std::string UsageText() {
       "here wins over the file.\n"
       "\n"
       "Exit status: 0 done; 64 a wrong command line; 78 a wrong config file;\n"
-      "1 no terminal; 255 Ctrl-C; other codes are run-time errors (see vantrel(1)).\n";
+      "66 a --show FILE that cannot be read; 1 no terminal; 255 Ctrl-C;\n"
+      "other codes are run-time errors (see vantrel(1)).\n";
   return text;
 }
 
