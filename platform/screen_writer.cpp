@@ -54,37 +54,6 @@ struct Position {
 
 }  // namespace
 
-Capabilities Ansi(int colours) {
-  const bool sixteen = colours >= 16;
-  // Built by initialisation, in the order the fields are declared.
-  return Capabilities{
-      .colours = sixteen ? 16 : 8,
-      .backColourErase = false,
-      .autoMargins = true,
-      .wrapPending = true,
-      .cursorAddress = "\x1b[%i%p1%d;%p2%dH",
-      .cursorUp = "\x1b[A",
-      .cursorDown = "\n",
-      .cursorLeft = "\b",
-      .cursorRight = "\x1b[C",
-      .parmUp = "\x1b[%p1%dA",
-      .parmDown = "\x1b[%p1%dB",
-      .parmLeft = "\x1b[%p1%dD",
-      .parmRight = "\x1b[%p1%dC",
-      .carriageReturn = "\r",
-      .eraseChars = "\x1b[%p1%dX",
-      .foreground = sixteen ? "\x1b[%?%p1%{8}%<%t3%p1%d%e9%p1%{8}%-%d%;m" : "\x1b[3%p1%dm",
-      .background = sixteen ? "\x1b[%?%p1%{8}%<%t4%p1%d%e10%p1%{8}%-%d%;m" : "\x1b[4%p1%dm",
-      .attributesOff = "\x1b[m",
-      .bold = "\x1b[1m",
-      .blink = "\x1b[5m",
-      .clearScreen = "\x1b[H\x1b[2J",
-      .marginsOff = "\x1b[?7l",
-      .marginsOn = "\x1b[?7h",
-      .cursorNormal = "\x1b[?25h",
-  };
-}
-
 Writer::Writer(Capabilities caps) : caps_(std::move(caps)) {
   if (caps_.foreground.empty() || caps_.background.empty()) caps_.colours = 0;
   const int foregrounds = caps_.colours >= 16 ? 16 : caps_.colours >= 8 ? 8 : 0;

@@ -21,9 +21,10 @@
 
 namespace ScreenWriter {
 
-// What the terminal can do, as terminfo names it. Parameterised strings are
-// kept in terminfo's notation (tiparm expands them) and without padding; an
-// empty string is a capability the terminal lacks.
+// What the terminal can do, loaded by TerminalCapabilities (one table gives
+// each field's terminfo name). Parameterised strings are kept in terminfo's
+// notation (tiparm expands them) and without padding; an empty string is a
+// capability the terminal lacks.
 struct Capabilities {
   int colours = 0;               // colors
   bool backColourErase = false;  // bce: erased cells take the current background
@@ -39,11 +40,8 @@ struct Capabilities {
   std::string clearScreen;                                    // clear
   std::string marginsOff, marginsOn;                          // rmam smam
   std::string cursorNormal;                                   // cnorm
+  std::string keypadOn, keypadOff;                            // smkx rmkx (sent by the terminal backend)
 };
-
-// An xterm-like terminal with 8 or 16 colours: what is assumed of a terminal
-// whose type terminfo does not know.
-Capabilities Ansi(int colours);
 
 class Writer {
  public:

@@ -20,6 +20,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/screen_writer.h"
+#include "platform/terminal_capabilities.h"
 
 // Last: its capability macros (bell, lines, columns …) would rewrite
 // ordinary names in the headers above.
@@ -73,54 +74,6 @@ void CatchSignals() {
 // ---------------------------------------------------------------------------
 // Terminfo.
 
-// A string capability without its padding ($<5>, which only a real VT100
-// at 9600 baud needs), or empty if the terminal lacks it.
-std::string StringCap(const char* name) {
-  const char* s = ::tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<const char*>(static_cast<std::intptr_t>(-1))) return {};
-  std::string out;
-  for (const char* p = s; *p != '\0'; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      while (*p != '\0' && *p != '>') ++p;
-      if (*p == '\0') break;
-      continue;
-    }
-    out += *p;
-  }
-  return out;
-}
-
-bool FlagCap(const char* name) { return ::tigetflag(name) > 0; }
-
-ScreenWriter::Capabilities CapabilitiesFromTerminfo() {
-  ScreenWriter::Capabilities caps;
-  caps.colours = std::max(0, ::tigetnum("colors"));
-  caps.backColourErase = FlagCap("bce");
-  caps.autoMargins = FlagCap("am");
-  caps.wrapPending = FlagCap("xenl");
-  caps.cursorAddress = StringCap("cup");
-  caps.cursorUp = StringCap("cuu1");
-  caps.cursorDown = StringCap("cud1");
-  caps.cursorLeft = StringCap("cub1");
-  caps.cursorRight = StringCap("cuf1");
-  caps.parmUp = StringCap("cuu");
-  caps.parmDown = StringCap("cud");
-  caps.parmLeft = StringCap("cub");
-  caps.parmRight = StringCap("cuf");
-  caps.carriageReturn = StringCap("cr");
-  caps.eraseChars = StringCap("ech");
-  caps.foreground = StringCap("setaf");
-  caps.background = StringCap("setab");
-  caps.attributesOff = StringCap("sgr0");
-  caps.bold = StringCap("bold");
-  caps.blink = StringCap("blink");
-  caps.clearScreen = StringCap("clear");
-  caps.marginsOff = StringCap("rmam");
-  caps.marginsOn = StringCap("smam");
-  caps.cursorNormal = StringCap("cnorm");
-  return caps;
-}
-
 // The terminal's own strings for the keys the console knows.
 constexpr std::pair<const char*, Key> TerminfoKeys[] = {
     {"kcuu1", {Key::Kind::Extended, KeyDecoder::Scan::Up}},
@@ -154,8 +107,8 @@ constexpr std::pair<const char*, Key> TerminfoKeys[] = {
 
 class TerminalBackend final : public Console::Backend {
  public:
-  TerminalBackend(ScreenWriter::Capabilities caps, std::string keypadOn, std::string keypadOff)
-      : writer_(std::move(caps)), keypadOn_(std::move(keypadOn)), keypadOff_(std::move(keypadOff)) {}
+  explicit TerminalBackend(ScreenWriter::Capabilities caps)
+      : writer_(caps), keypadOn_(std::move(caps.keypadOn)), keypadOff_(std::move(caps.keypadOff)) {}
 
   void AddKey(const std::string& bytes, Key key) { decoder_.AddSequence(bytes, key); }
 
@@ -489,25 +442,18 @@ Console::Backend& Open() {
   if (active != nullptr) return *active;
   if (!::isatty(InputFd) || !::isatty(OutputFd)) Refuse("standard input and output must be a terminal");
 
-  ScreenWriter::Capabilities caps;
-  std::string keypadOn, keypadOff;
   int error = 0;
   const bool known = ::setupterm(nullptr, OutputFd, &error) == 0;
-  if (known) {
-    caps = CapabilitiesFromTerminfo();
-    if (caps.cursorAddress.empty()) {
-      const char* term = std::getenv("TERM");
-      Refuse(std::string("the terminal (TERM=") + (term != nullptr ? term : "") + ") cannot place its cursor");
-    }
-    keypadOn = StringCap("smkx");
-    keypadOff = StringCap("rmkx");
-  } else {
-    caps = ScreenWriter::Ansi(16);
+  ScreenWriter::Capabilities caps =
+      known ? TerminalCapabilities::FromTerminfo() : TerminalCapabilities::XtermLike();
+  if (caps.cursorAddress.empty()) {
+    const char* term = std::getenv("TERM");
+    Refuse(std::string("the terminal (TERM=") + (term != nullptr ? term : "") + ") cannot place its cursor");
   }
 
-  static TerminalBackend backend(std::move(caps), std::move(keypadOn), std::move(keypadOff));
+  static TerminalBackend backend(std::move(caps));
   if (known) {
-    for (const auto& [name, key] : TerminfoKeys) backend.AddKey(StringCap(name), key);
+    for (const auto& [name, key] : TerminfoKeys) backend.AddKey(TerminalCapabilities::String(name), key);
   }
   CatchSignals();
   active = &backend;

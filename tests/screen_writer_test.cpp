@@ -1,9 +1,8 @@
 // The screen writer: what its bytes draw on a terminal, and how few they are.
 //
-// The bytes go through a small terminal of the test's own, which knows the
-// sequences the writer may use and flags everything else: a control byte
-// that is no part of a sequence, invalid UTF-8, a C1 character, a write
-// that would scroll the screen.
+// The bytes go through a real terminal emulator (libvterm), which reports
+// everything it does not know: a sequence or a control byte of no use to
+// it, invalid UTF-8, and a write that would scroll the screen.
 #include "platform/screen_writer.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +12,15 @@
 #include <random>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "frontend/screen_painter.h"
 #include "platform/codepage.h"
 #include "platform/headless_console.h"
+#include "platform/terminal_capabilities.h"
+#include "tests/support/emulator.h"
 
 namespace {
 
@@ -28,309 +30,33 @@ using ScreenWriter::Capabilities;
 using ScreenWriter::Writer;
 
 // ---------------------------------------------------------------------------
-// The test's terminal.
+// The test's terminal: libvterm, every cell filled at first with a glyph
+// the writer never sends, so that a cell it should have drawn and did not
+// stands out.
 
-struct VtCell {
-  char32_t ch = U'\uFFFD';  // what the terminal showed before the program
-  int fg = -1, bg = -1;     // -1: the default colour
-  bool bold = false, blink = false;
-};
+constexpr char32_t NotDrawn = U'\u2573';
 
-class Vt {
- public:
-  Vt(int width, int height, bool wrapPending)
-      : width_(width), height_(height), wrapPendingTerminal_(wrapPending),
-        cells_(static_cast<std::size_t>(width * height)) {}
-
-  void Feed(std::string_view bytes) {
-    for (char ch : bytes) Byte(static_cast<unsigned char>(ch));
-  }
-
-  const VtCell& At(int column, int row) const {
-    return cells_.at(static_cast<std::size_t>((row - 1) * width_ + (column - 1)));
-  }
-  int row = 1, column = 1;
-  bool autowrap = true;
-  bool cursorVisible = true;
-  int bells = 0;
-  VtCell pen;
-  std::vector<std::string> errors;
-
- private:
-  VtCell& Cell(int column, int row) { return cells_.at(static_cast<std::size_t>((row - 1) * width_ + (column - 1))); }
-
-  void Error(std::string what) { errors.push_back(std::move(what)); }
-
-  void Byte(unsigned char b) {
-    if (utf8Left_ > 0) {
-      if ((b & 0xC0) != 0x80) {
-        Error("truncated UTF-8");
-        utf8Left_ = 0;
-      } else {
-        code_ = (code_ << 6) | (b & 0x3Fu);
-        if (--utf8Left_ == 0) Print(code_);
-        return;
-      }
-    }
-    switch (state_) {
-      case State::Ground:
-        return Ground(b);
-      case State::Escape:
-        state_ = State::Ground;
-        if (b == '[') {
-          state_ = State::Csi;
-          params_.clear();
-        } else if (b == '(' || b == ')') {
-          state_ = State::Charset;
-        } else if (b != '=' && b != '>') {
-          Error("ESC " + std::to_string(b));
-        }
-        return;
-      case State::Charset:
-        state_ = State::Ground;
-        return;
-      case State::Csi:
-        if (b >= 0x20 && b <= 0x3F) {
-          params_ += static_cast<char>(b);
-        } else if (b >= 0x40 && b <= 0x7E) {
-          state_ = State::Ground;
-          Csi(static_cast<char>(b));
-        } else {
-          Error("control inside CSI");
-          state_ = State::Ground;
-        }
-        return;
-    }
-  }
-
-  void Ground(unsigned char b) {
-    if (b >= 0x20 && b < 0x7F) return Print(b);
-    if (b >= 0xC2 && b <= 0xDF) return Utf8(b & 0x1Fu, 1);
-    if (b >= 0xE0 && b <= 0xEF) return Utf8(b & 0x0Fu, 2);
-    if (b >= 0xF0 && b <= 0xF4) return Utf8(b & 0x07u, 3);
-    switch (b) {
-      case 0x1B:
-        state_ = State::Escape;
-        return;
-      case '\r':
-        column = 1;
-        pending_ = false;
-        return;
-      case '\n':
-        if (row == height_) return Error("scrolled");
-        ++row;
-        return;
-      case '\b':
-        if (column > 1) --column;
-        pending_ = false;
-        return;
-      case '\a':
-        ++bells;
-        return;
-      case 0x0F:  // shift in: the Linux console's sgr0 ends with it
-        return;
-      default:
-        Error("stray byte " + std::to_string(b));
-    }
-  }
-
-  void Utf8(char32_t start, int more) {
-    code_ = start;
-    utf8Left_ = more;
-  }
-
-  void Print(char32_t c) {
-    if ((c >= 0x80 && c < 0xA0) || c < 0x20) Error("C1 or C0 character " + std::to_string(c));
-    if (pending_ && autowrap) {
-      pending_ = false;
-      column = 1;
-      if (row == height_) return Error("scrolled");
-      ++row;
-    }
-    VtCell& cell = Cell(column, row);
-    cell = pen;
-    cell.ch = c;
-    if (column < width_) {
-      ++column;
-    } else if (autowrap && wrapPendingTerminal_) {
-      pending_ = true;
-    } else if (autowrap) {
-      column = 1;
-      if (row == height_) return Error("scrolled");
-      ++row;
-    }
-  }
-
-  std::vector<int> Numbers() const {
-    std::vector<int> n;
-    std::string p = params_;
-    if (!p.empty() && p[0] == '?') p.erase(0, 1);
-    std::size_t start = 0;
-    for (;;) {
-      const std::size_t end = p.find(';', start);
-      const std::string piece = p.substr(start, end - start);
-      n.push_back(piece.empty() ? -1 : std::stoi(piece));
-      if (end == std::string::npos) return n;
-      start = end + 1;
-    }
-  }
-
-  void Erase(int fromColumn, int toColumn, int onRow) {
-    for (int c = fromColumn; c <= toColumn; ++c) {
-      VtCell& cell = Cell(c, onRow);
-      cell = VtCell{U' ', pen.fg, pen.bg, false, false};
-    }
-  }
-
-  void Csi(char final) {
-    const std::vector<int> n = Numbers();
-    const bool isPrivate = !params_.empty() && params_[0] == '?';
-    const int first = n[0] < 0 ? 1 : n[0];
-    switch (final) {
-      case 'H':
-        row = std::clamp(first, 1, height_);
-        column = std::clamp(n.size() > 1 && n[1] > 0 ? n[1] : 1, 1, width_);
-        pending_ = false;
-        return;
-      case 'A':
-        row = std::max(1, row - first);
-        return;
-      case 'B':
-        row = std::min(height_, row + first);
-        return;
-      case 'C':
-        column = std::min(width_, column + first);
-        pending_ = false;
-        return;
-      case 'D':
-        column = std::max(1, column - first);
-        pending_ = false;
-        return;
-      case 'X':
-        return Erase(column, std::min(width_, column + first - 1), row);
-      case 'J':
-        if (n[0] == 2) {
-          for (int r = 1; r <= height_; ++r) Erase(1, width_, r);
-        } else {
-          Erase(column, width_, row);
-          for (int r = row + 1; r <= height_; ++r) Erase(1, width_, r);
-        }
-        return;
-      case 'm':
-        return Sgr(n);
-      case 'h':
-      case 'l':
-        if (isPrivate && n[0] == 7) autowrap = final == 'h';
-        if (isPrivate && n[0] == 25) cursorVisible = final == 'h';
-        return;
-      case 'c':  // the Linux console's cursor shape
-        return;
-      default:
-        Error(std::string("CSI ") + params_ + final);
-    }
-  }
-
-  void Sgr(const std::vector<int>& n) {
-    for (std::size_t i = 0; i < n.size(); ++i) {
-      const int p = n[i] < 0 ? 0 : n[i];
-      if (p == 0) {
-        pen = VtCell{};
-      } else if (p == 1) {
-        pen.bold = true;
-      } else if (p == 5) {
-        pen.blink = true;
-      } else if (p >= 30 && p <= 37) {
-        pen.fg = p - 30;
-      } else if (p >= 40 && p <= 47) {
-        pen.bg = p - 40;
-      } else if (p >= 90 && p <= 97) {
-        pen.fg = p - 90 + 8;
-      } else if ((p == 38 || p == 48) && i + 2 < n.size() && n[i + 1] == 5) {
-        (p == 38 ? pen.fg : pen.bg) = n[i + 2];
-        i += 2;
-      } else {
-        Error("SGR " + std::to_string(p));
-      }
-    }
-  }
-
-  enum class State { Ground, Escape, Charset, Csi };
-  int width_, height_;
-  bool wrapPendingTerminal_;
-  std::vector<VtCell> cells_;
-  State state_ = State::Ground;
-  std::string params_;
-  char32_t code_ = 0;
-  int utf8Left_ = 0;
-  bool pending_ = false;
+struct Vt : e2e::Emulator {
+  Vt(int width, int height) : Emulator(Options{width, height, false, NotDrawn}) {}
 };
 
 // ---------------------------------------------------------------------------
 // Terminals, as their terminfo entries describe them.
 
-Capabilities Moves(Capabilities caps) {
-  caps.cursorAddress = "\x1b[%i%p1%d;%p2%dH";
-  caps.cursorUp = "\x1b[A";
-  caps.cursorDown = "\n";
-  caps.cursorLeft = "\b";
-  caps.cursorRight = "\x1b[C";
-  caps.parmUp = "\x1b[%p1%dA";
-  caps.parmDown = "\x1b[%p1%dB";
-  caps.parmLeft = "\x1b[%p1%dD";
-  caps.parmRight = "\x1b[%p1%dC";
-  caps.carriageReturn = "\r";
-  caps.bold = "\x1b[1m";
-  caps.blink = "\x1b[5m";
-  return caps;
+// A terminal type's own entry, loaded as the program loads its terminal's.
+Capabilities Entry(const char* type) {
+  std::optional<Capabilities> caps = TerminalCapabilities::OfType(type);
+  if (!caps) {
+    ADD_FAILURE() << "terminfo has no entry for " << type;
+    return TerminalCapabilities::XtermLike();
+  }
+  return *caps;
 }
 
-const char* const Setaf256 = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
-const char* const Setab256 = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
-
-Capabilities Xterm256() {
-  Capabilities caps = Moves({});
-  caps.colours = 256;
-  caps.backColourErase = true;
-  caps.wrapPending = true;
-  caps.eraseChars = "\x1b[%p1%dX";
-  caps.foreground = Setaf256;
-  caps.background = Setab256;
-  caps.attributesOff = "\x1b(B\x1b[m";
-  caps.clearScreen = "\x1b[H\x1b[2J";
-  caps.marginsOff = "\x1b[?7l";
-  caps.marginsOn = "\x1b[?7h";
-  caps.cursorNormal = "\x1b[?12l\x1b[?25h";
-  return caps;
-}
-
-Capabilities Linux() {
-  Capabilities caps = Moves({});
-  caps.colours = 8;
-  caps.backColourErase = true;
-  caps.wrapPending = true;
-  caps.eraseChars = "\x1b[%p1%dX";
-  caps.foreground = "\x1b[3%p1%dm";
-  caps.background = "\x1b[4%p1%dm";
-  caps.attributesOff = "\x1b[m\x0f";
-  caps.clearScreen = "\x1b[H\x1b[J";
-  caps.marginsOff = "\x1b[?7l";
-  caps.marginsOn = "\x1b[?7h";
-  caps.cursorNormal = "\x1b[?25h\x1b[?0c";
-  return caps;
-}
-
+Capabilities Xterm256() { return Entry("xterm-256color"); }
+Capabilities Linux() { return Entry("linux"); }
 // tmux and screen: no bce, no ech, no way to turn auto-margins off.
-Capabilities Tmux256() {
-  Capabilities caps = Moves({});
-  caps.colours = 256;
-  caps.wrapPending = true;
-  caps.foreground = Setaf256;
-  caps.background = Setab256;
-  caps.attributesOff = "\x1b[m\x0f";
-  caps.clearScreen = "\x1b[H\x1b[J";
-  caps.cursorNormal = "\x1b[?25h";
-  return caps;
-}
+Capabilities Tmux256() { return Entry("tmux-256color"); }
 
 // Auto-margins that cannot be turned off and that wrap at once.
 Capabilities EagerWrap() {
@@ -357,41 +83,52 @@ constexpr int AnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // DOS order → ANSI order
 
 bool Blank(const Cell& cell) { return cell.glyph == ' ' || cell.glyph == '\0'; }
 
-VtCell Expected(const Cell& cell, int colours) {
-  VtCell want;
+e2e::CellLook Expected(const Cell& cell, int colours) {
+  e2e::CellLook want;
   const bool bright = cell.colour >= 8;
-  want.ch = Codepage::ToUnicode(static_cast<unsigned char>(cell.glyph));
-  want.fg = colours >= 16 ? AnsiOf[cell.colour & 7] + (bright ? 8 : 0) : AnsiOf[cell.colour & 7];
-  want.bold = bright && colours < 16;
-  want.bg = AnsiOf[cell.background];
+  if (colours >= 8) {
+    want.foreground = colours >= 16 ? AnsiOf[cell.colour & 7] + (bright ? 8 : 0) : AnsiOf[cell.colour & 7];
+    want.background = AnsiOf[cell.background];
+    want.bold = bright && colours < 16;
+  } else {
+    want.bold = bright;  // without colours only brightness shows
+  }
   want.blink = cell.blink;
   return want;
 }
 
+std::string Describe(char32_t glyph, const e2e::CellLook& look) {
+  std::ostringstream out;
+  out << "U+" << std::hex << static_cast<unsigned>(glyph) << std::dec << " " << look.foreground << "/"
+      << look.background << (look.bold ? " bold" : "") << (look.blink ? " blink" : "");
+  return out.str();
+}
+
 // Compares the picture; cells listed in `skip` are left out.
 void ExpectShows(const Vt& vt, const Screen& screen, int colours, const std::set<std::pair<int, int>>& skip = {}) {
-  ASSERT_TRUE(vt.errors.empty()) << vt.errors.front();
+  const std::vector<std::string> faults = vt.Faults();
+  ASSERT_TRUE(faults.empty()) << faults.front();
   int wrong = 0;
   for (int r = 1; r <= Console::Rows; ++r) {
     for (int c = 1; c <= Console::Columns; ++c) {
       if (skip.count({c, r}) != 0) continue;
       const Cell& cell = screen.At(c, r);
-      const VtCell want = Expected(cell, colours);
-      const VtCell& got = vt.At(c, r);
-      const bool same = Blank(cell) ? got.ch == U' ' && got.bg == want.bg
-                                    : got.ch == want.ch && got.fg == want.fg && got.bg == want.bg &&
-                                          got.bold == want.bold && got.blink == want.blink;
+      const e2e::CellLook want = Expected(cell, colours);
+      const char32_t glyph = Codepage::ToUnicode(static_cast<unsigned char>(cell.glyph));
+      const char32_t shown = vt.GlyphAt(c, r);
+      const e2e::CellLook got = vt.LookAt(c, r);
+      const bool same = Blank(cell) ? shown == U' ' && got.background == want.background
+                                    : shown == glyph && got == want;
       if (!same && ++wrong <= 5) {
-        ADD_FAILURE() << "cell " << c << "," << r << ": shows U+" << std::hex << static_cast<unsigned>(got.ch)
-                      << std::dec << " " << got.fg << "/" << got.bg << (got.bold ? " bold" : "")
-                      << (got.blink ? " blink" : "") << ", model has byte " << int{static_cast<unsigned char>(cell.glyph)}
-                      << " " << int{cell.colour} << "/" << int{cell.background} << (cell.blink ? " blink" : "");
+        ADD_FAILURE() << "cell " << c << "," << r << ": shows " << Describe(shown, got) << ", model has byte "
+                      << int{static_cast<unsigned char>(cell.glyph)} << " " << int{cell.colour} << "/"
+                      << int{cell.background} << (cell.blink ? " blink" : "");
       }
     }
   }
   EXPECT_EQ(wrong, 0);
-  EXPECT_EQ(vt.column, screen.column);
-  EXPECT_EQ(vt.row, screen.row);
+  EXPECT_EQ(vt.CursorColumn(), screen.column);
+  EXPECT_EQ(vt.CursorRow(), screen.row);
 }
 
 // colour 16 and above blinks, as SetTextColour has it.
@@ -431,7 +168,6 @@ struct Terminal {
   const char* name;
   Capabilities (*caps)();
   int width, height;
-  bool wrapPending;
   friend void PrintTo(const Terminal& t, std::ostream* os) { *os << t.name; }
 };
 
@@ -442,7 +178,7 @@ TEST_P(Mirror, TheTerminalShowsTheModelAfterEveryFrame) {
   const Terminal& t = GetParam();
   const Capabilities caps = t.caps();
   Writer writer(caps);
-  Vt vt(t.width, t.height, t.wrapPending);
+  Vt vt(t.width, t.height);
   vt.Feed(writer.Begin());
   // A terminal whose auto-margins wrap at once cannot take the bottom right
   // cell without scrolling: the writer leaves it out.
@@ -464,23 +200,27 @@ TEST_P(Mirror, TheTerminalShowsTheModelAfterEveryFrame) {
   for (int r = 1; r <= t.height; ++r) {
     for (int c = 1; c <= t.width; ++c) {
       if (c > Console::Columns || r > Console::Rows) {
-        EXPECT_EQ(vt.At(c, r).ch, U' ') << c << "," << r;
-        EXPECT_EQ(vt.At(c, r).bg, -1) << c << "," << r;
+        EXPECT_EQ(vt.GlyphAt(c, r), U' ') << c << "," << r;
+        EXPECT_EQ(vt.LookAt(c, r).background, -1) << c << "," << r;
       }
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, Mirror,
-                         ::testing::Values(Terminal{"Xterm256", Xterm256, 80, 25, true},
-                                           Terminal{"Linux", Linux, 80, 25, true},
-                                           Terminal{"Tmux256", Tmux256, 80, 25, true},
-                                           Terminal{"EagerWrap", EagerWrap, 80, 25, false},
-                                           Terminal{"SeparateStrings", SeparateStrings, 80, 25, true},
-                                           Terminal{"LargerXterm", Xterm256, 100, 30, true},
-                                           Terminal{"LargerTmux", Tmux256, 81, 26, true},
-                                           Terminal{"Unknown16", [] { return ScreenWriter::Ansi(16); }, 80, 25, true},
-                                           Terminal{"Unknown8", [] { return ScreenWriter::Ansi(8); }, 80, 25, true}),
+                         ::testing::Values(Terminal{"Xterm256", Xterm256, 80, 25},
+                                           Terminal{"Linux", Linux, 80, 25},
+                                           Terminal{"Tmux256", Tmux256, 80, 25},
+                                           Terminal{"EagerWrap", EagerWrap, 80, 25},
+                                           Terminal{"SeparateStrings", SeparateStrings, 80, 25},
+                                           Terminal{"LargerXterm", Xterm256, 100, 30},
+                                           Terminal{"LargerTmux", Tmux256, 81, 26},
+                                           Terminal{"Screen256", [] { return Entry("screen-256color"); }, 80, 25},
+                                           Terminal{"Rxvt256", [] { return Entry("rxvt-unicode-256color"); }, 80, 25},
+                                           Terminal{"Vt220", [] { return Entry("vt220"); }, 80, 25},
+                                           Terminal{"Putty256", [] { return Entry("putty-256color"); }, 80, 25},
+                                           Terminal{"Xterm8", [] { return Entry("xterm"); }, 80, 25},
+                                           Terminal{"Unknown", TerminalCapabilities::XtermLike, 80, 25}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -619,7 +359,7 @@ TEST(ScreenWriter, BlankRunsAreErasedOnlyWhereErasingTakesTheBackground) {
     EXPECT_EQ(bytes.find(std::string(60, ' ')) == std::string::npos, c.erases) << c.name;
     EXPECT_NE(bytes.find("   "), std::string::npos) << c.name;
     EXPECT_EQ(bytes.find("\x1b[3X"), std::string::npos) << c.name;
-    Vt vt(80, 25, true);
+    Vt vt(80, 25);
     vt.Feed(writer.Begin());
     Writer again(c.caps);
     vt.Feed(again.Frame(before));
@@ -633,15 +373,15 @@ TEST(ScreenWriter, EveryByteGoesOutAsItsGlyphAndNoneAsAControl) {
   for (int byte = 0; byte < 256; ++byte) screen.At(1 + byte % 64, 2 + byte / 64) = Cell{static_cast<char>(byte), 15, 1, false};
   for (const Capabilities& caps : {Xterm256(), Linux(), Tmux256()}) {
     Writer writer(caps);
-    Vt vt(80, 25, true);
+    Vt vt(80, 25);
     vt.Feed(writer.Begin());
     const std::string bytes = writer.Frame(screen);
     vt.Feed(bytes);
     ExpectShows(vt, screen, caps.colours);
-    EXPECT_EQ(vt.bells, 0);
+    EXPECT_EQ(vt.Bells(), 0);
     for (int byte = 1; byte < 256; ++byte) {
       if (byte == ' ') continue;
-      EXPECT_EQ(vt.At(1 + byte % 64, 2 + byte / 64).ch, Codepage::ToUnicode(static_cast<unsigned char>(byte)));
+      EXPECT_EQ(vt.GlyphAt(1 + byte % 64, 2 + byte / 64), Codepage::ToUnicode(static_cast<unsigned char>(byte)));
     }
   }
 }
@@ -658,40 +398,44 @@ TEST(ScreenWriter, ABellGoesOutWithTheNextFrameOnce) {
 
 TEST(ScreenWriter, ANoticeClearsInDefaultColoursAndTheNextFrameRepaintsAll) {
   Writer writer(Xterm256());
-  Vt vt(60, 20, true);
+  Vt vt(60, 20);
   vt.Feed(writer.Begin());
   Screen screen = Filled('x', 14, 4);
   vt.Feed(writer.Frame(screen));
   vt.Feed(writer.Notice("Too small"));
   for (int c = 1; c <= 60; ++c) {
-    EXPECT_EQ(vt.At(c, 1).ch, c <= 9 ? static_cast<char32_t>("Too small"[c - 1]) : U' ');
-    EXPECT_EQ(vt.At(c, 1).bg, -1);
-    EXPECT_EQ(vt.At(c, 2).ch, U' ');
+    EXPECT_EQ(vt.GlyphAt(c, 1), c <= 9 ? static_cast<char32_t>("Too small"[c - 1]) : U' ');
+    EXPECT_EQ(vt.LookAt(c, 1).background, -1);
+    EXPECT_EQ(vt.GlyphAt(c, 2), U' ');
   }
 
-  Vt big(80, 25, true);
-  vt = big;
-  vt.Feed(writer.Begin());
-  vt.Feed(writer.Frame(screen));
-  ExpectShows(vt, screen, 256);
+  // The window grows: a terminal that shows nothing of the notice yet.
+  Vt big(80, 25);
+  big.Feed(writer.Begin());
+  big.Feed(writer.Frame(screen));
+  ExpectShows(big, screen, 256);
 }
 
 TEST(ScreenWriter, FinishGivesBackDefaultColoursMarginsAndCursor) {
-  for (const Capabilities& caps : {Xterm256(), Linux()}) {
+  // The Linux console's cursor shape (its cnorm) is its own: libvterm does
+  // not know it.
+  const std::pair<Capabilities, std::vector<std::string>> terminals[] = {{Xterm256(), {}},
+                                                                         {Linux(), {"CSI ?0c"}}};
+  for (const auto& [caps, ownSequences] : terminals) {
     Writer writer(caps);
-    Vt vt(80, 25, true);
+    Vt vt(80, 25);
     vt.Feed(writer.Begin());
-    EXPECT_FALSE(vt.autowrap);
+    EXPECT_FALSE(vt.AutoMargins());
     Screen screen = Filled('x', 13 + 16, 0);
     vt.Feed(writer.Frame(screen));
     vt.Feed(writer.Finish());
-    EXPECT_TRUE(vt.errors.empty());
-    EXPECT_TRUE(vt.autowrap);
-    EXPECT_TRUE(vt.cursorVisible);
-    EXPECT_EQ(vt.pen.fg, -1);
-    EXPECT_EQ(vt.pen.bg, -1);
-    EXPECT_FALSE(vt.pen.bold);
-    EXPECT_FALSE(vt.pen.blink);
+    EXPECT_EQ(vt.Faults(), ownSequences);
+    EXPECT_TRUE(vt.AutoMargins());
+    EXPECT_TRUE(vt.CursorVisible());
+    EXPECT_EQ(vt.Pen().foreground, -1);
+    EXPECT_EQ(vt.Pen().background, -1);
+    EXPECT_FALSE(vt.Pen().bold);
+    EXPECT_FALSE(vt.Pen().blink);
   }
 }
 
@@ -717,19 +461,19 @@ std::size_t LowerBound(const Screen& s) {
       int end = c;
       bool allBlank = true;
       for (; end <= Console::Columns && sameColours(s.At(end, r)); ++end) allBlank = allBlank && Blank(s.At(end, r));
-      const VtCell want = Expected(first, 16);
+      const e2e::CellLook want = Expected(first, 16);
       std::size_t params = 0, count = 0;  // SGR parameter bytes, parameters
       auto change = [&](std::size_t length) {
         params += length;
         ++count;
       };
-      if (want.bg != bg) change(2);
-      if (!allBlank && want.fg != fg) change(2);
+      if (want.background != bg) change(2);
+      if (!allBlank && want.foreground != fg) change(2);
       if (!allBlank && want.blink != blink) change(want.blink ? 1 : 2);
       if (count > 0) bytes += 3 + params + (count - 1);
-      bg = want.bg;
+      bg = want.background;
       if (!allBlank) {
-        fg = want.fg;
+        fg = want.foreground;
         blink = want.blink;
       }
       for (int k = c; k < end;) {
@@ -770,7 +514,7 @@ TEST(ScreenWriter, TheProgramsScreenPaintsWithinATenthOfTheLowerBound) {
     if (caps.colours >= 16 && caps.backColourErase) {
       EXPECT_LE(bytes.size() * 10, bound * 11) << name << ": " << bytes.size() << " bytes, lower bound " << bound;
     }
-    Vt vt(80, 25, true);
+    Vt vt(80, 25);
     vt.Feed(writer.Begin());
     Writer again(caps);
     vt.Feed(again.Frame(screen));

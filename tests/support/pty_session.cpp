@@ -20,7 +20,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <vterm.h>
 
 #include "tests/support/process.h"
 
@@ -134,15 +133,14 @@ PtySession::PtySession(Options options) : columns_(options.columns), rows_(optio
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   fcntl(master_, F_SETFD, FD_CLOEXEC);
 
-  vt_ = vterm_new(rows_, columns_);
-  vterm_set_utf8(vt_, 1);
+  Emulator::Options terminal;
+  terminal.columns = columns_;
+  terminal.rows = rows_;
+  terminal.alternateScreen = true;
+  emulator_ = std::make_unique<Emulator>(terminal);
   // Answers to the program's queries (cursor position, device attributes)
   // go back to it, as from a real terminal.
-  vterm_output_set_callback(vt_, &PtySession::OnEmulatorOutput, this);
-  state_ = vterm_obtain_state(vt_);
-  screen_ = vterm_obtain_screen(vt_);
-  vterm_screen_enable_altscreen(screen_, 1);
-  vterm_screen_reset(screen_, 1);
+  emulator_->OnOutput([this](std::string_view bytes) { WriteToChild(bytes); });
 }
 
 PtySession::~PtySession() {
@@ -156,18 +154,18 @@ PtySession::~PtySession() {
     }
   }
   if (master_ >= 0) close(master_);
-  if (vt_) vterm_free(vt_);
 }
 
-void PtySession::OnEmulatorOutput(const char* bytes, size_t length, void* user) {
-  auto* self = static_cast<PtySession*>(user);
-  if (self->master_ < 0) return;
+void PtySession::WriteToChild(std::string_view text) {
+  if (master_ < 0) return;
+  const char* bytes = text.data();
+  size_t length = text.size();
   while (length > 0) {
-    ssize_t n = write(self->master_, bytes, length);
+    ssize_t n = write(master_, bytes, length);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
-        pollfd p{self->master_, POLLOUT, 0};
+        pollfd p{master_, POLLOUT, 0};
         poll(&p, 1, 100);
         continue;
       }
@@ -178,9 +176,9 @@ void PtySession::OnEmulatorOutput(const char* bytes, size_t length, void* user) 
   }
 }
 
-void PtySession::Send(std::string_view bytes) { OnEmulatorOutput(bytes.data(), bytes.size(), this); }
+void PtySession::Send(std::string_view bytes) { WriteToChild(bytes); }
 
-void PtySession::Press(VTermKey key) { vterm_keyboard_key(vt_, key, VTERM_MOD_NONE); }
+void PtySession::Press(VTermKey key) { emulator_->Press(key); }
 
 bool PtySession::ReadAvailable() {
   bool any = false;
@@ -189,7 +187,7 @@ bool PtySession::ReadAvailable() {
     ssize_t n = read(master_, buffer, sizeof buffer);
     if (n > 0) {
       raw_.append(buffer, static_cast<size_t>(n));
-      vterm_input_write(vt_, buffer, static_cast<size_t>(n));
+      emulator_->Feed(std::string_view(buffer, static_cast<size_t>(n)));
       any = true;
       continue;
     }
@@ -278,43 +276,13 @@ void PtySession::Resize(int columns, int rows) {
   size.ws_col = static_cast<unsigned short>(columns);
   size.ws_row = static_cast<unsigned short>(rows);
   ioctl(master_, TIOCSWINSZ, &size);
-  vterm_set_size(vt_, rows, columns);
+  emulator_->Resize(columns, rows);
   Signal(SIGWINCH);
 }
 
-char32_t PtySession::GlyphAt(int column, int row) const {
-  VTermScreenCell cell{};
-  if (column < 1 || column > columns_ || row < 1 || row > rows_) return U'\0';
-  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-  return cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
-}
+char32_t PtySession::GlyphAt(int column, int row) const { return emulator_->GlyphAt(column, row); }
 
-CellLook PtySession::LookAt(int column, int row) const {
-  VTermScreenCell cell{};
-  CellLook look;
-  if (column < 1 || column > columns_ || row < 1 || row > rows_) return look;
-  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-  auto indexOf = [this](const VTermColor& colour, bool foreground) {
-    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return DefaultColour;
-    if (VTERM_COLOR_IS_INDEXED(&colour)) return static_cast<int>(colour.indexed.idx);
-    // A colour sent as RGB counts as the palette entry it equals.
-    for (int i = 0; i < 256; ++i) {
-      VTermColor entry;
-      vterm_state_get_palette_color(state_, i, &entry);
-      vterm_state_convert_color_to_rgb(state_, &entry);
-      if (entry.rgb.red == colour.rgb.red && entry.rgb.green == colour.rgb.green &&
-          entry.rgb.blue == colour.rgb.blue)
-        return i;
-    }
-    return -2;  // an RGB colour outside the palette
-  };
-  look.foreground = indexOf(cell.fg, true);
-  look.background = indexOf(cell.bg, false);
-  look.bold = cell.attrs.bold;
-  look.blink = cell.attrs.blink;
-  if (cell.attrs.reverse) std::swap(look.foreground, look.background);
-  return look;
-}
+CellLook PtySession::LookAt(int column, int row) const { return emulator_->LookAt(column, row); }
 
 std::string PtySession::TextAt(int column, int row, int length) const {
   std::string out;
@@ -324,17 +292,9 @@ std::string PtySession::TextAt(int column, int row, int length) const {
 
 std::string PtySession::RowText(int row) const { return TextAt(1, row, columns_); }
 
-int PtySession::CursorColumn() const {
-  VTermPos pos;
-  vterm_state_get_cursorpos(state_, &pos);
-  return pos.col + 1;
-}
+int PtySession::CursorColumn() const { return emulator_->CursorColumn(); }
 
-int PtySession::CursorRow() const {
-  VTermPos pos;
-  vterm_state_get_cursorpos(state_, &pos);
-  return pos.row + 1;
-}
+int PtySession::CursorRow() const { return emulator_->CursorRow(); }
 
 bool PtySession::ScreenContains(std::string_view utf8) const {
   for (int r = 1; r <= rows_; ++r) {
@@ -343,15 +303,7 @@ bool PtySession::ScreenContains(std::string_view utf8) const {
   return false;
 }
 
-Picture PtySession::Snapshot() const {
-  Picture picture(columns_, rows_);
-  for (int r = 1; r <= rows_; ++r) {
-    for (int c = 1; c <= columns_; ++c) picture.At(c, r) = Cell{GlyphAt(c, r), LookAt(c, r)};
-  }
-  picture.cursorColumn = CursorColumn();
-  picture.cursorRow = CursorRow();
-  return picture;
-}
+Picture PtySession::Snapshot() const { return emulator_->Snapshot(); }
 
 std::string PtySession::Dump() const {
   std::ostringstream out;

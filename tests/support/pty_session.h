@@ -8,6 +8,7 @@
 #include <csignal>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,11 +18,8 @@
 
 #include <vterm_keycodes.h>
 
+#include "tests/support/emulator.h"
 #include "tests/support/picture.h"
-
-struct VTerm;
-struct VTermScreen;
-struct VTermState;
 
 namespace e2e {
 
@@ -103,9 +101,11 @@ class PtySession {
 
   // Every byte the program wrote to the terminal.
   const std::string& RawOutput() const { return raw_; }
+  // The terminal emulator it wrote them to.
+  const Emulator& Terminal() const { return *emulator_; }
 
  private:
-  static void OnEmulatorOutput(const char* bytes, size_t length, void* user);
+  void WriteToChild(std::string_view bytes);
   bool ReadAvailable();  // true if any bytes came
   void Reap(bool block);
   void Drain();
@@ -117,9 +117,7 @@ class PtySession {
   bool eof_ = false;
   std::optional<ExitStatus> exit_;
   std::string raw_;
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
-  VTermState* state_ = nullptr;
+  std::unique_ptr<Emulator> emulator_;
 };
 
 // A fresh directory under the system's temporary folder, removed with

@@ -1,0 +1,229 @@
+#include "tests/support/emulator.h"
+
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+#include <vterm.h>
+
+#include "platform/codepage.h"
+
+namespace e2e {
+
+namespace {
+
+std::string Hex(unsigned char byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", byte);
+  return text;
+}
+
+std::string Printable(std::string_view bytes) {
+  std::string out;
+  for (unsigned char b : bytes) out += b >= 0x20 && b < 0x7F ? std::string(1, static_cast<char>(b)) : "<" + Hex(b) + ">";
+  return out;
+}
+
+}  // namespace
+
+// libvterm calls these; each hands on to the emulator it was given.
+struct EmulatorCallbacks {
+  static Emulator& Of(void* user) { return *static_cast<Emulator*>(user); }
+
+  static int Control(unsigned char control, void* user) {
+    Of(user).unknown_.push_back("control byte " + Hex(control));
+    return 1;
+  }
+  static int Escape(const char* bytes, size_t length, void* user) {
+    Of(user).unknown_.push_back("ESC " + Printable(std::string_view(bytes, length)));
+    return 1;
+  }
+  static int Csi(const char* leader, const long args[], int count, const char* intermediates, char command,
+                 void* user) {
+    std::string text = "CSI ";
+    if (leader != nullptr) text += leader;
+    for (int i = 0; i < count; ++i) {
+      if (i > 0) text += ";";
+      if (!CSI_ARG_IS_MISSING(args[i])) text += std::to_string(CSI_ARG(args[i]));
+    }
+    if (intermediates != nullptr) text += intermediates;
+    text += command;
+    Of(user).unknown_.push_back(text);
+    return 1;
+  }
+  static int Osc(const char* command, size_t length, void* user) {
+    Of(user).unknown_.push_back("OSC " + Printable(std::string_view(command, length)));
+    return 1;
+  }
+  static int Dcs(const char* command, size_t length, void* user) {
+    Of(user).unknown_.push_back("DCS " + Printable(std::string_view(command, length)));
+    return 1;
+  }
+  static int TermProp(VTermProp prop, VTermValue* value, void* user) {
+    if (prop == VTERM_PROP_CURSORVISIBLE) Of(user).cursorVisible_ = value->boolean != 0;
+    return 1;
+  }
+  static int Bell(void* user) {
+    ++Of(user).bells_;
+    return 1;
+  }
+  static int PushLine(int, const VTermScreenCell*, void* user) {
+    ++Of(user).scrolls_;
+    return 1;
+  }
+  static void Output(const char* bytes, size_t length, void* user) {
+    if (Of(user).output_) Of(user).output_(std::string_view(bytes, length));
+  }
+};
+
+namespace {
+
+const VTermParserCallbacks Fallbacks = {
+    nullptr,  // text: libvterm prints every character
+    EmulatorCallbacks::Control,
+    EmulatorCallbacks::Escape,
+    EmulatorCallbacks::Csi,
+    EmulatorCallbacks::Osc,
+    EmulatorCallbacks::Dcs,
+    nullptr,
+};
+
+const VTermScreenCallbacks ScreenCallbacks = {
+    nullptr, nullptr, nullptr, EmulatorCallbacks::TermProp, EmulatorCallbacks::Bell, nullptr,
+    EmulatorCallbacks::PushLine, nullptr,
+};
+
+}  // namespace
+
+Emulator::Emulator(Options options) : options_(options), columns_(options.columns), rows_(options.rows) {
+  vt_ = vterm_new(rows_, columns_);
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, &EmulatorCallbacks::Output, this);
+  state_ = vterm_obtain_state(vt_);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_set_callbacks(screen_, &ScreenCallbacks, this);
+  vterm_screen_set_unrecognised_fallbacks(screen_, &Fallbacks, this);
+  vterm_screen_enable_altscreen(screen_, options_.alternateScreen ? 1 : 0);
+  vterm_screen_reset(screen_, 1);
+  if (options_.fill != U'\0') {
+    // Row by row, each from column 1, so that nothing wraps or scrolls.
+    const std::string glyph = Utf8Of(options_.fill);
+    for (int row = 1; row <= rows_; ++row) {
+      std::string line = "\x1b[" + std::to_string(row) + ";1H";
+      for (int column = 1; column <= columns_; ++column) line += glyph;
+      vterm_input_write(vt_, line.data(), line.size());
+    }
+    const std::string home = "\x1b[H";
+    vterm_input_write(vt_, home.data(), home.size());
+  }
+}
+
+Emulator::~Emulator() { vterm_free(vt_); }
+
+void Emulator::Feed(std::string_view bytes) {
+  fed_.append(bytes);
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
+void Emulator::Press(VTermKey key) { vterm_keyboard_key(vt_, key, VTERM_MOD_NONE); }
+
+void Emulator::Resize(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  vterm_set_size(vt_, rows, columns);
+}
+
+char32_t Emulator::GlyphAt(int column, int row) const {
+  VTermScreenCell cell{};
+  if (column < 1 || column > columns_ || row < 1 || row > rows_) return U'\0';
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+  return cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+}
+
+namespace {
+
+// A palette index, DefaultColour, or -2 for an RGB colour outside the palette.
+int IndexOf(VTermState* state, const VTermColor& colour, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return DefaultColour;
+  if (VTERM_COLOR_IS_INDEXED(&colour)) return static_cast<int>(colour.indexed.idx);
+  // A colour sent as RGB counts as the palette entry it equals.
+  for (int i = 0; i < 256; ++i) {
+    VTermColor entry;
+    vterm_state_get_palette_color(state, i, &entry);
+    vterm_state_convert_color_to_rgb(state, &entry);
+    if (entry.rgb.red == colour.rgb.red && entry.rgb.green == colour.rgb.green && entry.rgb.blue == colour.rgb.blue)
+      return i;
+  }
+  return -2;
+}
+
+}  // namespace
+
+CellLook Emulator::LookAt(int column, int row) const {
+  VTermScreenCell cell{};
+  CellLook look;
+  if (column < 1 || column > columns_ || row < 1 || row > rows_) return look;
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+  look.foreground = IndexOf(state_, cell.fg, true);
+  look.background = IndexOf(state_, cell.bg, false);
+  look.bold = cell.attrs.bold;
+  look.blink = cell.attrs.blink;
+  if (cell.attrs.reverse) std::swap(look.foreground, look.background);
+  return look;
+}
+
+int Emulator::CursorColumn() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(state_, &pos);
+  return pos.col + 1;
+}
+
+int Emulator::CursorRow() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(state_, &pos);
+  return pos.row + 1;
+}
+
+Picture Emulator::Snapshot() const {
+  Picture picture(columns_, rows_);
+  for (int r = 1; r <= rows_; ++r) {
+    for (int c = 1; c <= columns_; ++c) picture.At(c, r) = Cell{GlyphAt(c, r), LookAt(c, r)};
+  }
+  picture.cursorColumn = CursorColumn();
+  picture.cursorRow = CursorRow();
+  return picture;
+}
+
+CellLook Emulator::Pen() const {
+  VTermValue value;
+  CellLook pen;
+  vterm_state_get_penattr(state_, VTERM_ATTR_FOREGROUND, &value);
+  pen.foreground = IndexOf(state_, value.color, true);
+  vterm_state_get_penattr(state_, VTERM_ATTR_BACKGROUND, &value);
+  pen.background = IndexOf(state_, value.color, false);
+  vterm_state_get_penattr(state_, VTERM_ATTR_BOLD, &value);
+  pen.bold = value.boolean != 0;
+  vterm_state_get_penattr(state_, VTERM_ATTR_BLINK, &value);
+  pen.blink = value.boolean != 0;
+  return pen;
+}
+
+bool Emulator::AutoMargins() const {
+  Options fresh = options_;
+  fresh.fill = U'\0';
+  Emulator replay(fresh);
+  replay.Feed(fed_);
+  // Two glyphs from the last column of row 1: without the margins the
+  // second takes the first one's place.
+  replay.Feed("\x1b[1;" + std::to_string(columns_) + "Hab");
+  return replay.GlyphAt(columns_, 1) == U'a';
+}
+
+std::vector<std::string> Emulator::Faults() const {
+  std::vector<std::string> faults = unknown_;
+  if (!Codepage::DecodeUtf8(fed_)) faults.push_back("invalid UTF-8");
+  if (scrolls_ > 0) faults.push_back("the screen scrolled " + std::to_string(scrolls_) + " times");
+  return faults;
+}
+
+}  // namespace e2e
