@@ -22,7 +22,6 @@ namespace {
 
 using KeyDecoder::Key;
 using Kind = Key::Kind;
-namespace Scan = KeyDecoder::Scan;
 
 [[noreturn]] void Fail(const char* what, const Key& key) {
   std::fprintf(stderr, "invariant broken: %s (kind %d, code %d)\n", what, static_cast<int>(key.kind), key.code);
@@ -32,32 +31,34 @@ namespace Scan = KeyDecoder::Scan;
 // The strings xterm-like terminals send in keypad transmit mode, as the
 // terminal backend adds them from terminfo.
 void AddXtermKeys(KeyDecoder::Decoder& d) {
-  const auto ext = [](int scan) { return Key{Kind::Extended, scan}; };
-  const std::pair<const char*, Key> keys[] = {
-      {"\x1bOA", ext(Scan::Up)},     {"\x1bOB", ext(Scan::Down)},    {"\x1bOD", ext(Scan::Left)},
-      {"\x1bOC", ext(Scan::Right)},  {"\x1bOH", ext(Scan::Home)},    {"\x1bOF", ext(Scan::End)},
-      {"\x1b[5~", ext(Scan::PageUp)}, {"\x1b[6~", ext(Scan::PageDown)}, {"\x1b[2~", ext(Scan::Insert)},
-      {"\x1b[3~", ext(Scan::Delete)}, {"\x1b[Z", ext(Scan::BackTab)}, {"\x1bOP", ext(Scan::F1)},
-      {"\x1bOQ", ext(Scan::F2)},     {"\x1bOR", ext(Scan::F3)},      {"\x1bOS", ext(Scan::F4)},
-      {"\x1b[15~", ext(Scan::F5)},   {"\x1b[17~", ext(Scan::F6)},    {"\x1b[18~", ext(Scan::F7)},
-      {"\x1b[19~", ext(Scan::F8)},   {"\x1b[20~", ext(Scan::F9)},    {"\x1b[21~", ext(Scan::F10)},
-      {"\x1b[23~", ext(Scan::F11)},  {"\x1b[24~", ext(Scan::F12)},   {"\x1bOM", Key{Kind::Char, '\r'}},
+  using KeyDecoder::Named;
+  using KeyDecoder::Press;
+  namespace Mod = KeyDecoder::Mod;
+  const std::pair<const char*, Press> keys[] = {
+      {"\x1bOA", {Named::Up}},       {"\x1bOB", {Named::Down}},     {"\x1bOD", {Named::Left}},
+      {"\x1bOC", {Named::Right}},    {"\x1bOH", {Named::Home}},     {"\x1bOF", {Named::End}},
+      {"\x1b[5~", {Named::PageUp}},  {"\x1b[6~", {Named::PageDown}}, {"\x1b[2~", {Named::Insert}},
+      {"\x1b[3~", {Named::Delete}},  {"\x1b[Z", {Named::Tab, 0, Mod::Shift}}, {"\x1bOP", {Named::F1}},
+      {"\x1bOQ", {Named::F2}},       {"\x1bOR", {Named::F3}},       {"\x1bOS", {Named::F4}},
+      {"\x1b[15~", {Named::F5}},     {"\x1b[17~", {Named::F6}},     {"\x1b[18~", {Named::F7}},
+      {"\x1b[19~", {Named::F8}},     {"\x1b[20~", {Named::F9}},     {"\x1b[21~", {Named::F10}},
+      {"\x1b[23~", {Named::F11}},    {"\x1b[24~", {Named::F12}},    {"\x1bOM", {Named::Enter}},
+      {"\x1b[1;2P", {Named::F1, 0, Mod::Shift}}, {"\x1b[24;3~", {Named::F12, 0, Mod::Alt}},
   };
-  for (const auto& [bytes, key] : keys) d.AddSequence(bytes, key);
+  for (const auto& [bytes, press] : keys) d.AddSequence(bytes, press);
 }
 
-// The scan codes the console knows: the named keys and Alt+A … Alt+Z.
+// The scan codes of the enhanced PC keyboard that the decoder may give.
 bool KnownScan(int code) {
-  static constexpr int Named[] = {Scan::CtrlAt, Scan::BackTab, Scan::F1,     Scan::F2,     Scan::F3,
-                                  Scan::F4,     Scan::F5,      Scan::F6,     Scan::F7,     Scan::F8,
-                                  Scan::F9,     Scan::F10,     Scan::Home,   Scan::Up,     Scan::PageUp,
-                                  Scan::Left,   Scan::Right,   Scan::End,    Scan::Down,   Scan::PageDown,
-                                  Scan::Insert, Scan::Delete,  Scan::F11,    Scan::F12};
-  for (int n : Named) {
-    if (code == n) return true;
+  static constexpr std::pair<int, int> Ranges[] = {
+      {1, 1},     {3, 3},     {14, 28},   {30, 41},   {43, 53},   {59, 68},   {71, 73},   {75, 75},
+      {77, 77},   {79, 113},  {115, 141}, {145, 148}, {151, 153}, {155, 155}, {157, 157}, {159, 163},
+      {165, 165},
+  };
+  for (const auto& [low, high] : Ranges) {
+    if (code >= low && code <= high) return true;
   }
-  // Alt+letters: the PC keyboard's letter rows, Q … P, A … L, Z … M.
-  return (code >= 16 && code <= 25) || (code >= 30 && code <= 38) || (code >= 44 && code <= 50);
+  return false;
 }
 
 struct Decoded {
@@ -144,17 +145,19 @@ void CheckSources(std::string_view bytes, const Decoded& d) {
     if (k.code < 32) ++controls[static_cast<std::size_t>(k.code)];
   }
   const std::size_t escBytes = Count(bytes, '\x1b');
-  if (breaks > Count(bytes, '\x03')) Fail("a break without a Ctrl-C", Key{Kind::Break, 0});
+  // The keyboard protocol spells Ctrl+key, Enter and Backspace out in an
+  // escape sequence: each of those may come from an ESC as well.
+  if (breaks > Count(bytes, '\x03') + escBytes) Fail("a break without a Ctrl-C", Key{Kind::Break, 0});
   if (escapes > escBytes) Fail("an Escape without an ESC byte", Key{Kind::Char, 27});
   // Enter: CR, or the keypad's Enter (ESC O M).
   if (enters > Count(bytes, '\r') + escBytes) Fail("an Enter without a CR", Key{Kind::Char, 13});
   // Backspace: BS or DEL.
-  if (backspaces > Count(bytes, '\b') + Count(bytes, '\x7f')) Fail("a Backspace without BS or DEL", Key{Kind::Char, 8});
-  // Other control codes only from their own byte: a pasted glyph of the
-  // control range is refused.
+  if (backspaces > Count(bytes, '\b') + Count(bytes, '\x7f') + escBytes) Fail("a Backspace without BS or DEL", Key{Kind::Char, 8});
+  // Other control codes only from their own byte or a sequence: a pasted
+  // glyph of the control range is refused.
   for (int c = 1; c < 32; ++c) {
     if (c == 8 || c == 13 || c == 27) continue;
-    if (controls[static_cast<std::size_t>(c)] > Count(bytes, static_cast<char>(c))) {
+    if (controls[static_cast<std::size_t>(c)] > Count(bytes, static_cast<char>(c)) + escBytes) {
       Fail("a control code without its byte", Key{Kind::Char, c});
     }
   }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <climits>
 #include <cstddef>
+#include <cstdlib>
 #include <optional>
 
 #include "platform/codepage.h"
@@ -15,8 +18,8 @@ using Kind = Key::Kind;
 constexpr Key Char(int code) { return {Kind::Char, code}; }
 constexpr Key Ext(int scan) { return {Kind::Extended, scan}; }
 constexpr Key Dropped{Kind::None, 0};
-constexpr Key Pending{Kind::Pending, 0};
 constexpr Key Refused{Kind::Refused, 0};
+constexpr Key BreakKey{Kind::Break, 0};
 
 constexpr char Esc = '\x1b';
 
@@ -29,9 +32,45 @@ constexpr std::array<Key, 32> ControlKeys = [] {
   std::array<Key, 32> table{};
   for (int byte = 1; byte < 32; ++byte) table[static_cast<std::size_t>(byte)] = Char(byte);
   table[0] = Ext(Scan::CtrlAt);
-  table[3] = Key{Kind::Break, 0};
+  table[3] = BreakKey;
   return table;
 }();
+
+// The codes of the enhanced PC keyboard for each named key: alone, with
+// Shift, with Ctrl, with Alt. Dropped where the PC gives nothing.
+struct PcCodes {
+  Named name;
+  Key plain, shift, ctrl, alt;
+};
+constexpr std::array<PcCodes, 26> NamedKeys = {{
+    {Named::Up, Ext(72), Ext(72), Ext(141), Ext(152)},
+    {Named::Down, Ext(80), Ext(80), Ext(145), Ext(160)},
+    {Named::Left, Ext(75), Ext(75), Ext(115), Ext(155)},
+    {Named::Right, Ext(77), Ext(77), Ext(116), Ext(157)},
+    {Named::Home, Ext(71), Ext(71), Ext(119), Ext(151)},
+    {Named::End, Ext(79), Ext(79), Ext(117), Ext(159)},
+    {Named::PageUp, Ext(73), Ext(73), Ext(132), Ext(153)},
+    {Named::PageDown, Ext(81), Ext(81), Ext(118), Ext(161)},
+    {Named::Insert, Ext(82), Ext(82), Ext(146), Ext(162)},
+    {Named::Delete, Ext(83), Ext(83), Ext(147), Ext(163)},
+    {Named::F1, Ext(59), Ext(84), Ext(94), Ext(104)},
+    {Named::F2, Ext(60), Ext(85), Ext(95), Ext(105)},
+    {Named::F3, Ext(61), Ext(86), Ext(96), Ext(106)},
+    {Named::F4, Ext(62), Ext(87), Ext(97), Ext(107)},
+    {Named::F5, Ext(63), Ext(88), Ext(98), Ext(108)},
+    {Named::F6, Ext(64), Ext(89), Ext(99), Ext(109)},
+    {Named::F7, Ext(65), Ext(90), Ext(100), Ext(110)},
+    {Named::F8, Ext(66), Ext(91), Ext(101), Ext(111)},
+    {Named::F9, Ext(67), Ext(92), Ext(102), Ext(112)},
+    {Named::F10, Ext(68), Ext(93), Ext(103), Ext(113)},
+    {Named::F11, Ext(133), Ext(135), Ext(137), Ext(139)},
+    {Named::F12, Ext(134), Ext(136), Ext(138), Ext(140)},
+    // Ctrl+Enter is LF and Ctrl+Backspace DEL, as the PC gives them.
+    {Named::Tab, Char('\t'), Ext(Scan::BackTab), Ext(148), Ext(165)},
+    {Named::Enter, Char('\r'), Char('\r'), Char('\n'), Ext(28)},
+    {Named::Escape, Char(Esc), Char(Esc), Char(Esc), Ext(1)},
+    {Named::Backspace, Char('\b'), Char('\b'), Char(0x7F), Ext(14)},
+}};
 
 // Scan codes of Alt+A … Alt+Z: the key's position on the PC keyboard.
 constexpr std::array<int, 26> AltLetters = {
@@ -39,79 +78,314 @@ constexpr std::array<int, 26> AltLetters = {
     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N … Z
 };
 
-template <typename K, std::size_t N>
-std::optional<Key> Find(const std::array<std::pair<K, Key>, N>& table, K what) {
-  for (const auto& [k, key] : table) {
-    if (k == what) return key;
+// The US PC keyboard's other character keys: the character alone, with
+// Shift, and the key's code with Alt (which ignores Shift).
+struct SymbolKey {
+  char plain, shifted;
+  int alt;
+};
+constexpr std::array<SymbolKey, 21> SymbolKeys = {{
+    {'`', '~', 41},  {'1', '!', 120}, {'2', '@', 121},  {'3', '#', 122}, {'4', '$', 123}, {'5', '%', 124},
+    {'6', '^', 125}, {'7', '&', 126}, {'8', '*', 127},  {'9', '(', 128}, {'0', ')', 129}, {'-', '_', 130},
+    {'=', '+', 131}, {'[', '{', 26},  {']', '}', 27},   {'\\', '|', 43}, {';', ':', 39},  {'\'', '"', 40},
+    {',', '<', 51},  {'.', '>', 52},  {'/', '?', 53},
+}};
+
+// Ctrl with a character key that is no letter: the control codes the PC
+// gives for them (Ctrl+2 is the extended key 3, like Ctrl-@).
+constexpr std::array<std::pair<char, Key>, 12> CtrlSymbols = {{
+    {'@', Ext(Scan::CtrlAt)}, {'2', Ext(Scan::CtrlAt)}, {'[', Char(27)}, {'{', Char(27)},
+    {'\\', Char(28)},         {'|', Char(28)},          {']', Char(29)}, {'}', Char(29)},
+    {'^', Char(30)},          {'6', Char(30)},          {'_', Char(31)}, {'-', Char(31)},
+}};
+
+bool IsLetter(char32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+const SymbolKey* SymbolKeyOf(char32_t c) {
+  for (const SymbolKey& key : SymbolKeys) {
+    if (static_cast<char32_t>(key.plain) == c || static_cast<char32_t>(key.shifted) == c) return &key;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
-// CSI sequences ending in a letter; their parameters carry only modifiers
-// (ESC [ 1 ; 5 C is Ctrl+Right).
-constexpr std::array<std::pair<char, Key>, 15> CsiLetters = {{
-    {'A', Ext(Scan::Up)},    {'B', Ext(Scan::Down)},  {'C', Ext(Scan::Right)},  // xterm, VT100 cursor mode
-    {'D', Ext(Scan::Left)},  {'H', Ext(Scan::Home)},  {'F', Ext(Scan::End)},    // xterm Home/End
-    {'P', Ext(Scan::F1)},    {'Q', Ext(Scan::F2)},    {'R', Ext(Scan::F3)},     // xterm modified F1–F4
-    {'S', Ext(Scan::F4)},    {'Z', Ext(Scan::BackTab)},                         // Shift+Tab
-    {'a', Ext(Scan::Up)},    {'b', Ext(Scan::Down)},  {'c', Ext(Scan::Right)},  // rxvt Shift+arrows
-    {'d', Ext(Scan::Left)},
+// A character typed alone or with Shift.
+Key PlainCharacter(char32_t c) {
+  if (c < 0x20) return ControlKeys[c];
+  if (c == 0x7F) return Char('\b');
+  if (c < 0x7F) return Char(static_cast<int>(c));
+  if (auto byte = Codepage::FromUnicode(c); byte && static_cast<unsigned char>(*byte) >= 0x20) {
+    return Char(static_cast<unsigned char>(*byte));
+  }
+  return Refused;
+}
+
+Key CharacterKey(char32_t c, int modifiers) {
+  if (modifiers & Mod::Alt) {
+    if (modifiers & Mod::Ctrl) return Dropped;
+    if (c == ' ') return Char(' ');  // the PC's Alt+Space is a blank
+    if (IsLetter(c)) return Ext(AltLetters[(c | 0x20) - 'a']);
+    const SymbolKey* key = SymbolKeyOf(c);
+    return key != nullptr ? Ext(key->alt) : Dropped;
+  }
+  if (modifiers & Mod::Ctrl) {
+    if (IsLetter(c)) return ControlKeys[(c | 0x20) - 'a' + 1];
+    if (c == ' ') return Char(' ');
+    for (const auto& [symbol, key] : CtrlSymbols) {
+      if (static_cast<char32_t>(symbol) == c) return key;
+    }
+    return Dropped;
+  }
+  if (modifiers & Mod::Shift) {
+    if (c >= 'a' && c <= 'z') return Char(static_cast<int>(c - 'a' + 'A'));
+    if (const SymbolKey* key = SymbolKeyOf(c); key != nullptr) return Char(key->shifted);
+  }
+  return PlainCharacter(c);
+}
+
+// A press → what the PC keyboard gives for it.
+Key PcKey(const Press& press) {
+  if (press.name == Named::Nothing) return Dropped;
+  if (press.name == Named::Character) return CharacterKey(press.character, press.modifiers);
+  for (const PcCodes& row : NamedKeys) {
+    if (row.name != press.name) continue;
+    if (press.modifiers & Mod::Alt) return row.alt;
+    if (press.modifiers & Mod::Ctrl) return row.ctrl;
+    if (press.modifiers & Mod::Shift) return row.shift;
+    return row.plain;
+  }
+  return Dropped;
+}
+
+constexpr Press P(Named name, int modifiers = 0) { return {name, 0, modifiers}; }
+constexpr Press C(char32_t c, int modifiers = 0) { return {Named::Character, c, modifiers}; }
+
+// The numbers of ESC [ n ~ (VT220, xterm, the Linux console, rxvt).
+constexpr std::array<std::pair<int, Named>, 20> TildeNumbers = {{
+    {1, Named::Home},  {2, Named::Insert}, {3, Named::Delete}, {4, Named::End},  {5, Named::PageUp},
+    {6, Named::PageDown}, {7, Named::Home}, {8, Named::End},  // 7, 8: rxvt
+    {11, Named::F1},   {12, Named::F2},    {13, Named::F3},    {14, Named::F4},  // 11–14: rxvt, VT220
+    {15, Named::F5},   {17, Named::F6},    {18, Named::F7},    {19, Named::F8},  {20, Named::F9},
+    {21, Named::F10},  {23, Named::F11},   {24, Named::F12},
 }};
 
-// CSI n ~ (VT220, xterm, Linux console), and rxvt's modified forms ending
-// in ^ (Ctrl), $ (Shift) or @ (Ctrl+Shift).
-constexpr std::array<std::pair<int, Key>, 20> CsiNumbers = {{
-    {1, Ext(Scan::Home)},  {2, Ext(Scan::Insert)},   {3, Ext(Scan::Delete)}, {4, Ext(Scan::End)},
-    {5, Ext(Scan::PageUp)}, {6, Ext(Scan::PageDown)}, {7, Ext(Scan::Home)},   {8, Ext(Scan::End)},  // 7, 8: rxvt
-    {11, Ext(Scan::F1)},   {12, Ext(Scan::F2)},      {13, Ext(Scan::F3)},    {14, Ext(Scan::F4)},  // 11–14: rxvt, VT220
-    {15, Ext(Scan::F5)},   {17, Ext(Scan::F6)},      {18, Ext(Scan::F7)},    {19, Ext(Scan::F8)},
-    {20, Ext(Scan::F9)},   {21, Ext(Scan::F10)},     {23, Ext(Scan::F11)},   {24, Ext(Scan::F12)},
-}};
-constexpr std::string_view CsiNumberFinals = "~^$@";
+// The built-in forms, each whole: what xterm, rxvt and the Linux console
+// send with no modifier, and rxvt's own modified forms.
+using Table = std::map<std::string, Press, std::less<>>;
 
-// Linux console F1–F5: ESC [ [ A … E.
-constexpr std::array<std::pair<char, Key>, 5> LinuxFunctionKeys = {{
-    {'A', Ext(Scan::F1)}, {'B', Ext(Scan::F2)}, {'C', Ext(Scan::F3)}, {'D', Ext(Scan::F4)}, {'E', Ext(Scan::F5)},
-}};
+Table MakeBuiltInForms() {
+  Table table;
+  const std::string csi = "\x1b[", ss3 = "\x1bO";
+  constexpr std::pair<char, Press> Letters[] = {
+      {'A', P(Named::Up)},   {'B', P(Named::Down)}, {'C', P(Named::Right)}, {'D', P(Named::Left)},
+      {'H', P(Named::Home)}, {'F', P(Named::End)},  {'P', P(Named::F1)},    {'Q', P(Named::F2)},
+      {'R', P(Named::F3)},   {'S', P(Named::F4)},   {'E', P(Named::Nothing)},  // the keypad's centre
+  };
+  for (const auto& [letter, press] : Letters) {
+    table[csi + letter] = press;
+    table[ss3 + letter] = press;
+  }
+  table[csi + 'Z'] = P(Named::Tab, Mod::Shift);
+  // rxvt: Shift+arrows as ESC [ a … d, Ctrl+arrows as ESC O a … d.
+  constexpr std::pair<char, Named> RxvtArrows[] = {
+      {'a', Named::Up}, {'b', Named::Down}, {'c', Named::Right}, {'d', Named::Left}};
+  for (const auto& [letter, name] : RxvtArrows) {
+    table[csi + letter] = P(name, Mod::Shift);
+    table[ss3 + letter] = P(name, Mod::Ctrl);
+  }
+  // The keypad in application mode types its own characters.
+  table[ss3 + 'M'] = P(Named::Enter);
+  table[ss3 + 'X'] = C('=');
+  constexpr std::string_view KeypadFinals = "jklmnopqrstuvwxy", KeypadChars = "*+,-./0123456789";
+  for (std::size_t i = 0; i < KeypadFinals.size(); ++i) table[ss3 + KeypadFinals[i]] = C(KeypadChars[i]);
+  // ESC [ n ~, and rxvt's ESC [ n ^ (Ctrl), $ (Shift), @ (Ctrl+Shift).
+  constexpr std::pair<char, int> Finals[] = {{'~', 0}, {'^', Mod::Ctrl}, {'$', Mod::Shift}, {'@', Mod::Ctrl | Mod::Shift}};
+  for (const auto& [number, name] : TildeNumbers) {
+    for (const auto& [final, modifiers] : Finals) table[csi + std::to_string(number) + final] = P(name, modifiers);
+  }
+  // rxvt's Ctrl+Shift+F3 … F10 (its Ctrl+Shift+F1 and F2 are its Ctrl+F11 and F12).
+  constexpr std::pair<int, Named> RxvtHighKeys[] = {{25, Named::F3}, {26, Named::F4}, {28, Named::F5},
+                                                    {29, Named::F6}, {31, Named::F7}, {32, Named::F8},
+                                                    {33, Named::F9}, {34, Named::F10}};
+  for (const auto& [number, name] : RxvtHighKeys) table[csi + std::to_string(number) + '^'] = P(name, Mod::Ctrl | Mod::Shift);
+  // The Linux console's F1–F5.
+  constexpr std::pair<char, Named> Linux[] = {
+      {'A', Named::F1}, {'B', Named::F2}, {'C', Named::F3}, {'D', Named::F4}, {'E', Named::F5}};
+  for (const auto& [letter, name] : Linux) table[csi + '[' + letter] = P(name);
+  return table;
+}
 
-// SS3 sequences: cursor keys in application mode, F1–F4, rxvt's Ctrl+arrows,
-// and the keypad in application mode, which types its own characters.
-constexpr std::array<std::pair<char, Key>, 32> Ss3Finals = {{
-    {'A', Ext(Scan::Up)},   {'B', Ext(Scan::Down)},  {'C', Ext(Scan::Right)}, {'D', Ext(Scan::Left)},
-    {'H', Ext(Scan::Home)}, {'F', Ext(Scan::End)},   {'P', Ext(Scan::F1)},    {'Q', Ext(Scan::F2)},
-    {'R', Ext(Scan::F3)},   {'S', Ext(Scan::F4)},    {'a', Ext(Scan::Up)},    {'b', Ext(Scan::Down)},
-    {'c', Ext(Scan::Right)}, {'d', Ext(Scan::Left)}, {'M', Char('\r')},       {'X', Char('=')},
-    {'j', Char('*')},       {'k', Char('+')},        {'l', Char(',')},        {'m', Char('-')},
-    {'n', Char('.')},       {'o', Char('/')},        {'p', Char('0')},        {'q', Char('1')},
-    {'r', Char('2')},       {'s', Char('3')},        {'t', Char('4')},        {'u', Char('5')},
-    {'v', Char('6')},       {'w', Char('7')},        {'x', Char('8')},        {'y', Char('9')},
-}};
+// Built once: every decoder shares it.
+const Table& BuiltInForms() {
+  static const Table table = MakeBuiltInForms();
+  return table;
+}
+
+std::size_t LongestEntry(const Table& table) {
+  std::size_t longest = 0;
+  for (const auto& entry : table) longest = std::max(longest, entry.first.size());
+  return longest;
+}
+
+bool HasLongerEntry(const Table& table, std::string_view in) {
+  const auto next = table.lower_bound(in);
+  return next != table.end() && next->first.size() > in.size() && next->first.starts_with(in);
+}
 
 bool IsParameter(unsigned char b) { return b >= 0x30 && b <= 0x3F; }
 bool IsIntermediate(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
 bool IsFinal(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
 unsigned char At(std::string_view in, std::size_t i) { return static_cast<unsigned char>(in[i]); }
 
-int LeadingNumber(std::string_view params) {
+// The finals of the letter keys, whose modified forms are ESC [ 1 ; m X.
+constexpr std::string_view CsiLetters = "ABCDEFHPQRSZ";
+
+// A decimal number, or -1 for anything else (empty, another byte, too big).
+int Number(std::string_view digits) {
+  if (digits.empty() || digits.size() > 7) return -1;
   int n = 0;
-  for (char c : params) {
-    if (c < '0' || c > '9') break;
-    n = std::min(n * 10 + (c - '0'), 100000);
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
   }
   return n;
 }
 
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const std::size_t at = text.find(separator);
+    fields.push_back(text.substr(0, at));
+    if (at == std::string_view::npos) return fields;
+    text.remove_prefix(at + 1);
+  }
+}
+
+// A modifier parameter (1 + Shift 1 + Alt 2 + Ctrl 4 + Super 8 + Hyper 16 +
+// Meta 32 + Caps Lock 64 + Num Lock 128) → Mod bits, or -1 where it holds a
+// modifier the PC keyboard lacks. The locks change no code here.
+int ModifiersOf(std::string_view field) {
+  const std::string_view digits = Split(field, ':')[0];
+  if (digits.empty()) return 0;
+  const int value = Number(digits);
+  if (value < 1) return value == 0 ? 0 : -1;
+  const int bits = (value - 1) & ~(64 | 128);
+  return (bits & ~(Mod::Shift | Mod::Alt | Mod::Ctrl)) != 0 ? -1 : bits;
+}
+
+// The key numbers of the keyboard protocol beyond the characters.
+Press ProtocolPress(int code) {
+  switch (code) {
+    case 27: return P(Named::Escape);
+    case 13: return P(Named::Enter);
+    case 9: return P(Named::Tab);
+    case 8:
+    case 127: return P(Named::Backspace);
+    default: break;
+  }
+  // The keypad, sent apart from the main keys: what it types with Num Lock.
+  constexpr int KeypadZero = 57399, KeypadBegin = 57427;
+  if (code >= KeypadZero && code <= KeypadZero + 9) return C(static_cast<char32_t>('0' + code - KeypadZero));
+  constexpr std::pair<int, Press> Keypad[] = {
+      {57409, C('.')},           {57410, C('/')},           {57411, C('*')},          {57412, C('-')},
+      {57413, C('+')},           {57414, P(Named::Enter)},  {57415, C('=')},          {57416, C(',')},
+      {57417, P(Named::Left)},   {57418, P(Named::Right)},  {57419, P(Named::Up)},    {57420, P(Named::Down)},
+      {57421, P(Named::PageUp)}, {57422, P(Named::PageDown)}, {57423, P(Named::Home)}, {57424, P(Named::End)},
+      {57425, P(Named::Insert)}, {57426, P(Named::Delete)},
+  };
+  for (const auto& [number, press] : Keypad) {
+    if (number == code) return press;
+  }
+  // Other private-use numbers are keys the PC lacks (F13 …, media, lone
+  // modifiers, KeypadBegin); so are surrogates and control codes.
+  if (code <= KeypadBegin && code >= 57344) return P(Named::Nothing);
+  if (code < 0x20 || code >= 0xE000 || (code >= 0xD800 && code <= 0xDFFF) || code == 0x7F) return P(Named::Nothing);
+  return C(static_cast<char32_t>(code));
+}
+
 }  // namespace
 
+int EscapeTimeoutMs(const char* escdelay) {
+  if (escdelay == nullptr) return DefaultEscapeTimeoutMs;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(escdelay, &end, 0);
+  if (end == escdelay || *end != '\0' || errno == ERANGE || value < 0 || value > INT_MAX) return DefaultEscapeTimeoutMs;
+  return static_cast<int>(value);
+}
+
+std::vector<std::pair<std::string, Press>> TerminfoKeys(bool rxvtBlocks) {
+  std::vector<std::pair<std::string, Press>> keys = {
+      {"kcuu1", P(Named::Up)},       {"kcud1", P(Named::Down)},     {"kcub1", P(Named::Left)},
+      {"kcuf1", P(Named::Right)},    {"khome", P(Named::Home)},     {"kend", P(Named::End)},
+      {"kpp", P(Named::PageUp)},     {"knp", P(Named::PageDown)},   {"kich1", P(Named::Insert)},
+      {"kdch1", P(Named::Delete)},   {"kcbt", P(Named::Tab, Mod::Shift)}, {"kent", P(Named::Enter)},
+      {"kLFT", P(Named::Left, Mod::Shift)}, {"kRIT", P(Named::Right, Mod::Shift)},
+      {"kri", P(Named::Up, Mod::Shift)},    {"kind", P(Named::Down, Mod::Shift)},
+      {"kHOM", P(Named::Home, Mod::Shift)}, {"kEND", P(Named::End, Mod::Shift)},
+      {"kPRV", P(Named::PageUp, Mod::Shift)}, {"kNXT", P(Named::PageDown, Mod::Shift)},
+      {"kIC", P(Named::Insert, Mod::Shift)}, {"kDC", P(Named::Delete, Mod::Shift)},
+  };
+  const auto function = [](int n) { return static_cast<Named>(static_cast<int>(Named::F1) + n - 1); };
+  for (int n = 1; n <= 12; ++n) keys.emplace_back("kf" + std::to_string(n), P(function(n)));
+  if (rxvtBlocks) {
+    for (int n = 13; n <= 20; ++n) keys.emplace_back("kf" + std::to_string(n), P(function(n - 10), Mod::Shift));
+    for (int n = 21; n <= 22; ++n) keys.emplace_back("kf" + std::to_string(n), P(function(n - 10), Mod::Shift));
+    for (int n = 23; n <= 34; ++n) keys.emplace_back("kf" + std::to_string(n), P(function(n - 22), Mod::Ctrl));
+    for (int n = 35; n <= 44; ++n) {
+      keys.emplace_back("kf" + std::to_string(n), P(function(n - 32), Mod::Ctrl | Mod::Shift));
+    }
+  } else {
+    constexpr int Blocks[] = {Mod::Shift, Mod::Ctrl, Mod::Ctrl | Mod::Shift, Mod::Alt, Mod::Alt | Mod::Shift};
+    for (int n = 13; n <= 63; ++n) {
+      keys.emplace_back("kf" + std::to_string(n), P(function((n - 1) % 12 + 1), Blocks[(n - 13) / 12]));
+    }
+  }
+  return keys;
+}
+
 struct Decoder::Result {
-  Key key;
-  std::size_t consumed = 0;  // bytes taken from the input; 0 while pending
+  Key key;                   // when !isPress
+  Press press;               // when isPress
+  bool isPress = false;
+  bool pending = false;      // more may come
+  std::size_t consumed = 0;  // bytes taken from the input
   bool skipRest = false;     // what follows still belongs to a dropped sequence
+  bool skipReply = false;    // what follows still belongs to a query answer
+  bool reply = false;        // an answer to the keyboard protocol query
+  bool broken = false;       // bytes that are no UTF-8 character
 };
 
-void Decoder::AddSequence(std::string_view bytes, Key key) {
+namespace {
+
+using Result = Decoder::Result;
+Result Of(Key key, std::size_t consumed) { return Result{key, {}, false, false, consumed}; }
+Result Of(Press press, std::size_t consumed) { return Result{Dropped, press, true, false, consumed}; }
+Result Waiting() { return Result{Dropped, {}, false, true, 0}; }
+Result Broken(std::size_t consumed) {
+  Result r = Of(Refused, consumed);
+  r.broken = true;
+  return r;
+}
+
+}  // namespace
+
+Decoder::Decoder() {
+  static const std::size_t builtInLongest = LongestEntry(BuiltInForms());
+  longest_ = builtInLongest;
+}
+
+void Decoder::AddSequence(std::string_view bytes, Press press) {
   if (bytes.size() < 2 || bytes[0] != Esc) return;
-  sequences_.emplace_back(std::string(bytes), key);
+  terminal_[std::string(bytes)] = press;
+  longest_ = std::max(longest_, bytes.size());
+}
+
+// The terminal's own entries over the built-in ones: together, the table.
+const Press* Decoder::Find(std::string_view bytes) const {
+  if (const auto own = terminal_.find(bytes); own != terminal_.end()) return &own->second;
+  const Table& builtIn = BuiltInForms();
+  if (const auto found = builtIn.find(bytes); found != builtIn.end()) return &found->second;
+  return nullptr;
 }
 
 void Decoder::Feed(std::string_view bytes) { buffer_.append(bytes); }
@@ -119,7 +393,10 @@ void Decoder::Feed(std::string_view bytes) { buffer_.append(bytes); }
 void Decoder::Clear() {
   buffer_.clear();
   skippingSequence_ = false;
+  skippingReply_ = false;
 }
+
+bool Decoder::TakeProtocolReply() { return std::exchange(protocolReplied_, false); }
 
 Key Decoder::Next(bool escapeTimedOut) {
   while (!buffer_.empty()) {
@@ -133,6 +410,19 @@ Key Decoder::Next(bool escapeTimedOut) {
       buffer_.erase(0, n);
       continue;
     }
+    if (skippingReply_) {
+      // The rest of an answer is its parameters and its final, u or c; any
+      // other byte is a key again.
+      std::size_t n = 0;
+      while (n < buffer_.size() && IsParameter(At(buffer_, n))) ++n;
+      if (n < buffer_.size()) {
+        if (buffer_[n] == 'u') protocolReplied_ = true;
+        if (buffer_[n] == 'u' || buffer_[n] == 'c') ++n;
+        skippingReply_ = false;
+      }
+      buffer_.erase(0, n);
+      continue;
+    }
 
     const std::string_view in = buffer_;
     const unsigned char first = At(in, 0);
@@ -140,24 +430,80 @@ Key Decoder::Next(bool escapeTimedOut) {
     if (first == Esc) {
       r = DecodeEscape(in, escapeTimedOut);
     } else if (first < 0x20) {
-      r = {ControlKeys[first], 1};
+      r = Of(ControlKeys[first], 1);
     } else if (first == 0x7F) {
-      r = {Char('\b'), 1};  // the Backspace key of most terminals sends DEL
+      r = Of(Char('\b'), 1);  // the Backspace key of most terminals sends DEL
     } else if (first < 0x7F) {
-      r = {Char(first), 1};
+      r = Of(Char(first), 1);
     } else {
       r = DecodeUtf8(in, escapeTimedOut);
     }
-    if (r.key.kind == Kind::Pending) return Pending;
+    if (r.pending) return Key{Kind::Pending, 0};
     buffer_.erase(0, r.consumed);
     skippingSequence_ = r.skipRest;
-    if (r.key.kind != Kind::None) return r.key;
+    skippingReply_ = r.skipReply;
+    if (r.reply) protocolReplied_ = true;
+    const Key key = r.isPress ? PcKey(r.press) : r.key;
+    if (key.kind != Kind::None) return key;
   }
   return Key{};
 }
 
+Decoder::Result Decoder::Lookup(std::string_view base, int modifiers, std::size_t consumed) const {
+  const Press* found = Find(base);
+  if (found == nullptr || modifiers < 0) return Of(Dropped, consumed);
+  Press press = *found;
+  press.modifiers |= modifiers;
+  return Of(press, consumed);
+}
+
+// in starts with ESC.
+Decoder::Result Decoder::DecodeEscape(std::string_view in, bool timedOut) const {
+  // The table first: the longest entry the input starts with.
+  for (std::size_t length = std::min(in.size(), longest_); length >= 2; --length) {
+    if (const Press* found = Find(in.substr(0, length))) return Of(*found, length);
+  }
+  if (!timedOut && (HasLongerEntry(terminal_, in) || HasLongerEntry(BuiltInForms(), in))) return Waiting();
+
+  if (in.size() == 1) return timedOut ? Of(P(Named::Escape), 1) : Waiting();
+  const unsigned char second = At(in, 1);
+  if (second == '[') return DecodeCsi(in, timedOut);
+  if (second == 'O') return DecodeSs3(in, timedOut);
+  if (second == Esc) return DecodeAlt(in, timedOut);
+  // Alt with a key that sends a control byte: Enter, Tab and Backspace have
+  // PC codes; Alt+Ctrl+letter has none.
+  if (second < 0x20 || second == 0x7F) {
+    switch (second) {
+      case '\r': return Of(P(Named::Enter, Mod::Alt), 2);
+      case '\t': return Of(P(Named::Tab, Mod::Alt), 2);
+      case '\b':
+      case 0x7F: return Of(P(Named::Backspace, Mod::Alt), 2);
+      default: return Of(Dropped, 2);
+    }
+  }
+  if (second < 0x7F) return Of(C(second, Mod::Alt), 2);
+  // Alt with a character outside ASCII: no key, and none of its bytes.
+  // Broken UTF-8 after the Escape is refused as it is anywhere else.
+  const Result utf8 = DecodeUtf8(in.substr(1), timedOut);
+  if (utf8.pending) return utf8;
+  return Of(utf8.broken ? Refused : Dropped, 1 + utf8.consumed);
+}
+
+// in starts with ESC ESC: Alt before a key that starts with an Escape
+// (rxvt's Alt+arrows), or Alt+Escape. A third Escape, or anything after
+// the second that is no key (a query answer), leaves the first alone.
+Decoder::Result Decoder::DecodeAlt(std::string_view in, bool timedOut) const {
+  if (in.size() > 2 && At(in, 2) == Esc) return Of(P(Named::Escape), 1);
+  Result rest = DecodeEscape(in.substr(1), timedOut);
+  if (rest.pending) return rest;
+  if (!rest.isPress) return Of(P(Named::Escape), 1);
+  rest.press.modifiers |= Mod::Alt;
+  ++rest.consumed;
+  return rest;
+}
+
 // in starts with ESC [.
-Decoder::Result Decoder::DecodeCsi(std::string_view in, bool timedOut) {
+Decoder::Result Decoder::DecodeCsi(std::string_view in, bool timedOut) const {
   std::size_t i = 2;
   while (i < in.size() && IsParameter(At(in, i))) ++i;
   const std::string_view params = in.substr(2, i - 2);
@@ -171,78 +517,83 @@ Decoder::Result Decoder::DecodeCsi(std::string_view in, bool timedOut) {
   }
   // Too long to be a key: dropped with the rest of it, at the same byte
   // whether it came in one read or byte by byte.
-  if (i > MaxSequence) return {Dropped, MaxSequence + 1, true};
-  if (i == in.size()) return timedOut ? Result{Dropped, in.size()} : Result{Pending};
+  if (i > MaxSequence) return Result{Dropped, {}, false, false, MaxSequence + 1, true};
+  const bool answer = !params.empty() && params[0] == '?';
+  if (i == in.size()) {
+    if (!timedOut) return Waiting();
+    if (in.size() == 2) return Of(C('[', Mod::Alt), 2);
+    // An answer from the terminal cut by a slow link: its rest is skipped
+    // when it comes, never read as keys.
+    if (answer) return Result{Dropped, {}, false, false, in.size(), false, true};
+    return Of(Dropped, in.size());
+  }
   const unsigned char final = At(in, i);
-  if (!IsFinal(final) && !rxvtShift) return {Dropped, i};  // broken off: that byte is read afresh
+  if (!IsFinal(final) && !rxvtShift) {
+    // Broken off: that byte is read afresh.
+    return i == 2 ? Of(C('[', Mod::Alt), 2) : Of(Dropped, i);
+  }
   const bool intermediates = i > paramsEnd;
   const std::size_t length = i + 1;
 
   if (final == '[' && params.empty() && !intermediates) {
-    if (in.size() == length) return timedOut ? Result{Dropped, length} : Result{Pending};
-    const unsigned char letter = At(in, length);
-    if (auto key = Find(LinuxFunctionKeys, static_cast<char>(letter))) return {*key, length + 1};
-    return {Dropped, IsFinal(letter) ? length + 1 : length};
+    // The Linux console's ESC [ [ letter; the table has the ones it knows.
+    if (in.size() == length) return timedOut ? Of(Dropped, length) : Waiting();
+    return Of(Dropped, IsFinal(At(in, length)) ? length + 1 : length);
   }
-  // Private parameters (ESC [ < …, ESC [ ? …) and intermediates are
+  if (answer && final == 'u' && !intermediates) {
+    Result r = Of(Dropped, length);
+    r.reply = true;
+    return r;
+  }
+  // Other private parameters (ESC [ < …, ESC [ ? … c) and intermediates are
   // reports and mouse events, never keys.
-  if (intermediates || (!params.empty() && params[0] >= '<')) return {Dropped, length};
-  if (CsiNumberFinals.find(static_cast<char>(final)) != std::string_view::npos) {
-    if (auto key = Find(CsiNumbers, LeadingNumber(params))) return {*key, length};
-    return {Dropped, length};
+  if (intermediates || (!params.empty() && params[0] >= '<')) return Of(Dropped, length);
+
+  const std::vector<std::string_view> fields = Split(params, ';');
+  // The keyboard protocol's ESC [ code ; modifiers u, and xterm's
+  // ESC [ 27 ; modifiers ; code ~ (modifyOtherKeys).
+  const bool protocol = final == 'u' && fields.size() <= 3;
+  const bool otherKeys = final == '~' && fields.size() == 3 && fields[0] == "27";
+  if (protocol || otherKeys) {
+    const std::vector<std::string_view> code = Split(protocol ? fields[0] : fields[2], ':');
+    const std::string_view modifierField = fields.size() > 1 ? fields[1] : std::string_view();
+    const std::vector<std::string_view> event = Split(modifierField, ':');
+    const int number = Number(code[0]);
+    const int modifiers = ModifiersOf(modifierField);
+    if (number < 0 || modifiers < 0) return Of(Dropped, length);
+    if (event.size() > 1 && event[1] == "3") return Of(Dropped, length);  // a release
+    Press press = ProtocolPress(number);
+    press.modifiers |= modifiers;
+    return Of(press, length);
   }
-  // A letter key carries no parameter, a modifier alone, or 1 and the
-  // modifier; anything else (a cursor report "row;column R") is no key.
-  if (params.find(';') == std::string_view::npos || LeadingNumber(params) == 1) {
-    if (auto key = Find(CsiLetters, static_cast<char>(final))) return {*key, length};
+  // A modified key: the same key's plain form in the table, with the
+  // modifiers of the last parameter. A letter key carries 1 before them,
+  // or the modifiers alone; anything else before a letter is a report.
+  if (CsiLetters.find(static_cast<char>(final)) != std::string_view::npos && !fields[0].empty()) {
+    if (fields.size() > 2 || (fields.size() == 2 && fields[0] != "1")) return Of(Dropped, length);
+    return Lookup(std::string("\x1b[") + static_cast<char>(final), ModifiersOf(fields.back()), length);
   }
-  return {Dropped, length};
+  if (fields.size() == 2) {
+    return Lookup("\x1b[" + std::string(fields[0]) + static_cast<char>(final), ModifiersOf(fields[1]), length);
+  }
+  return Lookup(in.substr(0, length), 0, length);
 }
 
 // in starts with ESC O. Alone, that is Alt+Shift+O.
-Decoder::Result Decoder::DecodeSs3(std::string_view in, bool timedOut) {
-  const Key altO = Ext(AltLetters['O' - 'A']);
+Decoder::Result Decoder::DecodeSs3(std::string_view in, bool timedOut) const {
+  const Result altO = Of(C('O', Mod::Alt), 2);
   std::size_t i = 2;
   while (i < in.size() && IsParameter(At(in, i))) ++i;  // old xterms put a modifier here
-  if (i > MaxSequence) return {Dropped, MaxSequence + 1, true};
+  if (i > MaxSequence) return Result{Dropped, {}, false, false, MaxSequence + 1, true};
   if (i == in.size()) {
-    if (!timedOut) return {Pending};
-    return in.size() == 2 ? Result{altO, 2} : Result{Dropped, in.size()};
+    if (!timedOut) return Waiting();
+    return in.size() == 2 ? altO : Of(Dropped, in.size());
   }
   const unsigned char final = At(in, i);
-  if (!IsFinal(final)) return i == 2 ? Result{altO, 2} : Result{Dropped, i};
-  if (auto key = Find(Ss3Finals, static_cast<char>(final))) return {*key, i + 1};
-  return {Dropped, i + 1};
-}
-
-// in starts with ESC.
-Decoder::Result Decoder::DecodeEscape(std::string_view in, bool timedOut) const {
-  // The terminal's own strings first, the longest that matches.
-  std::size_t best = 0;
-  Key bestKey;
-  bool longerMayCome = false;
-  for (const auto& [bytes, key] : sequences_) {
-    if (in.starts_with(bytes) && bytes.size() > best) {
-      best = bytes.size();
-      bestKey = key;
-    } else if (bytes.size() > in.size() && bytes.starts_with(in)) {
-      longerMayCome = true;
-    }
-  }
-  if (best > 0) return {bestKey, best};
-  if (longerMayCome && !timedOut) return {Pending};
-
-  if (in.size() == 1) return timedOut ? Result{Char(Esc), 1} : Result{Pending};
-  const unsigned char second = At(in, 1);
-  if (second == '[') return DecodeCsi(in, timedOut);
-  if (second == 'O') return DecodeSs3(in, timedOut);
-  // Alt+letter: the terminal sends Escape before the letter.
-  if ((second >= 'A' && second <= 'Z') || (second >= 'a' && second <= 'z')) {
-    return {Ext(AltLetters[static_cast<std::size_t>((second | 0x20) - 'a')]), 2};
-  }
-  // Anything else after an Escape, a second Escape included, is a key of
-  // its own: the first Escape stands alone.
-  return {Char(Esc), 1};
+  if (!IsFinal(final)) return i == 2 ? altO : Of(Dropped, i);
+  const std::vector<std::string_view> fields = Split(in.substr(2, i - 2), ';');
+  const int modifiers = i == 2 ? 0 : ModifiersOf(fields.back());
+  return Lookup(std::string("\x1bO") + static_cast<char>(final), modifiers, i + 1);
 }
 
 // in starts with a byte above 0x7F.
@@ -269,23 +620,23 @@ Decoder::Result Decoder::DecodeUtf8(std::string_view in, bool timedOut) {
     // for it and the continuation bytes that follow it.
     std::size_t n = 1;
     while (n < 4 && n < in.size() && (At(in, n) & 0xC0) == 0x80) ++n;
-    return {Refused, n};
+    return Broken(n);
   }
   bool malformed = false;
   for (std::size_t i = 1; i < length; ++i) {
-    if (i == in.size()) return timedOut ? Result{Refused, i} : Result{Pending};
+    if (i == in.size()) return timedOut ? Broken(i) : Waiting();
     const unsigned char b = At(in, i);
-    if ((b & 0xC0) != 0x80) return {Refused, i};  // truncated: b starts afresh
+    if ((b & 0xC0) != 0x80) return Broken(i);  // truncated: b starts afresh
     if (i == 1 && (b < low || b > high)) malformed = true;      // over-long, surrogate, too large
     c = (c << 6) | (b & 0x3F);
   }
-  if (malformed) return {Refused, length};
+  if (malformed) return Broken(length);
   // The glyphs of the control range (☺ … ▼) stand for bytes that are keys
   // of their own here: a pasted ♪ must not act as Enter, nor ← as Escape.
   if (auto byte = Codepage::FromUnicode(c); byte && static_cast<unsigned char>(*byte) >= 0x20) {
-    return {Char(*byte), length};
+    return Of(Char(static_cast<unsigned char>(*byte)), length);
   }
-  return {Refused, length};
+  return Of(Refused, length);
 }
 
 }  // namespace KeyDecoder

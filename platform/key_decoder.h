@@ -5,23 +5,42 @@
 // the last bytes arrived. Nothing here reads a clock or a file descriptor,
 // so a test drives it with byte chunks and timeouts alone.
 //
+// How a key is read: one table holds every escape sequence known whole —
+// the built-in forms of xterm, rxvt and the Linux console, and the
+// terminal's own strings from terminfo, which win where both name the same
+// bytes — and one matcher takes the longest entry the input starts with.
+// What the table cannot list is parsed: a modifier parameter (ESC [ 1 ; 5 C
+// is the table's ESC [ C with Ctrl), the keyboard protocol's ESC [ code ;
+// modifiers u, xterm's ESC [ 27 ; modifiers ; code ~, and an Escape in front
+// of a key (Alt). Every key so read is a press — a named key or a character,
+// and its Shift, Alt and Ctrl — and one table turns it into the codes of the
+// enhanced PC keyboard.
+//
 // What comes out:
 //   - printable ASCII as itself; a UTF-8 character code page 437 has as its
 //     byte, but for the glyphs of its control range (☺ … ▼), whose bytes
 //     are keys of their own; anything else (a character it lacks, invalid,
-//     over-long or truncated UTF-8) is Refused, and the console answers
-//     with its short tone;
+//     over-long or truncated UTF-8) is Refused;
 //   - control bytes as the DOS keyboard gives them: Ctrl-A … Ctrl-Z as 1 … 26,
 //     Enter (CR) as 13, Ctrl-J (LF) as 10 — raw input keeps the two apart, as
 //     DOS did —, Backspace as 8 whether the terminal sends DEL or ^H, Ctrl-C
 //     as the break, Ctrl-@ as the extended key 3;
-//   - Escape as 27 once the timeout has run out with nothing after it;
-//   - cursor, editing and function keys, and Alt+letter, as extended keys:
-//     the DOS scan code, which the console hands out after a 0. Modifiers
-//     are ignored: Ctrl+Right is Right.
-// An escape sequence that is not understood is dropped whole.
+//   - Escape as 27 once the timeout has run out with nothing after it, or at
+//     once when the keyboard protocol sends it as ESC [ 27 u;
+//   - cursor, editing and function keys, with or without Shift, Ctrl and
+//     Alt, and Alt+character, as extended keys: the PC scan code, which the
+//     console hands out after a 0. Shift alone on a cursor or editing key is
+//     the plain key; of two or more modifiers Alt counts first, then Ctrl,
+//     then Shift. A combination the PC keyboard has no code for (Alt+Ctrl+
+//     letter, Alt with a character outside ASCII, Super) is no key at all.
+// The terminal's answers to the keyboard protocol query (ESC [ ? flags u)
+// and to the device attributes request (ESC [ ? … c) are never keys; the
+// first is noted for TakeProtocolReply. Any other escape sequence that is
+// not understood is dropped whole.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,9 +52,15 @@ namespace KeyDecoder {
 // last byte. A lone Escape is acted on this long after it was pressed; a
 // key whose bytes a slow link splits a few milliseconds apart still reads
 // as one key.
-inline constexpr int EscapeTimeoutMs = 8;
+inline constexpr int DefaultEscapeTimeoutMs = 8;
 
-// DOS scan codes of the extended keys.
+// The Escape timeout for a value of ESCDELAY, read as curses reads it: a
+// whole number of milliseconds, 0 or more (decimal, or 0x… and 0… as C
+// writes them); anything else, or no value, leaves the default.
+int EscapeTimeoutMs(const char* escdelay);
+
+// DOS scan codes of the extended keys (the plain ones; the modified ones
+// follow from the key and its modifiers).
 namespace Scan {
 inline constexpr int CtrlAt = 3, BackTab = 15;
 inline constexpr int F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66, F9 = 67, F10 = 68;
@@ -57,12 +82,41 @@ struct Key {
   bool operator==(const Key&) const = default;
 };
 
+// A key as the terminal names it, before the PC keyboard's code is chosen.
+enum class Named : std::uint8_t {
+  Character,  // Press::character holds it
+  Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  Tab, Enter, Escape, Backspace,
+  Nothing,  // a key the PC keyboard lacks (the keypad's centre, F13 …)
+};
+
+namespace Mod {
+inline constexpr int Shift = 1, Alt = 2, Ctrl = 4;
+}
+
+struct Press {
+  Named name = Named::Nothing;
+  char32_t character = 0;  // for Named::Character: a Unicode character
+  int modifiers = 0;       // Mod bits
+  bool operator==(const Press&) const = default;
+};
+
+// The terminfo capabilities that name key strings, and the press each
+// stands for. Past F12, terminfo numbers the modified function keys in
+// blocks: twelve to a block (Shift, Ctrl, Ctrl+Shift, Alt, Alt+Shift) as
+// xterm and the Linux console do, or ten as rxvt does (its Shift+F1 and
+// Shift+F2 are its F11 and F12, which stay F11 and F12).
+std::vector<std::pair<std::string, Press>> TerminfoKeys(bool rxvtBlocks);
+
 class Decoder {
  public:
-  // Adds a terminal's own string for a key (from its terminfo entry). It is
-  // matched before the built-in forms; only strings starting with Escape
-  // are taken, since the plain bytes keep their meaning above.
-  void AddSequence(std::string_view bytes, Key key);
+  Decoder();
+
+  // Adds a terminal's own string for a key (from its terminfo entry). It
+  // overrides a built-in form of the same bytes; only strings starting with
+  // Escape are taken, since the plain bytes keep their meaning above.
+  void AddSequence(std::string_view bytes, Press press);
 
   void Feed(std::string_view bytes);
 
@@ -71,19 +125,34 @@ class Decoder {
   // character refused, a truncated sequence dropped).
   Key Next(bool escapeTimedOut = false);
 
+  // True once for each answer to the keyboard protocol query read since the
+  // last call: the terminal speaks the protocol.
+  bool TakeProtocolReply();
+
   // Forgets everything fed and not yet taken.
   void Clear();
 
- private:
+ // One step of decoding: what the private helpers return to Next.
   struct Result;
+
+ private:
   Result DecodeEscape(std::string_view in, bool timedOut) const;
-  static Result DecodeCsi(std::string_view in, bool timedOut);
-  static Result DecodeSs3(std::string_view in, bool timedOut);
+  Result DecodeCsi(std::string_view in, bool timedOut) const;
+  Result DecodeSs3(std::string_view in, bool timedOut) const;
+  Result DecodeAlt(std::string_view in, bool timedOut) const;
+  Result Lookup(std::string_view base, int modifiers, std::size_t consumed) const;
   static Result DecodeUtf8(std::string_view in, bool timedOut);
 
   std::string buffer_;
-  std::vector<std::pair<std::string, Key>> sequences_;
+  const Press* Find(std::string_view bytes) const;
+
+  // The terminal's own strings; the built-in forms are one table shared
+  // by every decoder, below these.
+  std::map<std::string, Press, std::less<>> terminal_;
+  std::size_t longest_ = 0;  // the longest entry in either
   bool skippingSequence_ = false;  // inside an over-long sequence being dropped
+  bool skippingReply_ = false;     // inside a query answer cut by the timeout
+  bool protocolReplied_ = false;
 };
 
 }  // namespace KeyDecoder

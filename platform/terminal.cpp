@@ -72,35 +72,11 @@ void CatchSignals() {
 }
 
 // ---------------------------------------------------------------------------
-// Terminfo.
+// Key strings from terminfo.
 
-// The terminal's own strings for the keys the console knows.
-constexpr std::pair<const char*, Key> TerminfoKeys[] = {
-    {"kcuu1", {Key::Kind::Extended, KeyDecoder::Scan::Up}},
-    {"kcud1", {Key::Kind::Extended, KeyDecoder::Scan::Down}},
-    {"kcub1", {Key::Kind::Extended, KeyDecoder::Scan::Left}},
-    {"kcuf1", {Key::Kind::Extended, KeyDecoder::Scan::Right}},
-    {"khome", {Key::Kind::Extended, KeyDecoder::Scan::Home}},
-    {"kend", {Key::Kind::Extended, KeyDecoder::Scan::End}},
-    {"kpp", {Key::Kind::Extended, KeyDecoder::Scan::PageUp}},
-    {"knp", {Key::Kind::Extended, KeyDecoder::Scan::PageDown}},
-    {"kich1", {Key::Kind::Extended, KeyDecoder::Scan::Insert}},
-    {"kdch1", {Key::Kind::Extended, KeyDecoder::Scan::Delete}},
-    {"kcbt", {Key::Kind::Extended, KeyDecoder::Scan::BackTab}},
-    {"kf1", {Key::Kind::Extended, KeyDecoder::Scan::F1}},
-    {"kf2", {Key::Kind::Extended, KeyDecoder::Scan::F2}},
-    {"kf3", {Key::Kind::Extended, KeyDecoder::Scan::F3}},
-    {"kf4", {Key::Kind::Extended, KeyDecoder::Scan::F4}},
-    {"kf5", {Key::Kind::Extended, KeyDecoder::Scan::F5}},
-    {"kf6", {Key::Kind::Extended, KeyDecoder::Scan::F6}},
-    {"kf7", {Key::Kind::Extended, KeyDecoder::Scan::F7}},
-    {"kf8", {Key::Kind::Extended, KeyDecoder::Scan::F8}},
-    {"kf9", {Key::Kind::Extended, KeyDecoder::Scan::F9}},
-    {"kf10", {Key::Kind::Extended, KeyDecoder::Scan::F10}},
-    {"kf11", {Key::Kind::Extended, KeyDecoder::Scan::F11}},
-    {"kf12", {Key::Kind::Extended, KeyDecoder::Scan::F12}},
-    {"kent", {Key::Kind::Char, '\r'}},
-};
+// Whether the entry numbers its function keys past F12 as rxvt does: its
+// own Shift forms end in '$'.
+bool RxvtFunctionBlocks() { return TerminalCapabilities::String("kDC").ends_with('$'); }
 
 // ---------------------------------------------------------------------------
 // The backend.
@@ -110,7 +86,7 @@ class TerminalBackend final : public Console::Backend {
   explicit TerminalBackend(ScreenWriter::Capabilities caps)
       : writer_(caps), keypadOn_(std::move(caps.keypadOn)), keypadOff_(std::move(caps.keypadOff)) {}
 
-  void AddKey(const std::string& bytes, Key key) { decoder_.AddSequence(bytes, key); }
+  void AddKey(const std::string& bytes, KeyDecoder::Press press) { decoder_.AddSequence(bytes, press); }
 
   // Raw mode, keypad and margins; then the size, which may call for the
   // notice at once.
@@ -150,7 +126,7 @@ class TerminalBackend final : public Console::Backend {
           Bell();  // the console's short tone; nothing is stored
           break;
         case Key::Kind::Pending:
-          Await(KeyDecoder::EscapeTimeoutMs);
+          Await(escapeTimeoutMs_);
           break;
         case Key::Kind::None:
           Await(-1);
@@ -415,6 +391,8 @@ class TerminalBackend final : public Console::Backend {
   std::string startBytes_;  // keypad and margins, to go out with the next bytes
   std::optional<Key> lookahead_;
   int pendingScan_ = -1;
+  // ESCDELAY, as curses programs read it, for slow links.
+  int escapeTimeoutMs_ = KeyDecoder::EscapeTimeoutMs(std::getenv("ESCDELAY"));
   Console::Screen last_{};
 };
 
@@ -453,7 +431,9 @@ Console::Backend& Open() {
 
   static TerminalBackend backend(std::move(caps));
   if (known) {
-    for (const auto& [name, key] : TerminfoKeys) backend.AddKey(TerminalCapabilities::String(name), key);
+    for (const auto& [name, press] : KeyDecoder::TerminfoKeys(RxvtFunctionBlocks())) {
+      backend.AddKey(TerminalCapabilities::String(name.c_str()), press);
+    }
   }
   CatchSignals();
   active = &backend;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -87,9 +89,29 @@ INSTANTIATE_TEST_SUITE_P(
         Read("F1ToF4", E + "OP" + E + "OQ" + E + "OR" + E + "OS", {0, F1, 0, F2, 0, F3, 0, F4}),
         Read("F5ToF12", E + "[15~" + E + "[17~" + E + "[18~" + E + "[19~" + E + "[20~" + E + "[21~" + E + "[23~" + E + "[24~",
              {0, F5, 0, F6, 0, F7, 0, F8, 0, F9, 0, F10, 0, F11, 0, F12}),
-        Read("ModifiersIgnored", E + "[1;5C" + E + "[1;2A" + E + "[3;5~" + E + "[1;2P" + E + "[15;3~" + E + "[24;8~",
-             {0, Right, 0, Up, 0, Delete, 0, F1, 0, F5, 0, F12}),
         Read("ShiftTab", E + "[Z", {0, BackTab}),
+        Read("ShiftAloneGivesThePlainKey", E + "[1;2A" + E + "[1;2H" + E + "[3;2~" + E + "[6;2~",
+             {0, Up, 0, Home, 0, Delete, 0, PageDown}),
+        Read("CtrlCursorAndEditingKeys",
+             E + "[1;5D" + E + "[1;5C" + E + "[1;5F" + E + "[6;5~" + E + "[1;5H" + E + "[5;5~" + E + "[1;5A" + E +
+                 "[1;5B" + E + "[2;5~" + E + "[3;5~",
+             {0, 115, 0, 116, 0, 117, 0, 118, 0, 119, 0, 132, 0, 141, 0, 145, 0, 146, 0, 147}),
+        Read("AltCursorAndEditingKeys",
+             E + "[1;3H" + E + "[1;3A" + E + "[5;3~" + E + "[1;3D" + E + "[1;3C" + E + "[1;3F" + E + "[1;3B" + E +
+                 "[6;3~" + E + "[2;3~" + E + "[3;3~",
+             {0, 151, 0, 152, 0, 153, 0, 155, 0, 157, 0, 159, 0, 160, 0, 161, 0, 162, 0, 163}),
+        Read("ShiftCtrlAltFunctionKeys", E + "[1;2P" + E + "[21;2~" + E + "[1;5P" + E + "[21;5~" + E + "[1;3P" + E + "[21;3~",
+             {0, 84, 0, 93, 0, 94, 0, 103, 0, 104, 0, 113}),
+        Read("ModifiedF11AndF12", E + "[23;2~" + E + "[24;2~" + E + "[23;5~" + E + "[24;5~" + E + "[23;3~" + E + "[24;3~",
+             {0, 135, 0, 136, 0, 137, 0, 138, 0, 139, 0, 140}),
+        // Alt before Ctrl before Shift.
+        Read("TwoOrMoreModifiers", E + "[1;7C" + E + "[1;6C" + E + "[1;4P" + E + "[15;8~" + E + "[1;6Q",
+             {0, 157, 0, 116, 0, 104, 0, 108, 0, 95}),
+        Read("LockModifiersChangeNothing", E + "[1;69C" + E + "[1;129A", {0, 116, 0, Up}),
+        Read("SuperAndMetaHaveNoPcCode", E + "[1;9C" + E + "[1;33A" + "x", {'x'}),
+        Read("OldXtermSs3Modifier", E + "O5C" + E + "O2P", {0, 116, 0, 84}),
+        Read("ModifyOtherKeys", E + "[27;5;9~" + E + "[27;3;49~" + E + "[27;5;99~" + E + "[27;2;9~",
+             {0, 148, 0, 120, Break, 0, BackTab}),
         Read("KeypadApplicationMode", E + "OM" + E + "Op" + E + "Ok" + E + "Oy", {13, '0', '+', '9'})),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -98,9 +120,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Read("RxvtHomeEnd", E + "[7~" + E + "[8~", {0, Home, 0, End}),
         Read("Vt220FunctionKeys", E + "[11~" + E + "[12~" + E + "[13~" + E + "[14~", {0, F1, 0, F2, 0, F3, 0, F4}),
-        Read("RxvtShiftArrows", E + "[a" + E + "[b" + E + "[c" + E + "[d", {0, Up, 0, Down, 0, Right, 0, Left}),
-        Read("RxvtCtrlArrows", E + "Oa" + E + "Od", {0, Up, 0, Left}),
-        Read("RxvtModifiedEditingKeys", E + "[5^" + E + "[3$" + E + "[2@", {0, PageUp, 0, Delete, 0, Insert}),
+        Read("RxvtShiftArrowsArePlain", E + "[a" + E + "[b" + E + "[c" + E + "[d", {0, Up, 0, Down, 0, Right, 0, Left}),
+        Read("RxvtCtrlArrows", E + "Oa" + E + "Ob" + E + "Oc" + E + "Od", {0, 141, 0, 145, 0, 116, 0, 115}),
+        Read("RxvtCtrlKeys", E + "[5^" + E + "[6^" + E + "[7^" + E + "[8^" + E + "[2^" + E + "[3^",
+             {0, 132, 0, 118, 0, 119, 0, 117, 0, 146, 0, 147}),
+        Read("RxvtShiftKeysArePlain", E + "[3$" + E + "[2$" + E + "[7$", {0, Delete, 0, Insert, 0, Home}),
+        Read("RxvtCtrlShiftCountsAsCtrl", E + "[2@" + E + "[5@", {0, 146, 0, 132}),
+        Read("RxvtFunctionKeys", E + "[11^" + E + "[21^" + E + "[23^" + E + "[23$" + E + "[24$" + E + "[25^",
+             {0, 94, 0, 103, 0, 137, 0, 135, 0, 136, 0, 96}),
+        Read("RxvtAltIsAnEscapeFirst", E + E + "[A" + E + E + "[d" + E + E + "[11~" + E + E + "Oc",
+             {0, 152, 0, 155, 0, 104, 0, 157}),
         Read("LinuxF1ToF5", E + "[[A" + E + "[[B" + E + "[[C" + E + "[[D" + E + "[[E", {0, F1, 0, F2, 0, F3, 0, F4, 0, F5}),
         Read("LinuxHomeEnd", E + "[1~" + E + "[4~", {0, Home, 0, End})),
     [](const auto& info) { return std::string(info.param.name); });
@@ -131,10 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"LoneEscapeAfterTheTimeout", {{E, true}}, {27}},
         Case{"LoneEscapeWaitsForTheTimeout", {{E, false}}, {}},
-        Case{"EscapeEscape", {{E + E, true}}, {27, 27}},
-        Case{"EscapeThenArrow", {{E + E + "[A", true}}, {27, 0, Up}},
+        Case{"EscapeEscapeIsAltEscape", {{E + E, true}}, {0, 1}},
+        Case{"ThreeEscapes", {{E + E + E, true}}, {27, 0, 1}},
+        Case{"EscapesApartAreEscapes", {{E, true}, {E, true}}, {27, 27}},
         Case{"SplitAfterEscape", {{E, false}, {"[A", true}}, {0, Up}},
-        Case{"SplitInsideParameters", {{E + "[1;", false}, {"5C", true}}, {0, Right}},
+        Case{"SplitInsideParameters", {{E + "[1;", false}, {"3C", true}}, {0, 157}},
         Case{"SplitSs3", {{E + "O", false}, {"P", true}}, {0, F1}},
         Case{"SplitLinuxFunctionKey", {{E + "[[", false}, {"C", true}}, {0, F3}},
         Case{"SplitUtf8", {{"\xe2", false}, {"\x94\x80", true}}, {0xC4}},
@@ -142,7 +172,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AltLetters", {{E + "q" + E + "p" + E + "A" + E + "l" + E + "z" + E + "m", true}},
              {0, 16, 0, 25, 0, 30, 0, 38, 0, 44, 0, 50}},
         Case{"AltShiftOIsEscapeOAlone", {{E + "O", true}}, {0, 24}},
-        Case{"EscapeBeforeADigit", {{E + "1", true}}, {27, '1'}}),
+        Case{"AltBracketIsEscapeBracketAlone", {{E + "[", true}}, {0, 26}},
+        Case{"AltBracketThenAControl", {{E + "[\x01", true}}, {0, 26, 1}},
+        Case{"AltDigits", {{E + "1" + E + "9" + E + "0" + E + "-" + E + "=", true}}, {0, 120, 0, 128, 0, 129, 0, 130, 0, 131}},
+        // Upper and lower case alike, and a shifted symbol as the key that bears it.
+        Case{"AltIgnoresShift", {{E + "Q" + E + "!" + E + "_" + E + "+" + E + "{" + E + "?" + E + "~", true}},
+             {0, 16, 0, 120, 0, 130, 0, 131, 0, 26, 0, 53, 0, 41}},
+        Case{"AltSymbols",
+             {{E + "]" + E + ";" + E + "'" + E + "`" + E + "\\" + E + "," + E + "." + E + "/", true}},
+             {0, 27, 0, 39, 0, 40, 0, 41, 0, 43, 0, 51, 0, 52, 0, 53}},
+        Case{"AltEnterTabBackspace", {{E + "\r" + E + "\t" + E + "\x7f" + E + "\b", true}}, {0, 28, 0, 165, 0, 14, 0, 14}},
+        Case{"AltSpaceIsABlank", {{E + " ", true}}, {' '}},
+        Case{"AltCtrlLetterIsNoKey", {{E + "\x01" + E + "\x03" + "k", true}}, {'k'}},
+        Case{"AltOutsideAsciiIsNoKey", {{E + "é" + E + "€" + "k", true}}, {'k'}},
+        Case{"AltSplitUtf8IsNoKey", {{E + "\xc3", false}, {"\xa9k", true}}, {'k'}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,19 +196,130 @@ INSTANTIATE_TEST_SUITE_P(
         Read("UnknownFinal", E + "[1;5Yx" + E + "Ozy", {'x', 'y'}),
         Read("MouseAndReports", E + "[<0;10;5M" + E + "[?1;2c" + E + "[12;40R" + E + "[ q!", {'!'}),
         Read("IncompleteCsiAfterTheTimeout", E + "[1;", {}),
-        Read("BareCsiAfterTheTimeout", E + "[", {}),
+
         Read("BrokenByAControl", E + "[1\x01", {1}),
         Read("BrokenByAnEscape", E + "[1" + E + "[B", {0, Down}),
         Case{"OverLong", {{E + "[" + std::string(70, '1'), false}, {"2;3~z", true}}, {'z'}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(KeyDecoder, TerminfoStringsAreMatchedFirstAndMayBeSplit) {
+INSTANTIATE_TEST_SUITE_P(
+    KeyboardProtocol, KeyTable,
+    ::testing::Values(
+        Case{"EscapeAtOnce", {{E + "[27u", false}}, {27}},
+        Read("AltCharacters", E + "[49;3u" + E + "[113;3u" + E + "[49;4u" + E + "[47;3u", {0, 120, 0, 16, 0, 120, 0, 53}),
+        Read("CtrlLettersAndTheBreak", E + "[97;5u" + E + "[122;5u" + E + "[99;5u", {1, 26, Break}),
+        Read("CtrlShiftLetterIsCtrlLetter", E + "[98;6u", {2}),
+        Read("CtrlSymbols", E + "[91;5u" + E + "[93;5u" + E + "[92;5u" + E + "[54;5u" + E + "[45;5u" + E + "[50;5u",
+             {27, 29, 28, 30, 31, 0, 3}),
+        Read("CtrlWithoutAPcCode", E + "[49;5u" + E + "[59;5u" + "x", {'x'}),
+        Read("AltCtrlLetterIsNoKey", E + "[97;7u" + "x", {'x'}),
+        Read("ModifiedSpecialKeys",
+             E + "[27;3u" + E + "[13;3u" + E + "[9;3u" + E + "[127;3u" + E + "[9;5u" + E + "[13;5u" + E + "[127;5u" + E +
+                 "[9;2u",
+             {0, 1, 0, 28, 0, 165, 0, 14, 0, 148, 10, 127, 0, BackTab}),
+        Read("PlainAndShiftedCharacters", E + "[97u" + E + "[97;2u" + E + "[49;2u" + E + "[233u", {'a', 'A', '!', 0x82}),
+        Read("Keypad", E + "[57399u" + E + "[57408u" + E + "[57413u" + E + "[57414u" + E + "[57417;5u" + E + "[57427u",
+             {'0', '9', '+', 13, 0, 115}),
+        Read("KeysThePcLacks", E + "[57376u" + E + "[57441;2u" + E + "[1114112u" + "x", {'x'}),
+        Read("ReleaseIsNoKeyRepeatIs", E + "[97;1:3u" + E + "[97;1:2u" + E + "[97;1:1u", {'a', 'a'}),
+        // Cursor and function keys keep their legacy forms under the protocol.
+        Read("LegacyFormsStillRead", E + "[1;5C" + E + "[1;2P" + E + "OP\x03", {0, 116, 0, 84, 0, F1, Break})),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A slow link cuts a key anywhere; each must still read as one key.
+INSTANTIATE_TEST_SUITE_P(
+    SplitReads, KeyTable,
+    ::testing::Values(
+        Case{"AltDigitSplit", {{E, false}, {"1", true}}, {0, 120}},
+        Case{"CtrlRightSplit", {{E + "[1", false}, {";5", false}, {"C", true}}, {0, 116}},
+        Case{"ShiftF1Split", {{E + "[1;", false}, {"2P", true}}, {0, 84}},
+        Case{"ProtocolKeySplit", {{E + "[4", false}, {"9;3", false}, {"u", true}}, {0, 120}},
+        Case{"RxvtAltSplit", {{E, false}, {E, false}, {"[", false}, {"A", true}}, {0, 152}},
+        Case{"ModifyOtherKeysSplit", {{E + "[27;5;", false}, {"9~", true}}, {0, 148}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The answers to the two start-up queries come among keys, whole or cut;
+// they are never keys themselves.
+INSTANTIATE_TEST_SUITE_P(
+    QueryAnswers, KeyTable,
+    ::testing::Values(
+        Read("AnswersBetweenKeys", "a" + E + "[?1u" + "b" + E + "[?62;22c" + "c", {'a', 'b', 'c'}),
+        Read("AnswerRightAfterAnEscape", E + E + "[?0u" + E + "[?65;1;9c", {27}),
+        Case{"AnswerSplitWithinTheTimeout", {{E + "[?", false}, {"1", false}, {"u", true}}, {}},
+        Case{"AnswerCutByTheTimeout", {{E + "[?6", true}, {"2;22c", true}, {"x", true}}, {'x'}},
+        Case{"AnswerCutRightAfterTheMark", {{"k" + E + "[?", true}, {"0u", true}}, {'k'}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyDecoder, NotesEachKeyboardProtocolAnswerOnce) {
   Decoder decoder;
-  decoder.AddSequence(E + "[25~", Key{Key::Kind::Extended, F3});   // rxvt's Shift+F3
-  decoder.AddSequence(E + "[11~", Key{Key::Kind::Extended, F11});  // overrides the built-in F1
-  decoder.AddSequence("\x7f", Key{Key::Kind::Char, 127});          // plain bytes keep their meaning
-  EXPECT_EQ(Decode(decoder, {{E + "[2", false}, {"5~", false}, {E + "[11~\x7f", true}}),
-            (std::vector<int>{0, F3, 0, F11, 8}));
+  decoder.Feed(E + "[?62;c" + "x");
+  EXPECT_EQ(decoder.Next(), (Key{Key::Kind::Char, 'x'}));
+  EXPECT_FALSE(decoder.TakeProtocolReply()) << "device attributes alone";
+  for (const auto& pieces : std::vector<std::vector<std::string>>{{E + "[?1u"}, {E + "[?", "1u"}}) {
+    for (const std::string& piece : pieces) {
+      decoder.Feed(piece);
+      decoder.Next(true);
+    }
+    EXPECT_TRUE(decoder.TakeProtocolReply());
+    EXPECT_FALSE(decoder.TakeProtocolReply());
+  }
+}
+
+TEST(KeyDecoder, TerminfoStringsOverrideBuiltInFormsAndMayBeSplit) {
+  using KeyDecoder::Named;
+  using KeyDecoder::Press;
+  Decoder decoder;
+  decoder.AddSequence(E + "[25~", Press{Named::F3, 0, KeyDecoder::Mod::Shift});  // rxvt's Shift+F3
+  decoder.AddSequence(E + "[11~", Press{Named::F11});                            // overrides the built-in F1
+  decoder.AddSequence("\x7f", Press{Named::Character, 127});                      // plain bytes keep their meaning
+  // Alt before a terminfo string, too.
+  EXPECT_EQ(Decode(decoder, {{E + "[2", false}, {"5~", false}, {E + "[11~\x7f", false}, {E + E + "[25~", true}}),
+            (std::vector<int>{0, 86, 0, F11, 8, 0, 106}));
+}
+
+TEST(KeyDecoder, TerminfoFunctionKeyBlocks) {
+  using KeyDecoder::Named;
+  using KeyDecoder::Press;
+  namespace Mod = KeyDecoder::Mod;
+  struct Expect {
+    const char* name;
+    Press xterm, rxvt;
+  };
+  const Expect expected[] = {
+      {"kf12", {Named::F12}, {Named::F12}},
+      {"kf13", {Named::F1, 0, Mod::Shift}, {Named::F3, 0, Mod::Shift}},
+      {"kf22", {Named::F10, 0, Mod::Shift}, {Named::F12, 0, Mod::Shift}},
+      {"kf25", {Named::F1, 0, Mod::Ctrl}, {Named::F3, 0, Mod::Ctrl}},
+      {"kf37", {Named::F1, 0, Mod::Ctrl | Mod::Shift}, {Named::F5, 0, Mod::Ctrl | Mod::Shift}},
+      {"kf49", {Named::F1, 0, Mod::Alt}, {}},
+      {"kf63", {Named::F3, 0, Mod::Alt | Mod::Shift}, {}},
+  };
+  for (bool rxvt : {false, true}) {
+    const auto keys = KeyDecoder::TerminfoKeys(rxvt);
+    for (const Expect& e : expected) {
+      const auto found = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == e.name; });
+      const Press want = rxvt ? e.rxvt : e.xterm;
+      if (want.name == Named::Nothing) {
+        EXPECT_EQ(found, keys.end()) << e.name << (rxvt ? " rxvt" : " xterm");
+      } else {
+        ASSERT_NE(found, keys.end()) << e.name;
+        EXPECT_EQ(found->second, want) << e.name << (rxvt ? " rxvt" : " xterm");
+      }
+    }
+    // rxvt's F11 and F12 are also its Shift+F1 and F2: they stay F11 and F12.
+    EXPECT_EQ(std::count_if(keys.begin(), keys.end(), [](const auto& k) { return k.first == "kf11"; }), 1);
+  }
+}
+
+TEST(KeyDecoder, EscapeTimeoutFromEscdelay) {
+  using KeyDecoder::DefaultEscapeTimeoutMs;
+  const std::pair<const char*, int> cases[] = {
+      {nullptr, DefaultEscapeTimeoutMs}, {"", DefaultEscapeTimeoutMs}, {"25", 25},   {"0", 0},
+      {"0x10", 16},                      {"010", 8},                   {" 40", 40},  {"+7", 7},
+      {"-1", DefaultEscapeTimeoutMs},    {"12ms", DefaultEscapeTimeoutMs}, {"abc", DefaultEscapeTimeoutMs},
+      {"99999999999999999999", DefaultEscapeTimeoutMs}, {"4294967296", DefaultEscapeTimeoutMs},
+  };
+  for (const auto& [value, ms] : cases) EXPECT_EQ(KeyDecoder::EscapeTimeoutMs(value), ms) << (value ? value : "(unset)");
 }
 
 TEST(KeyDecoder, ClearForgetsAHalfReadKey) {

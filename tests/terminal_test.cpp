@@ -211,7 +211,7 @@ TEST(Terminal, RawModeGivesTheKeysAsDosCodesAndTheModesComeBack) {
   child.Send("a\r\x1aé\x7f");
   child.Send("\x1bOA");  // what the Up key sends in keypad transmit mode
   child.Send("\x1b[1;5C\x13\x11\x1c");
-  EXPECT_EQ(child.Reported(12), (std::vector<int>{'a', 13, 26, 0x82, 8, 0, 72, 0, 77, 19, 17, 28}));
+  EXPECT_EQ(child.Reported(12), (std::vector<int>{'a', 13, 26, 0x82, 8, 0, 72, 0, 116, 19, 17, 28}));
   child.Signal(SIGTERM);
   EXPECT_EQ(child.Wait(), 128 + SIGTERM);
   EXPECT_TRUE(child.ModesRestored());
@@ -231,13 +231,14 @@ TEST(Terminal, ARefusedCharacterRingsTheBellAndStoresNothing) {
   EXPECT_EQ(child.Wait(), 128 + SIGTERM);
 }
 
-TEST(Terminal, ALoneEscapeComesAloneAndEscapeEscapeAsTwo) {
+// Two Escapes in one read are how a terminal sends Alt+Escape.
+TEST(Terminal, ALoneEscapeComesAloneAndEscapeEscapeAsAltEscape) {
   PtyChild child("xterm-256color", 80, 25, ReportKeys);
   ASSERT_TRUE(child.AwaitOutput("ready"));
   child.Send("\x1b");
   EXPECT_EQ(child.Reported(1, 1s), (std::vector<int>{27}));
   child.Send("\x1b\x1b");
-  EXPECT_EQ(child.Reported(3, 1s), (std::vector<int>{27, 27, 27}));
+  EXPECT_EQ(child.Reported(3, 1s), (std::vector<int>{27, 0, 1}));
   child.Signal(SIGTERM);
   EXPECT_EQ(child.Wait(), 128 + SIGTERM);
 }

@@ -75,9 +75,11 @@ class HostileKeys : public ::testing::Test {
   }
 
   // Two Escapes: a full line refuses the first. The program ends on the
-  // exit screen with code 0.
+  // exit screen with code 0. Sent as the keyboard protocol's Escape, which
+  // is read at once and never joins what comes after it (ESC ESC is
+  // Alt+Escape).
   void EndWithEscape() {
-    S().Send("\x1b\x1b");
+    S().Send("\x1b[27u\x1b[27u");
     auto end = S().WaitForExit(60s);
     ASSERT_TRUE(end.has_value()) << "the program does not end after Escape\n" << S().Dump();
     EXPECT_EQ(end->Describe(), "exit code 0");
@@ -231,8 +233,8 @@ TEST_F(HostileKeys, BrokenUtf8IsRefusedAndTheNextLetterKeptAfterAPause) {
 // ---------------------------------------------------------------------------
 // Escape sequences cut at every length and left there until the Escape
 // timeout has passed, then a letter. A cut sequence is dropped (ESC O
-// alone is Alt+Shift+O); the whole one is its key, or nothing for the
-// reports and events that are no key.
+// alone is Alt+Shift+O, ESC [ alone Alt+[); the whole one is its key, or
+// nothing for the reports and events that are no key.
 
 struct KeySequence {
   std::string_view bytes;
@@ -240,10 +242,10 @@ struct KeySequence {
 };
 
 const std::vector<KeySequence> Sequences = {
-    {"\x1b[A", {0, 72}},          {"\x1bOA", {0, 72}},          {"\x1b[1;5C", {0, 77}},
-    {"\x1b[H", {0, 71}},          {"\x1b[15~", {0, 63}},        {"\x1b[24;2~", {0, 134}},
+    {"\x1b[A", {0, 72}},          {"\x1bOA", {0, 72}},          {"\x1b[1;5C", {0, 116}},
+    {"\x1b[H", {0, 71}},          {"\x1b[15~", {0, 63}},        {"\x1b[24;2~", {0, 136}},
     {"\x1b[[A", {0, 59}},         {"\x1bOP", {0, 59}},          {"\x1b[3~", {0, 83}},
-    {"\x1b[Z", {0, 15}},          {"\x1b[5^", {0, 73}},         {"\x1b[<0;10;20M", {}},
+    {"\x1b[Z", {0, 15}},          {"\x1b[5^", {0, 132}},         {"\x1b[<0;10;20M", {}},
     {"\x1b[12;40R", {}},          {"\x1b[200~", {}},            {"\x1b[?1;2c", {}},
     {"\x1b[I", {}},
 };
@@ -258,6 +260,8 @@ TEST_F(HostileKeys, EscapeSequencesCutAtEveryLength) {
         cut.codes = seq.codes;
       } else if (length == 2 && seq.bytes[1] == 'O') {
         cut.codes = {0, 24};
+      } else if (length == 2 && seq.bytes[1] == '[') {
+        cut.codes = {0, 26};
       }
       steps.push_back(cut);
       const char letter = static_cast<char>('a' + marker++ % 26);
@@ -372,7 +376,7 @@ TEST_P(OnEveryTerminal, EveryByteValueAndTheTerminalGivenBack) {
   ASSERT_TRUE(AwaitEditor(s));
   const auto steps = EveryByte(false);
   for (const Step& step : steps) s.Send(step.bytes);
-  s.Send("\x1b\x1b");
+  s.Send("\x1b[27u\x1b[27u");
   auto end = run.End(60s);
   ASSERT_TRUE(end.has_value()) << s.Dump();
   EXPECT_EQ(*end, "exit 0");
