@@ -3,7 +3,7 @@
 //   screenshot VANTREL OUTDIR [FAKETIME]
 //
 // Starts VANTREL in a fresh 80 x 25 pseudo-terminal, in a scratch directory,
-// under `faketime FAKETIME` (default 2026-12-22 12:00:00), and types a run
+// on a fake clock at FAKETIME (default 2026-12-22 12:00:00), and types a run
 // as a person would: welcome screen 5, light cyan text, no clear-screen
 // byte, two lines of welcome text with box glyphs, and half of line 3. The
 // emulated screen at that moment goes to OUTDIR/screen.BIN: per cell the

@@ -89,7 +89,7 @@ inline PtySession::Options ProgramOptions(const std::string& workingDirectory, i
   options.workingDirectory = workingDirectory;
   options.columns = columns;
   options.rows = rows;
-  options.env["LD_PRELOAD"] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+  options.env["LD_PRELOAD"] = VANTREL_LIBFAKETIME;
   options.env["FAKETIME"] = std::string("@") + FakeTime;
   // The sanitizer runtime wants to be the first library loaded otherwise.
   options.env["ASAN_OPTIONS"] = SanitizerOptions("verify_asan_link_order=0");

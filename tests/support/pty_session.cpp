@@ -86,18 +86,17 @@ std::string ExitStatus::Describe() const {
 PtySession::PtySession(Options options) : columns_(options.columns), rows_(options.rows) {
   if (options.argv.empty()) throw std::invalid_argument("PtySession needs a program to run");
 
-  std::vector<std::string> argv;
-  if (options.fakeTime) {
-    argv = {"faketime", *options.fakeTime};
-  }
-  argv.insert(argv.end(), options.argv.begin(), options.argv.end());
+  std::vector<std::string> argv = options.argv;
 
   auto env = BaseEnvironment();
   env["TERM"] = options.term;
   env["LANG"] = options.lang;
   if (options.fakeTime) {
     // The fake clock comes in by LD_PRELOAD, ahead of the sanitizer runtime,
-    // which would refuse to start otherwise.
+    // which would refuse to start otherwise; every process of the session
+    // inherits it.
+    env["LD_PRELOAD"] = VANTREL_LIBFAKETIME;
+    env["FAKETIME"] = "@" + *options.fakeTime;
     std::string& asan = env["ASAN_OPTIONS"];
     asan += (asan.empty() ? "" : ":") + std::string("verify_asan_link_order=0");
   }

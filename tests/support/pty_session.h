@@ -45,7 +45,8 @@ class PtySession {
     int rows = 25;
     std::string term = "xterm-256color";
     std::string lang = "C.UTF-8";
-    // When set, the program runs under `faketime <fakeTime>`.
+    // When set ("YYYY-MM-DD hh:mm:ss"), the session's clock starts there
+    // (libfaketime preloaded).
     std::optional<std::string> fakeTime;
   };
 

@@ -27,7 +27,8 @@ class WrappedRun {
     std::string prelude;
     // The shell itself runs under these, e.g. {"unshare", "-m"}.
     std::vector<std::string> launcher;
-    // When set, everything runs under `faketime <fakeTime>`.
+    // When set ("YYYY-MM-DD hh:mm:ss"), everything runs on a fake clock
+    // that starts there.
     std::optional<std::string> fakeTime;
     std::map<std::string, std::string> env;  // added to the shell's environment
     std::string term = "xterm-256color";
