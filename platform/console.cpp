@@ -120,10 +120,11 @@ void WriteInteger(long value) { Write(std::to_string(value)); }
 
 void EndLine() { Write("\r\n"); }
 
-void EndProgram(int exitCode, std::string_view message) {
-  if (backend != nullptr) backend->End(model, exitCode, message);
+void EndProgram(int exitCode, std::string_view message, std::string_view reason) {
+  if (backend != nullptr) backend->End(model, exitCode, message, reason);
   std::fwrite(message.data(), 1, message.size(), stdout);
   std::fflush(stdout);
+  std::fwrite(reason.data(), 1, reason.size(), stderr);
   std::exit(exitCode);
 }
 

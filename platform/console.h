@@ -76,8 +76,10 @@ class Backend {
   virtual void Tone(int hertz) = 0;  // StartTone above 18 Hz
   virtual void Sleep(int milliseconds) = 0;
   // Presents the screen a last time, gives the terminal back, writes the
-  // message (if any) to standard output and ends the process.
-  [[noreturn]] virtual void End(const Screen& screen, int exitCode, std::string_view message) = 0;
+  // message (if any) to standard output and the reason (if any) to
+  // standard error, and ends the process.
+  [[noreturn]] virtual void End(const Screen& screen, int exitCode, std::string_view message,
+                                std::string_view reason) = 0;
 };
 
 // The backend the console drives: main installs the terminal's, tests a
@@ -109,7 +111,8 @@ void WriteInteger(long value);
 void EndLine();  // CR LF
 
 // Ends the program: the last picture stays, the terminal is given back,
-// then message goes to standard output.
-[[noreturn]] void EndProgram(int exitCode, std::string_view message = {});
+// then message goes to standard output and reason, a line that says why in
+// words, to standard error. Only the normal end has exit code 0.
+[[noreturn]] void EndProgram(int exitCode, std::string_view message = {}, std::string_view reason = {});
 
 }  // namespace Console

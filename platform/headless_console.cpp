@@ -18,8 +18,9 @@ int HeadlessConsole::ReadKey() {
   return key;
 }
 
-void HeadlessConsole::End(const Console::Screen&, int exitCode, std::string_view message) {
-  throw Ended{exitCode, std::string(message)};
+void HeadlessConsole::End(const Console::Screen&, int exitCode, std::string_view message,
+                          std::string_view reason) {
+  throw Ended{exitCode, std::string(message), std::string(reason)};
 }
 
 std::string ScreenText(int column, int row, int length) {

@@ -15,6 +15,7 @@ class HeadlessConsole : public Console::Backend {
   struct Ended {
     int exitCode;
     std::string message;
+    std::string reason;
   };
   // Thrown when the program asks for a key the script does not have.
   struct KeysRanOut {};
@@ -42,7 +43,8 @@ class HeadlessConsole : public Console::Backend {
   void Bell() override { ++bells; }
   void Tone(int hertz) override { tones.push_back(hertz); }
   void Sleep(int milliseconds) override { sleeps.push_back(milliseconds); }
-  [[noreturn]] void End(const Console::Screen&, int exitCode, std::string_view message) override;
+  [[noreturn]] void End(const Console::Screen&, int exitCode, std::string_view message,
+                        std::string_view reason) override;
 
  private:
   Console::Backend* previous_;

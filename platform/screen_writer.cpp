@@ -96,6 +96,10 @@ std::string Writer::Finish() {
   return out;
 }
 
+std::string Writer::BelowPicture() const {
+  return Expand(caps_.cursorAddress, Console::Rows - 1, 0) + "\n";
+}
+
 void Writer::Reset() {
   out_ += caps_.attributesOff;
   out_ += caps_.clearScreen;

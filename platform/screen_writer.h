@@ -63,6 +63,10 @@ class Writer {
   // At the end: default colours, auto-margins back, the cursor visible.
   std::string Finish();
 
+  // After the end, wherever the cursor was left: column 1 of the row below
+  // the picture, the terminal scrolling one line if it has no such row.
+  std::string BelowPicture() const;
+
   // A beep, sent with the next frame.
   void Bell() { bell_ = true; }
 

@@ -167,14 +167,22 @@ class TerminalBackend final : public Console::Backend {
     }
   }
 
-  [[noreturn]] void End(const Console::Screen& screen, int exitCode, std::string_view message) override {
+  // The normal end leaves its exit screen as it is. Every other way out
+  // leaves the shell's prompt on a line of its own below the form, where a
+  // reason on standard error goes first; the message stands where the
+  // program stopped, as it always has.
+  [[noreturn]] void End(const Console::Screen& screen, int exitCode, std::string_view message,
+                        std::string_view reason) override {
     last_ = screen;
     Flush();
     GiveBack();
+    if (small_) WriteQuietly("\r\n");  // off the notice's line
     if (!message.empty()) {
       std::fwrite(message.data(), 1, message.size(), stdout);
       std::fflush(stdout);
     }
+    if (exitCode != 0 && !small_) WriteQuietly(writer_.BelowPicture());
+    if (!reason.empty()) std::fwrite(reason.data(), 1, reason.size(), stderr);
     std::exit(exitCode);
   }
 
@@ -287,7 +295,7 @@ class TerminalBackend final : public Console::Backend {
         } else if (writing) {
           Abandon(128 + signal);
         } else {
-          End(last_, 128 + signal, {});
+          End(last_, 128 + signal, {}, {});
         }
       }
     }
@@ -348,7 +356,7 @@ class TerminalBackend final : public Console::Backend {
     raw_ = false;
     const int flags = ::fcntl(OutputFd, F_GETFL);
     if (flags >= 0 && ::fcntl(OutputFd, F_SETFL, flags | O_NONBLOCK) == 0) {
-      const std::string bytes = writer_.Finish() + keypadOff_;
+      const std::string bytes = writer_.Finish() + keypadOff_ + (small_ ? "\r\n" : writer_.BelowPicture());
       [[maybe_unused]] const ssize_t n = ::write(OutputFd, bytes.data(), bytes.size());
       ::fcntl(OutputFd, F_SETFL, flags);
     }
@@ -358,6 +366,7 @@ class TerminalBackend final : public Console::Backend {
   // For the last bytes at the end: a failure now changes nothing, and a
   // signal while a stalled terminal keeps them waiting lets them go.
   void WriteQuietly(std::string_view bytes) {
+    if (hungUp_) return;
     while (!bytes.empty()) {
       const ssize_t n = ::write(OutputFd, bytes.data(), bytes.size());
       if (n <= 0) return;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -24,13 +25,19 @@ int pendingError = 0;
 // The descriptor that holds the write lock, kept open to the end.
 int lockDescriptor = -1;
 
+// "vantrel: NAME: why", for standard error after the stop message.
+std::string Reason(std::string_view name, std::string_view why) {
+  return "vantrel: " + std::string(name) + ": " + std::string(why) + "\n";
+}
+
 // The failing file is let go without writing out its buffer, so a stop
-// leaves on disk exactly what reached it before.
+// leaves on disk exactly what reached it before. The reason is the
+// system's own message for the error, which the DOS number cannot tell.
 [[noreturn]] void Stop(Handle& file, int systemError, Operation operation, TextFile::CallSite where) {
   if (file.fd >= 0) ::close(file.fd);
   file.fd = -1;
   file.used = 0;
-  RuntimeErrorStop(ErrorNumberFor(systemError), operation, where);
+  RuntimeErrorStop(ErrorNumberFor(systemError), operation, where, Reason(file.name, std::strerror(systemError)));
 }
 
 // Writes the whole range or reports why not; a short write is a full disk.
@@ -184,12 +191,11 @@ void HoldWriteLock(Handle& file, std::string_view screen, TextFile::CallSite whe
   }
   if (result != 0 && errno == EWOULDBLOCK) {
     ::close(fd);
-    RuntimeErrorStop(AccessDenied, OpLock, where);
+    RuntimeErrorStop(AccessDenied, OpLock, where, Reason(screen, "another vantrel is writing this screen"));
   }
   // A file system that keeps no locks cannot keep two runs apart, but it
   // is no reason to refuse the screen: the run goes on without.
   lockDescriptor = fd;
-  (void)screen;
 }
 
 void ReleaseWriteLock() {
@@ -219,11 +225,11 @@ void Close(Handle& file, TextFile::CallSite where) {
   if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) Stop(file, errno, OpClose, where);
 }
 
-void RuntimeErrorStop(int code, int operation, TextFile::CallSite where) {
+void RuntimeErrorStop(int code, int operation, TextFile::CallSite where, std::string_view reason) {
   char message[64];
   std::snprintf(message, sizeof message, "Runtime error %d at %04X:%04X\r\n", code, static_cast<unsigned>(operation),
                 static_cast<unsigned>(where.line & 0xFFFF));
-  Console::EndProgram(code, message);
+  Console::EndProgram(code, message, reason);
 }
 
 }  // namespace TextFile

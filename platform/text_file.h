@@ -77,8 +77,9 @@ void EndLine(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here()
 // Writes out the buffer, then closes.
 void Close(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
 
-// The run-time error stop.
-[[noreturn]] void RuntimeErrorStop(int code, int operation, TextFile::CallSite where);
+// The run-time error stop; reason is the line for standard error that
+// names the file and says why.
+[[noreturn]] void RuntimeErrorStop(int code, int operation, TextFile::CallSite where, std::string_view reason);
 
 }  // namespace TextFile
 

@@ -195,6 +195,10 @@ void SleepLong(int) {
 }
 
 constexpr std::string_view Xterm256Finish = "\x1b(B\x1b[m\x1b[?7h\x1b[?12l\x1b[?25h\x1b[?1l\x1b>";
+// After the terminal is given back on a way out other than the normal end:
+// to the row below the form, for the shell's prompt (the line feed now goes
+// through the terminal's own output processing).
+const std::string Xterm256FinishBelow = std::string(Xterm256Finish) + "\x1b[25;1H\r\n";
 
 TEST(Terminal, RawModeGivesTheKeysAsDosCodesAndTheModesComeBack) {
   PtyChild child("xterm-256color", 80, 25, ReportKeys);
@@ -215,7 +219,7 @@ TEST(Terminal, RawModeGivesTheKeysAsDosCodesAndTheModesComeBack) {
   child.Signal(SIGTERM);
   EXPECT_EQ(child.Wait(), 128 + SIGTERM);
   EXPECT_TRUE(child.ModesRestored());
-  EXPECT_TRUE(child.output.ends_with(Xterm256Finish)) << child.output.substr(child.output.size() - 40);
+  EXPECT_TRUE(child.output.ends_with(Xterm256FinishBelow)) << ::testing::PrintToString(child.output.substr(child.output.size() - 40));
 }
 
 TEST(Terminal, ARefusedCharacterRingsTheBellAndStoresNothing) {
@@ -261,7 +265,7 @@ TEST_P(EndingSignal, EndsWith128PlusTheSignalAndGivesTheTerminalBack) {
   child.Signal(c.signal);
   EXPECT_EQ(child.Wait(), 128 + c.signal);
   EXPECT_TRUE(child.ModesRestored());
-  EXPECT_TRUE(child.output.ends_with(Xterm256Finish));
+  EXPECT_TRUE(child.output.ends_with(Xterm256FinishBelow));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,

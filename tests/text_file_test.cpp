@@ -193,7 +193,9 @@ TEST_F(TextFileTest, AWriteLockHeldElsewhereStopsWith5) {
   ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
   const int descriptors = OpenDescriptorCount();
   TextFile::Assign(ScreenFile, "SCREEN.BBS");
-  ExpectRuntimeError(StopOf([] { TextFile::HoldWriteLock(ScreenFile, "SCREEN"); }), TextFile::AccessDenied);
+  const Stop stop = StopOf([] { TextFile::HoldWriteLock(ScreenFile, "SCREEN"); });
+  ExpectRuntimeError(stop, TextFile::AccessDenied);
+  EXPECT_EQ(stop.reason, "vantrel: SCREEN: another vantrel is writing this screen\n");
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
   EXPECT_EQ(ReadBytes("SCREEN.BBS"), "kept");
   ::close(other);
@@ -223,6 +225,7 @@ struct ErrorCase {
   std::function<void()> prepare;
   std::function<void()> action;
   int code;
+  const char* reason;  // the file and the system's own words, for standard error
 };
 void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
 
@@ -242,7 +245,9 @@ TEST_P(ErrorTest, StopsWithItsCodeAndLeavesNothingOpen) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   c.prepare();
   const int descriptors = OpenDescriptorCount();
-  ExpectRuntimeError(StopOf(c.action), c.code);
+  const Stop stop = StopOf(c.action);
+  ExpectRuntimeError(stop, c.code);
+  EXPECT_EQ(stop.reason, std::string("vantrel: ") + c.reason + "\n");
   EXPECT_EQ(ScreenFile.fd, -1);
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
 }
@@ -251,49 +256,49 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ErrorTest,
     ::testing::Values(
         ErrorCase{"CreateOverADirectory", [] { fs::create_directory("SCREEN.BBS"); }, [] { CreateNamed("SCREEN.BBS"); },
-                  TextFile::AccessDenied},
+                  TextFile::AccessDenied, "SCREEN.BBS: Is a directory"},
         ErrorCase{"AppendToADirectory", [] { fs::create_directory("SCREEN.BBS"); }, [] { AppendNamed("SCREEN.BBS"); },
-                  TextFile::AccessDenied},
-        ErrorCase{"AppendToAMissingFile", [] {}, [] { AppendNamed("SCREEN.BBS"); }, TextFile::FileNotFound},
+                  TextFile::AccessDenied, "SCREEN.BBS: Is a directory"},
+        ErrorCase{"AppendToAMissingFile", [] {}, [] { AppendNamed("SCREEN.BBS"); }, TextFile::FileNotFound, "SCREEN.BBS: No such file or directory"},
         ErrorCase{"FullDiskAtClose", [] {},
                   [] {
                     CreateNamed("/dev/full");
                     TextFile::Write(ScreenFile, "a short text");
                     TextFile::Close(ScreenFile);
                   },
-                  TextFile::DiskWriteError},
+                  TextFile::DiskWriteError, "/dev/full: No space left on device"},
         ErrorCase{"FullDiskWhenTheBufferFills", [] {},
                   [] {
                     AppendNamed("/dev/full");
                     TextFile::Write(ScreenFile, std::string(TextFile::BufferSize, 'x'));
                     ADD_FAILURE() << "the full buffer was written without a stop";
                   },
-                  TextFile::DiskWriteError},
+                  TextFile::DiskWriteError, "/dev/full: No space left on device"},
         // A named pipe nobody reads would swallow the lines and close as if
         // they were kept: no reader is a device not ready, for an append
         // as for a create.
         ErrorCase{"AppendToAPipeNobodyReads", [] { ::mkfifo("SCREEN.CLR", 0666); }, [] { AppendNamed("SCREEN.CLR"); },
-                  TextFile::DriveNotReady},
+                  TextFile::DriveNotReady, "SCREEN.CLR: No such device or address"},
         ErrorCase{"AppendCheckOfAPipeNobodyReads", [] { ::mkfifo("SCREEN.CLR", 0666); },
                   [] {
                     TextFile::Assign(ScreenFile, "SCREEN.CLR");
                     TextFile::CheckAppendable(ScreenFile);
                   },
-                  TextFile::DriveNotReady},
+                  TextFile::DriveNotReady, "SCREEN.CLR: No such device or address"},
         ErrorCase{"CreateOverAPipeNobodyReads", [] { ::mkfifo("SCREEN.CLR", 0666); }, [] { CreateNamed("SCREEN.CLR"); },
-                  TextFile::DriveNotReady},
+                  TextFile::DriveNotReady, "SCREEN.CLR: No such device or address"},
         ErrorCase{"CreateCheckOfADirectory", [] { fs::create_directory("SCREEN.RIP"); },
                   [] {
                     TextFile::Assign(ScreenFile, "SCREEN.RIP");
                     TextFile::CheckCreatable(ScreenFile);
                   },
-                  TextFile::AccessDenied},
+                  TextFile::AccessDenied, "SCREEN.RIP: Is a directory"},
         ErrorCase{"CreateCheckOfAPipeNobodyReads", [] { ::mkfifo("SCREEN.CLR", 0666); },
                   [] {
                     TextFile::Assign(ScreenFile, "SCREEN.CLR");
                     TextFile::CheckCreatable(ScreenFile);
                   },
-                  TextFile::DriveNotReady},
+                  TextFile::DriveNotReady, "SCREEN.CLR: No such device or address"},
         // The sanitizer checks the console's type through a pipe the first
         // time the program ends through it; with no descriptor free that
         // check would fail, so the program ends once before.
@@ -302,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NoFreeDescriptor limit;
                     CreateNamed("SCREEN.BBS");
                   },
-                  TextFile::TooManyOpenFiles}),
+                  TextFile::TooManyOpenFiles, "SCREEN.BBS: Too many open files"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A read-only file or folder refuses writing even to root only when the
@@ -332,7 +337,8 @@ TEST_P(ReadOnlyTest, StopsWithAccessDenied) {
     ::close(pipeEnds[0]);
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(200);
     const Stop stop = StopOf([&] { GetParam().action(target); });
-    [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], stop.message.data(), stop.message.size());
+    const std::string both = stop.message + '\0' + stop.reason;
+    [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], both.data(), both.size());
     ::_exit(stop.exitCode < 0 ? 201 : stop.exitCode);
   }
   ::close(pipeEnds[1]);
@@ -344,7 +350,11 @@ TEST_P(ReadOnlyTest, StopsWithAccessDenied) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   fs::permissions(folder.path, fs::perms::all);
-  ExpectRuntimeError({WEXITSTATUS(status), message}, TextFile::AccessDenied);
+  const std::size_t split = message.find('\0');
+  ASSERT_NE(split, std::string::npos) << message;
+  const Stop stop{WEXITSTATUS(status), message.substr(0, split), message.substr(split + 1)};
+  ExpectRuntimeError(stop, TextFile::AccessDenied);
+  EXPECT_EQ(stop.reason, std::string("vantrel: ") + target + ": Permission denied\n");
   EXPECT_EQ(ReadBytes("LOCKED.BBS"), "kept\r\n");
   EXPECT_FALSE(fs::exists("NEW.BBS"));
 }

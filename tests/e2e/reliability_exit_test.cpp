@@ -3,6 +3,7 @@
 // is told by the documented exit code. A hang-up writes nothing more.
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -33,6 +34,7 @@ struct ExitCase {
   const char* end;
   Shows shows;
   int errorCode = 0;
+  const char* reason = "";  // the line on standard error
 };
 void PrintTo(const ExitCase& c, std::ostream* out) { *out << c.name; }
 
@@ -93,17 +95,23 @@ TEST_P(ExitPath, EndsWithItsCodeAndGivesTheTerminalBack) {
   EXPECT_TRUE(run.ModesRestored());
   EXPECT_TRUE(OnlyMeantBytes(s.RawOutput()));
 
+  // The normal end keeps its exit screen, cursor on row 7; every other way
+  // out leaves the shell's prompt below the form.
   switch (c.shows) {
     case Shows::ExitScreen:
       EXPECT_TRUE(ExitScreenShown(s)) << s.Dump();
       break;
     case Shows::CaretC:
       EXPECT_TRUE(s.ScreenContains("^C")) << s.Dump();
+      EXPECT_TRUE(PromptBelowTheForm(s));
       break;
     case Shows::RuntimeError:
       EXPECT_TRUE(RuntimeErrorShown(s, c.errorCode)) << s.Dump();
+      EXPECT_TRUE(PromptBelowTheForm(s, c.reason));
       break;
     case Shows::Nothing:
+      EXPECT_TRUE(PromptBelowTheForm(s));
+      break;
     case Shows::HungUp:
       break;
   }
@@ -160,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Shows::HungUp},
         ExitCase{"HangUpInALine", Place::MidLine, false, false, 'O', "", SIGHUP, "exit 129", Shows::HungUp},
         ExitCase{"RuntimeErrorWhenAnAppendFindsNoRip", Place::Clear, true, false, 'A', "n", 0, "exit 2",
-                 Shows::RuntimeError, 2}),
+                 Shows::RuntimeError, 2, "vantrel: WELCOME2.RIP: No such file or directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -310,6 +318,82 @@ TEST(StalledTerminal, AnEndingSignalStillEndsTheProgram) {
   EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGTERM);
   // Raw mode is left even though the last bytes could not go out.
   EXPECT_EQ(modes.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+}
+
+}  // namespace
+}  // namespace e2e::reliability
+
+namespace e2e::reliability {
+namespace {
+
+// The row below the form is there on a taller terminal: the cursor goes to
+// it, and nothing scrolls.
+TEST(PromptAfterAStop, OnATallerTerminalGoesBelowTheFormWithoutScrolling) {
+  ScratchDirectory work;
+  WrappedRun::Options options = WrappedRun::In(work.Path(), FakeTime);
+  options.rows = 30;
+  WrappedRun run(options);
+  PtySession& s = run.S();
+  ASSERT_TRUE(AwaitQuestion(s, TargetQuestion()));
+  s.Send(CtrlC);
+  auto end = run.End();
+  ASSERT_TRUE(end.has_value()) << s.Dump();
+  EXPECT_EQ(*end, "exit 255");
+  EXPECT_TRUE(TextShown(s, 3, 1, "VANTREL")) << "the form scrolled\n" << s.Dump();
+  EXPECT_TRUE(TextShown(s, 67, 5, "^C")) << s.Dump();
+  EXPECT_TRUE(CursorAt(s, 1, 26)) << s.Dump();
+  EXPECT_TRUE(PromptBelowTheForm(s));
+}
+
+// While the window is too small the notice stands instead of the form: an
+// end then leaves the prompt on the line below the notice, not after it.
+TEST(PromptAfterAStop, InAWindowTooSmallGoesBelowTheNotice) {
+  ScratchDirectory work;
+  WrappedRun::Options options = WrappedRun::In(work.Path(), FakeTime);
+  options.columns = 60;
+  options.rows = 20;
+  WrappedRun run(options);
+  PtySession& s = run.S();
+  ASSERT_TRUE(Await(s, [&] { return s.ScreenContains(TooSmallNotice); }, "the notice"));
+  auto program = ProgramIn(s);
+  ASSERT_TRUE(program.has_value());
+  ASSERT_TRUE(AwaitIdle(s, *program, "under the notice"));
+  ::kill(*program, SIGTERM);
+  auto end = run.End();
+  ASSERT_TRUE(end.has_value()) << s.Dump();
+  EXPECT_EQ(*end, "exit 143");
+  int notice = 0;
+  for (int row = 1; row <= s.Rows() && notice == 0; ++row) {
+    if (s.RowText(row).find(TooSmallNotice) != std::string::npos) notice = row;
+  }
+  ASSERT_NE(notice, 0) << s.Dump();
+  EXPECT_TRUE(CursorAt(s, 1, notice + 1)) << s.Dump();
+  EXPECT_EQ(s.RowText(notice + 1), Repeat(60, ' '));
+  EXPECT_TRUE(run.ModesRestored());
+  EXPECT_TRUE(TerminalGivenBack(s.RawOutput()));
+}
+
+// The reason is written to standard error and nowhere else: with standard
+// error sent to a file, the terminal shows the stop message alone.
+TEST(PromptAfterAStop, TheReasonGoesToStandardErrorAlone) {
+  ScratchDirectory work, tools;
+  ASSERT_TRUE(std::filesystem::create_directory(work / "WELCOME2.CLR"));
+  const std::string wrapper = tools / "errors-aside";
+  WriteFileBytes(wrapper, "#!/bin/sh\nexec \"" + std::string(VANTREL_BINARY) + "\" 2>\"" + (tools / "stderr") + "\"\n");
+  ::chmod(wrapper.c_str(), 0755);
+  WrappedRun::Options options = WrappedRun::In(work.Path(), FakeTime);
+  options.env["VANTREL"] = wrapper;
+  WrappedRun run(options);
+  PtySession& s = run.S();
+  ASSERT_TRUE(AnswerSetup(s, '2', std::nullopt, '1', 'N'));
+  auto end = run.End();
+  ASSERT_TRUE(end.has_value()) << s.Dump();
+  EXPECT_EQ(*end, "exit 5");
+  EXPECT_TRUE(RuntimeErrorShown(s, 5)) << s.Dump();
+  EXPECT_EQ(ReadOr(tools / "stderr"), "vantrel: WELCOME2.CLR: Is a directory\n");
+  EXPECT_EQ(s.RawOutput().find("vantrel:"), std::string::npos);
+  EXPECT_TRUE(PromptBelowTheForm(s));
+  EXPECT_EQ(work.Entries(), std::vector<std::string>{"WELCOME2.CLR"});
 }
 
 }  // namespace

@@ -258,6 +258,12 @@ TEST_P(UnwritableFile, StopsWith5AndLeavesEveryFileAsItWas) {
   ASSERT_TRUE(end.has_value()) << "the program did not stop\n" << s.Dump();
   EXPECT_EQ(*end, "exit 5") << s.Dump();
   EXPECT_TRUE(RuntimeErrorShown(s, 5)) << s.Dump();
+  // The first file found unwritable is named, with the system's words. In a
+  // read-only folder, Create meets the missing .BBS first.
+  const bool bbsFirst = !overwrite && c.kind == Unwritable::ReadOnlyFolder;
+  const std::string reason = "vantrel: " + (bbsFirst ? std::string("WELCOME2.BBS") : faulty) + ": " +
+                             (c.kind == Unwritable::FolderInItsPlace ? "Is a directory" : "Permission denied");
+  EXPECT_TRUE(PromptBelowTheForm(s, reason));
   EXPECT_TRUE(run.ModesRestored());
   EXPECT_TRUE(TerminalGivenBack(s.RawOutput()));
   EXPECT_EQ(Snapshot(work_), before);

@@ -42,6 +42,7 @@ TEST(OneRunPerScreen, ASecondRunStopsWith5AndTheFirstGoesOnUndisturbed) {
     ASSERT_TRUE(end.has_value()) << second.Dump();
     EXPECT_EQ(end->Describe(), "exit code 5");
     EXPECT_TRUE(RuntimeErrorShown(second, 5)) << second.Dump();
+    EXPECT_TRUE(PromptBelowTheForm(second, "vantrel: WELCOME8: another vantrel is writing this screen"));
     EXPECT_TRUE(TerminalGivenBack(second.RawOutput()));
     EXPECT_EQ(Contents(work), before) << "the second run touched the files";
   }

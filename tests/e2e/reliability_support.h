@@ -117,6 +117,35 @@ inline bool ExitScreenShown(const PtySession& s) {
   return s.RowText(1).find(ThanksText) != std::string::npos && CursorAt(s, 1, 7);
 }
 
+// After every way out but the normal end: the form stands as the program
+// left it (scrolled up where the terminal had no row below it), a reason
+// from standard error follows on the row right below the form's last row,
+// and the cursor waits at column 1 of the next row, which holds nothing:
+// that is where the shell's prompt lands. The status bar on the form's row
+// 24 tells where the form now stands.
+inline ::testing::AssertionResult PromptBelowTheForm(const PtySession& s, std::string_view reason = {}) {
+  int bar = 0;
+  for (int row = 1; row <= s.Rows() && bar == 0; ++row) {
+    const std::string text = s.RowText(row);
+    if (text.find("15 Lines Max") != std::string::npos || text.find("< ESC=Exit >") != std::string::npos) bar = row;
+  }
+  if (bar == 0) return ::testing::AssertionFailure() << "no status bar on the screen\n" << s.Dump();
+  int row = bar + 2;
+  if (!reason.empty()) {
+    if (!s.RowText(row).starts_with(reason)) {
+      return ::testing::AssertionFailure() << "\"" << reason << "\" is not on row " << row << ", right below the form\n"
+                                           << s.Dump();
+    }
+    ++row;
+  }
+  if (!CursorAt(s, 1, row) || s.RowText(row) != Repeat(s.Columns(), ' ')) {
+    return ::testing::AssertionFailure() << "the cursor is not at column 1 of a blank row " << row
+                                         << " below the form\n"
+                                         << s.Dump();
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // "Runtime error N at XXXX:XXXX" on some row of the screen.
 inline bool RuntimeErrorShown(const PtySession& s, int code) {
   const std::regex message("Runtime error " + std::to_string(code) + " at [0-9A-F]{4}:[0-9A-F]{4}");
