@@ -1,6 +1,7 @@
 // The terminal backend in a pseudo-terminal: keys in, the way out, the
 // terminal's modes afterwards. Each case runs the backend in a forked child
-// whose controlling terminal is a fresh pty; the test holds the other end.
+// whose controlling terminal is a fresh pty (the tests' one pty session);
+// the test holds the other end.
 #include "platform/terminal.h"
 
 #include <fcntl.h>
@@ -24,155 +25,75 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "tests/support/process.h"
+#include "tests/support/pty_session.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
-// A child on a pty of the given size, running body with the pty as its
-// standard input, output and error and as its controlling terminal. Key
-// codes the child reports come back through a pipe.
+// A child on a pty of the given size (the one test harness), running body
+// with the pty as its standard input, output and error and as its
+// controlling terminal. Key codes the child reports come back through a
+// pipe. The test holds the terminal open as a shell would.
 class PtyChild {
  public:
-  PtyChild(const char* term, int columns, int rows, std::function<void(int report)> body) {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) throw std::runtime_error("no pty");
-    Resize(columns, rows, false);
-    const std::string name = ::ptsname(master_);
-    slave_ = ::open(name.c_str(), O_RDWR | O_NOCTTY);
-    ::tcgetattr(slave_, &before_);
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) throw std::runtime_error("no pipe");
-    e2e::FlushBeforeFork();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(pipeFds[0]);
-      ::close(master_);
-      ::setsid();
-      const int tty = ::open(name.c_str(), O_RDWR);
-      ::ioctl(tty, TIOCSCTTY, 0);
-      for (int fd : {0, 1, 2}) ::dup2(tty, fd);
-      if (term != nullptr) {
-        ::setenv("TERM", term, 1);
-      } else {
-        ::unsetenv("TERM");
-      }
-      body(pipeFds[1]);
-      ::_exit(99);
-    }
-    ::close(pipeFds[1]);
-    report_ = pipeFds[0];
-  }
+  PtyChild(const char* term, int columns, int rows, std::function<void(int report)> body)
+      : session_(Options(term, columns, rows, std::move(body))), output(session_.RawOutput()) {}
 
-  ~PtyChild() {
-    if (pid_ > 0 && !status_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    for (int fd : {master_, slave_, report_}) {
-      if (fd >= 0) ::close(fd);
-    }
-  }
-
-  void Send(std::string_view bytes) { [[maybe_unused]] auto n = ::write(master_, bytes.data(), bytes.size()); }
-  void Signal(int signal) { ::kill(pid_, signal); }
-
-  void Resize(int columns, int rows, bool tell = true) {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
-    ::ioctl(master_, TIOCSWINSZ, &size);
-    if (tell) Signal(SIGWINCH);
-  }
+  void Send(std::string_view bytes) { session_.Send(bytes); }
+  void Signal(int signal) { session_.Signal(signal); }
+  void Resize(int columns, int rows) { session_.Resize(columns, rows); }
 
   // Reads what the child wrote until `until` appears in the output seen so
   // far (or the time is up); gives whether it did.
   bool AwaitOutput(std::string_view until, std::chrono::milliseconds limit = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (output.find(until) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return false;
-      Drain(static_cast<int>(left.count()));
-    }
-    return true;
+    return session_.WaitFor([&] { return output.find(until) != std::string::npos; }, limit);
   }
 
   // The key codes the child has reported, waiting for at least `count`.
   std::vector<int> Reported(std::size_t count, std::chrono::milliseconds limit = 5s) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (codes_.size() < count && std::chrono::steady_clock::now() < deadline) {
-      pollfd fd{report_, POLLIN, 0};
+      pollfd fd{session_.ReportFd(), POLLIN, 0};
       if (::poll(&fd, 1, 20) > 0) {
         int code;
-        if (::read(report_, &code, sizeof code) != sizeof code) break;
+        if (::read(session_.ReportFd(), &code, sizeof code) != sizeof code) break;
         codes_.push_back(code);
       }
-      Drain(0);
+      session_.Pump();
     }
     return codes_;
   }
 
   // The child's end: its exit code, or 1000 + the signal that killed it.
   int Wait(std::chrono::milliseconds limit = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!status_) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-      } else if (std::chrono::steady_clock::now() > deadline) {
-        return -1;
-      } else {
-        Drain(10);
-      }
-    }
-    Drain(0);
-    return *status_;
+    const std::optional<e2e::ExitStatus> status = session_.WaitForExit(limit);
+    if (!status) return -1;
+    return status->signalled ? 1000 + status->signal : status->code;
   }
 
-  bool ModesRestored() const {
-    termios after{};
-    ::tcgetattr(slave_, &after);
-    return SameModes(before_, after);
-  }
-
+  bool ModesRestored() const { return session_.ModesAsOpened(); }
   // Bytes typed at the terminal that nobody has read yet.
-  int PendingInput() const {
-    int count = 0;
-    ::ioctl(slave_, FIONREAD, &count);
-    return count;
-  }
-
-  termios Modes() const {
-    termios now{};
-    ::tcgetattr(slave_, &now);
-    return now;
-  }
-
-  std::string output;
+  int PendingInput() const { return session_.PendingInput(); }
+  termios Modes() const { return session_.Modes(); }
 
  private:
-  void Drain(int timeoutMs) {
-    pollfd fd{master_, POLLIN, 0};
-    while (::poll(&fd, 1, timeoutMs) > 0) {
-      char bytes[4096];
-      const ssize_t n = ::read(master_, bytes, sizeof bytes);
-      if (n <= 0) return;
-      output.append(bytes, static_cast<std::size_t>(n));
-      timeoutMs = 0;
-    }
+  static e2e::PtySession::Options Options(const char* term, int columns, int rows,
+                                          std::function<void(int)> body) {
+    e2e::PtySession::Options options;
+    options.columns = columns;
+    options.rows = rows;
+    options.term = term != nullptr ? std::optional<std::string>(term) : std::nullopt;
+    options.body = std::move(body);
+    options.holdTerminal = true;
+    return options;
   }
 
-  int master_ = -1, slave_ = -1, report_ = -1;
-  pid_t pid_ = -1;
-  termios before_{};
-  std::optional<int> status_;
+  e2e::PtySession session_;
   std::vector<int> codes_;
+
+ public:
+  const std::string& output;
 };
 
 // The child's part: the console on the terminal, every key code reported.

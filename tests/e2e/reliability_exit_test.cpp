@@ -2,7 +2,6 @@
 // were, the cursor visible, the colours and the keypad reset; and the end
 // is told by the documented exit code. A hang-up writes nothing more.
 #include <poll.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -185,69 +184,26 @@ TEST(HangUp, AClosedTerminalGetsNotAByteMoreAndTheProgramEndsWith129) {
   if (::system("strace -o /dev/null true >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace cannot trace here";
   ScratchDirectory work, logs;
   const std::string log = logs / "trace";
-  std::vector<std::string> argv = {"strace", "-DDD", "-f", "-q", "-y", "-e", "trace=write,writev,pwrite64,pwritev,pwritev2",
-                                   "-e", "signal=SIGHUP", "-o", log, VANTREL_BINARY};
+  PtySession::Options options;
+  options.argv = {"strace", "-DDD", "-f", "-q", "-y", "-e", "trace=write,writev,pwrite64,pwritev,pwritev2",
+                  "-e", "signal=SIGHUP", "-o", log, VANTREL_BINARY};
+  options.workingDirectory = work.Path();
   // LeakSanitizer stops the process with ptrace at the end, which a
   // traced process cannot allow.
-  std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8",
-                                  "ASAN_OPTIONS=detect_leaks=0"};
-  std::vector<char*> argvPointers, envPointers;
-  for (auto& a : argv) argvPointers.push_back(a.data());
-  argvPointers.push_back(nullptr);
-  for (auto& e : env) envPointers.push_back(e.data());
-  envPointers.push_back(nullptr);
-
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 25;
-  int master = -1;
-  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
-  ASSERT_GE(pid, 0) << std::strerror(errno);
-  if (pid == 0) {
-    if (::chdir(work.Path().c_str()) != 0) ::_exit(126);
-    ::execvpe(argvPointers[0], argvPointers.data(), envPointers.data());
-    ::_exit(127);
-  }
+  options.env["ASAN_OPTIONS"] = "detect_leaks=0";
+  PtySession s(options);
   // strace -D leaves the program itself as our child.
-  auto reap = [&](std::chrono::milliseconds limit) -> std::optional<int> {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      int status = 0;
-      if (::waitpid(pid, &status, WNOHANG) == pid) return status;
-      if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-      std::this_thread::sleep_for(5ms);
-    }
-  };
+  const pid_t pid = s.Pid();
+  const bool asked = s.WaitFor(
+      [&] { return s.RawOutput().find("Enter Number Of WELCOME Screen") != std::string::npos && BlockedForever(pid); },
+      20s);
+  ASSERT_TRUE(asked) << "the first question never came; output so far: " << s.RawOutput().size() << " bytes";
 
-  std::string output;
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  bool asked = false;
-  while (!asked && std::chrono::steady_clock::now() < deadline) {
-    pollfd fd{master, POLLIN, 0};
-    if (::poll(&fd, 1, 20) > 0) {
-      char bytes[4096];
-      const ssize_t n = ::read(master, bytes, sizeof bytes);
-      if (n <= 0) break;
-      output.append(bytes, static_cast<std::size_t>(n));
-    }
-    asked = output.find("Enter Number Of WELCOME Screen") != std::string::npos && BlockedForever(pid);
-  }
-  if (!asked) {
-    ::kill(pid, SIGKILL);
-    reap(5s);
-    ::close(master);
-    FAIL() << "the first question never came; output so far: " << output.size() << " bytes";
-  }
-
-  ::close(master);
-  auto status = reap(20s);
-  if (!status) {
-    ::kill(pid, SIGKILL);
-    reap(5s);
-    FAIL() << "the program went on after its terminal was gone";
-  }
-  ASSERT_TRUE(WIFEXITED(*status)) << "killed by signal " << WTERMSIG(*status);
-  EXPECT_EQ(WEXITSTATUS(*status), 129);
+  s.CloseTerminal();
+  const std::optional<ExitStatus> status = s.WaitForExit(20s);
+  ASSERT_TRUE(status.has_value()) << "the program went on after its terminal was gone";
+  ASSERT_FALSE(status->signalled) << "killed by signal " << status->signal;
+  EXPECT_EQ(status->code, 129);
 
   // The tracer writes its last lines once the program is gone.
   std::string trace;

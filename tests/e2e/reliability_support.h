@@ -31,7 +31,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include "tests/support/pty_session.h"
 #include "tests/support/wrapped_run.h"
@@ -578,22 +577,6 @@ inline ::testing::AssertionResult TerminalGivenBack(std::string_view out) {
 // ---------------------------------------------------------------------------
 // The console picture, from the screen painter's rules.
 
-struct PictureCell {
-  unsigned char glyph = ' ';
-  int colour = 7;
-  int background = 0;
-};
-
-struct Picture {
-  std::array<std::array<PictureCell, 80>, 25> cells{};
-  int cursorColumn = 1, cursorRow = 1;
-
-  PictureCell& At(int column, int row) { return cells.at(row - 1).at(column - 1); }
-  void Put(int column, int row, std::string_view bytes, int colour, int background) {
-    for (char b : bytes) At(column++, row) = PictureCell{static_cast<unsigned char>(b), colour, background};
-  }
-};
-
 // The painted screen under the writing status bar.
 inline Picture WritingPicture(std::string_view date, std::string_view baseName) {
   Picture p;
@@ -621,78 +604,19 @@ inline Picture WritingPicture(std::string_view date, std::string_view baseName) 
   return p;
 }
 
-// The glyphs (and, where the session can show them, the colours) of the
-// picture's 80 × 25 cells. A blank shows no text colour and a full block
-// no background, so those are not compared.
-template <typename GlyphAt, typename LookAt>
-::testing::AssertionResult Shows(const Picture& want, GlyphAt glyphAt, LookAt lookAt, bool colours) {
-  std::ostringstream problems;
-  int count = 0;
-  for (int row = 1; row <= 25; ++row) {
-    for (int column = 1; column <= 80; ++column) {
-      const PictureCell& cell = want.cells[row - 1][column - 1];
-      const char32_t glyph = Cp437Glyph(cell.glyph);
-      const char32_t shown = glyphAt(column, row);
-      bool bad = shown != glyph;
-      if (colours) {
-        const CellLook look = lookAt(column, row);
-        if (glyph != U' ' && look.foreground != PaletteIndexOfDosColour(cell.colour)) bad = true;
-        if (glyph != U'\u2588' && look.background != PaletteIndexOfDosColour(cell.background)) bad = true;
-      }
-      if (bad && ++count <= 8) {
-        problems << "  column " << column << " row " << row << ": want '" << Utf8Of(glyph) << "', shown '"
-                 << Utf8Of(shown) << "'\n";
-      }
-    }
-  }
-  if (count == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << count << " cells differ:\n" << problems.str();
-}
-
 inline ::testing::AssertionResult ScreenShows(const PtySession& s, const Picture& want) {
-  auto result = Shows(
-      want, [&](int c, int r) { return s.GlyphAt(c, r); }, [&](int c, int r) { return s.LookAt(c, r); }, true);
-  if (result && !CursorAt(s, want.cursorColumn, want.cursorRow)) {
-    result = ::testing::AssertionFailure() << "the cursor is not at column " << want.cursorColumn << " row "
-                                           << want.cursorRow << "\n";
-  }
+  auto result = SamePicture(want, s.Snapshot());
   if (!result) result << s.Dump();
   return result;
 }
 
 // A fresh terminal emulator fed only the given bytes: what they paint on
-// their own, without anything shown before them.
-class Replay {
- public:
-  Replay(int columns, int rows, std::string_view bytes) : columns_(columns), rows_(rows) {
-    vt_ = vterm_new(rows, columns);
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_reset(screen_, 1);
-    vterm_input_write(vt_, bytes.data(), bytes.size());
-  }
-  ~Replay() { vterm_free(vt_); }
-  Replay(const Replay&) = delete;
-  Replay& operator=(const Replay&) = delete;
-
-  char32_t GlyphAt(int column, int row) const {
-    VTermScreenCell cell{};
-    if (column < 1 || column > columns_ || row < 1 || row > rows_) return U'\0';
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    return cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
-  }
-
- private:
-  int columns_, rows_;
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
-};
-
+// their own, without anything shown before them (the glyphs).
 inline ::testing::AssertionResult RepaintsOnItsOwn(std::string_view bytes, int columns, int rows,
                                                    const Picture& want) {
-  Replay replay(columns, rows, bytes);
-  auto result = Shows(
-      want, [&](int c, int r) { return replay.GlyphAt(c, r); }, [](int, int) { return CellLook{}; }, false);
+  Emulator replay(columns, rows);
+  replay.Feed(bytes);
+  auto result = SamePicture(want, replay.Snapshot(), Compared{.colours = false, .cursor = false});
   if (!result) result << "(the " << bytes.size() << " bytes sent since the resize, drawn on a blank terminal)";
   return result;
 }

@@ -78,7 +78,8 @@ struct Compared {
   bool cursor = true;
 };
 
-// The shown picture against the wanted one. A blank shows no text colour
+// The shown picture against the wanted one, whose cells stand at the top
+// left of the shown one (a larger window). A blank shows no text colour
 // and a full block no background, so those are not compared; the first few
 // differing cells are named, then the whole shown picture is printed.
 ::testing::AssertionResult SamePicture(const Picture& want, const Picture& shown, Compared compared = {});

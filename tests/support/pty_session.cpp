@@ -84,12 +84,12 @@ std::string ExitStatus::Describe() const {
 }
 
 PtySession::PtySession(Options options) : columns_(options.columns), rows_(options.rows) {
-  if (options.argv.empty()) throw std::invalid_argument("PtySession needs a program to run");
+  if (options.argv.empty() && !options.body) throw std::invalid_argument("PtySession needs a program to run");
 
   std::vector<std::string> argv = options.argv;
 
   auto env = BaseEnvironment();
-  env["TERM"] = options.term;
+  if (options.term) env["TERM"] = *options.term;
   env["LANG"] = options.lang;
   if (options.fakeTime) {
     // The fake clock comes in by LD_PRELOAD, ahead of the sanitizer runtime,
@@ -112,14 +112,41 @@ PtySession::PtySession(Options options) : columns_(options.columns), rows_(optio
   size.ws_col = static_cast<unsigned short>(columns_);
   size.ws_row = static_cast<unsigned short>(rows_);
 
+  int terminal = -1;
+  if (openpty(&master_, &terminal, nullptr, nullptr, &size) != 0) {
+    throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
+  }
+  tcgetattr(terminal, &opened_);
+  int reportPipe[2] = {-1, -1};
+  if (options.body && pipe(reportPipe) != 0) throw std::runtime_error("pipe failed");
+
   FlushBeforeFork();
-  pid_ = forkpty(&master_, nullptr, nullptr, &size);
-  if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
   if (pid_ == 0) {
+    // The terminal becomes the child's controlling terminal and its
+    // standard input, output and error, in a session of its own.
+    close(master_);
+    setsid();
+    ioctl(terminal, TIOCSCTTY, 0);
+    for (int fd : {0, 1, 2}) dup2(terminal, fd);
+    if (terminal > 2) close(terminal);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGWINCH, SIGCHLD}) std::signal(sig, SIG_DFL);
+    if (options.body) {
+      close(reportPipe[0]);
+      if (options.term) {
+        setenv("TERM", options.term->c_str(), 1);
+      } else {
+        unsetenv("TERM");
+      }
+      for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+      options.body(reportPipe[1]);
+      _exit(99);
+    }
+    for (int fd : options.keepOpen) fcntl(fd, F_SETFD, 0);
     if (chdir(directory.c_str()) != 0) {
       std::fprintf(stderr, "chdir %s: %s\r\n", directory.c_str(), std::strerror(errno));
       _exit(126);
@@ -128,31 +155,71 @@ PtySession::PtySession(Options options) : columns_(options.columns), rows_(optio
     std::fprintf(stderr, "exec %s: %s\r\n", argvPointers[0], std::strerror(errno));
     _exit(127);
   }
+  if (options.holdTerminal) {
+    held_ = terminal;
+    fcntl(held_, F_SETFD, FD_CLOEXEC);
+  } else {
+    close(terminal);
+  }
+  if (options.body) {
+    close(reportPipe[1]);
+    report_ = reportPipe[0];
+  }
 
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   fcntl(master_, F_SETFD, FD_CLOEXEC);
 
-  Emulator::Options terminal;
-  terminal.columns = columns_;
-  terminal.rows = rows_;
-  terminal.alternateScreen = true;
-  emulator_ = std::make_unique<Emulator>(terminal);
+  // A line that reports no size still gets a screen to draw on.
+  Emulator::Options screen;
+  screen.columns = columns_ > 0 ? columns_ : 80;
+  screen.rows = rows_ > 0 ? rows_ : 25;
+  screen.alternateScreen = true;
+  columns_ = screen.columns;
+  rows_ = screen.rows;
+  emulator_ = std::make_unique<Emulator>(screen);
   // Answers to the program's queries (cursor position, device attributes)
   // go back to it, as from a real terminal.
   emulator_->OnOutput([this](std::string_view bytes) { WriteToChild(bytes); });
 }
 
 PtySession::~PtySession() {
-  if (pid_ > 0 && !exit_) {
-    // The child leads its own session and process group: end the group,
-    // then the child itself should it have left the group.
-    kill(-pid_, SIGKILL);
-    kill(pid_, SIGKILL);
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+  Kill();
+  for (int fd : {master_, held_, report_}) {
+    if (fd >= 0) close(fd);
   }
+}
+
+void PtySession::Kill() {
+  if (pid_ <= 0 || exit_) return;
+  // The child leads its own session and process group: end the group,
+  // then the child itself should it have left the group.
+  kill(-pid_, SIGKILL);
+  kill(pid_, SIGKILL);
+  Reap(true);
+}
+
+void PtySession::CloseTerminal() {
   if (master_ >= 0) close(master_);
+  master_ = -1;
+  eof_ = true;
+}
+
+termios PtySession::Modes() const {
+  termios now{};
+  tcgetattr(held_ >= 0 ? held_ : master_, &now);
+  return now;
+}
+
+bool PtySession::ModesAsOpened() const {
+  const termios now = Modes();
+  return now.c_iflag == opened_.c_iflag && now.c_oflag == opened_.c_oflag && now.c_cflag == opened_.c_cflag &&
+         now.c_lflag == opened_.c_lflag && std::memcmp(now.c_cc, opened_.c_cc, sizeof now.c_cc) == 0;
+}
+
+int PtySession::PendingInput() const {
+  int count = 0;
+  if (held_ >= 0) ioctl(held_, FIONREAD, &count);
+  return count;
 }
 
 void PtySession::WriteToChild(std::string_view text) {
@@ -179,29 +246,30 @@ void PtySession::Send(std::string_view bytes) { WriteToChild(bytes); }
 
 void PtySession::Press(VTermKey key) { emulator_->Press(key); }
 
-bool PtySession::ReadAvailable() {
-  bool any = false;
+std::size_t PtySession::ReadAvailable() {
+  std::size_t got = 0;
   char buffer[65536];
   for (;;) {
     ssize_t n = read(master_, buffer, sizeof buffer);
     if (n > 0) {
+      chunks_.push_back({Clock::now(), static_cast<size_t>(n)});
       raw_.append(buffer, static_cast<size_t>(n));
       emulator_->Feed(std::string_view(buffer, static_cast<size_t>(n)));
-      any = true;
+      got += static_cast<size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || (n < 0 && errno == EIO)) eof_ = true;  // no writer left on the terminal
-    return any;
+    return got;
   }
 }
 
-void PtySession::Pump(std::chrono::milliseconds timeout) {
-  if (!eof_) {
-    pollfd p{master_, POLLIN, 0};
-    int ready = poll(&p, 1, static_cast<int>(timeout.count()));
-    if (ready > 0) ReadAvailable();
-  }
+long PtySession::Pump(std::chrono::milliseconds timeout) {
+  if (eof_) return -1;
+  pollfd p{master_, POLLIN, 0};
+  int ready = poll(&p, 1, static_cast<int>(timeout.count()));
+  const long got = ready > 0 ? static_cast<long>(ReadAvailable()) : 0;
+  return got == 0 && eof_ ? -1 : got;
 }
 
 void PtySession::Reap(bool block) {
@@ -218,6 +286,13 @@ void PtySession::Drain() {
   // After the child has gone its last bytes may still sit in the terminal;
   // read until the terminal reports that nobody writes any more, or it stays
   // quiet for a while.
+  if (held_ >= 0) {
+    // Nobody can still be writing: what the child wrote is all there.
+    pollfd p{master_, POLLIN, 0};
+    while (!eof_ && poll(&p, 1, 0) > 0 && ReadAvailable() > 0) {
+    }
+    return;
+  }
   auto quietSince = Clock::now();
   while (!eof_ && Clock::now() - quietSince < 300ms) {
     pollfd p{master_, POLLIN, 0};

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <vterm_keycodes.h>
 
@@ -43,11 +44,24 @@ class PtySession {
     std::string workingDirectory = ".";
     int columns = 80;
     int rows = 25;
-    std::string term = "xterm-256color";
+    // Nothing: no TERM at all.
+    std::optional<std::string> term = "xterm-256color";
     std::string lang = "C.UTF-8";
     // When set ("YYYY-MM-DD hh:mm:ss"), the session's clock starts there
     // (libfaketime preloaded).
     std::optional<std::string> fakeTime;
+    // When set, the child runs this instead of a program (argv is not
+    // used), in the test's own image with TERM and env set as above; it
+    // gets the write end of a pipe whose other end is ReportFd(). A return
+    // from it ends the child with 99.
+    std::function<void(int report)> body;
+    // The test holds the terminal open as the shell a program runs from
+    // would: its modes and the input nobody has read stay to be looked at
+    // after the child has gone (Modes, PendingInput). A terminal held open
+    // reports no end of its output, so waits end once it has been quiet.
+    bool holdTerminal = false;
+    // Descriptors the program keeps across its exec.
+    std::vector<int> keepOpen;
   };
 
   explicit PtySession(Options options);
@@ -65,8 +79,9 @@ class PtySession {
   // application mode, say).
   void Press(VTermKey key);
 
-  // Feeds whatever output arrives within timeout into the emulator.
-  void Pump(std::chrono::milliseconds timeout = 0ms);
+  // Feeds whatever output arrives within timeout into the emulator; gives
+  // the number of bytes read, -1 once nobody writes to the terminal.
+  long Pump(std::chrono::milliseconds timeout = 0ms);
 
   // Pumps output until predicate holds (true) or the timeout passes, or the
   // child has ended and its last output has been read (false unless the
@@ -79,6 +94,12 @@ class PtySession {
   bool Exited() const { return exit_.has_value(); }
 
   void Signal(int signalNumber);
+  // Ends the child and everything it started at once.
+  void Kill();
+  // The test's side of the terminal goes, as when a terminal window is
+  // closed: the child gets the hang-up.
+  void CloseTerminal();
+  bool TerminalClosed() const { return eof_; }
   // New window size: TIOCSWINSZ on the terminal and SIGWINCH to the child.
   void Resize(int columns, int rows);
 
@@ -100,24 +121,42 @@ class PtySession {
   // The whole screen as it stands, glyphs, colours and cursor.
   Picture Snapshot() const;
 
-  // Every byte the program wrote to the terminal.
+  // Every byte the program wrote to the terminal, and when each read of
+  // them came.
   const std::string& RawOutput() const { return raw_; }
+  struct Chunk {
+    std::chrono::steady_clock::time_point at;
+    std::size_t bytes;
+  };
+  const std::vector<Chunk>& Chunks() const { return chunks_; }
+
+  // The read end of the body's report pipe; -1 without a body.
+  int ReportFd() const { return report_; }
+  // With holdTerminal: the terminal's modes now and when it was opened,
+  // and the bytes typed that nobody has read.
+  termios Modes() const;
+  bool ModesAsOpened() const;
+  int PendingInput() const;
   // The terminal emulator it wrote them to.
   const Emulator& Terminal() const { return *emulator_; }
 
  private:
   void WriteToChild(std::string_view bytes);
-  bool ReadAvailable();  // true if any bytes came
+  std::size_t ReadAvailable();  // the bytes that came
   void Reap(bool block);
   void Drain();
 
   int columns_;
   int rows_;
   int master_ = -1;
+  int held_ = -1;    // the terminal's own side, with holdTerminal
+  int report_ = -1;  // with a body
+  termios opened_{};
   pid_t pid_ = -1;
   bool eof_ = false;
   std::optional<ExitStatus> exit_;
   std::string raw_;
+  std::vector<Chunk> chunks_;
   std::unique_ptr<Emulator> emulator_;
 };
 
