@@ -26,14 +26,10 @@
 //     the terminal (a /dev/pts or /dev/tty path) count.
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <algorithm>
 #include <array>
@@ -47,11 +43,15 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/support/emulator.h"
+#include "tests/support/pty_session.h"
 
 #ifndef VANTREL_BINARY
 #define VANTREL_BINARY ""
@@ -83,68 +83,20 @@ double NowRealtime() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-void AppendUtf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-int Utf8Length(std::uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
-
 int Digits(long n) { return static_cast<int>(std::to_string(n).size()); }
 
 // ---------------------------------------------------------------------------
-// The picture on the terminal, as libvterm holds it.
+// The picture on the terminal: the tests' own picture of cells, read from
+// libvterm. Either program draws glyphs, colours, bold and blink only.
 
-constexpr int DefaultFg = -1;
-constexpr int DefaultBg = -2;
-constexpr unsigned Bold = 1, Underline = 2, Italic = 4, Blink = 8, Strike = 16;
+using Picture = e2e::Picture;
+using PictureCell = e2e::Cell;
+constexpr int DefaultColour = e2e::DefaultColour;
+constexpr unsigned Bold = 1, Blink = 2;
 
-struct PictureCell {
-  std::vector<std::uint32_t> chars;  // empty: never written or erased
-  int fg = DefaultFg;                // 0–255 indexed, DefaultFg/Bg, or 0x1000000 | rgb
-  int bg = DefaultBg;
-  unsigned attrs = 0;
-  bool continuation = false;  // right half of a double-width glyph
-
-  bool Blank() const {
-    return (chars.empty() || (chars.size() == 1 && (chars[0] == ' ' || chars[0] == 0xA0))) &&
-           (attrs & (Underline | Strike)) == 0;
-  }
-  int GlyphBytes() const {
-    int n = 0;
-    for (std::uint32_t c : chars) n += Utf8Length(c);
-    return n == 0 ? 1 : n;
-  }
-};
-
-struct Picture {
-  std::array<PictureCell, Rows * Columns> cells;
-  int cursorRow = 1;  // 1-based
-  int cursorColumn = 1;
-  const PictureCell& At(int row, int column) const {
-    return cells[static_cast<std::size_t>((row - 1) * Columns + (column - 1))];
-  }
-};
-
-int ColourValue(const VTermColor& c, bool foreground) {
-  if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&c)) return DefaultFg;
-  if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&c)) return DefaultBg;
-  if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
-  return 0x1000000 | (c.rgb.red << 16) | (c.rgb.green << 8) | c.rgb.blue;
-}
+unsigned Attrs(const PictureCell& c) { return (c.look.bold ? Bold : 0) | (c.look.blink ? Blink : 0); }
+bool Blank(const PictureCell& c) { return c.glyph == U' ' || c.glyph == U'\u00A0'; }
+int GlyphBytes(const PictureCell& c) { return static_cast<int>(e2e::Utf8Of(c.glyph).size()); }
 
 // ---------------------------------------------------------------------------
 // The lower bound for drawing a picture.
@@ -178,17 +130,14 @@ int ColourValue(const VTermColor& c, bool foreground) {
 // repeat-character (REP) or scrolling tricks are used.
 
 struct ColourState {
-  int fg = DefaultFg;
-  int bg = DefaultBg;
+  int fg = DefaultColour;
+  int bg = DefaultColour;
   unsigned attrs = 0;
   bool operator==(const ColourState&) const = default;
 };
 
 int ColourParamLength(int value, bool foreground) {
-  if (value == DefaultFg || value == DefaultBg) return 2;
-  if (value & 0x1000000) {  // 38;2;r;g;b
-    return 5 + Digits((value >> 16) & 0xFF) + 1 + Digits((value >> 8) & 0xFF) + 1 + Digits(value & 0xFF);
-  }
+  if (value < 0) return 2;  // 39 or 49
   if (value < 8) return 2;
   if (value < 16) return foreground ? 2 : 3;
   return 5 + Digits(value);
@@ -199,7 +148,7 @@ std::vector<int> ChangedParams(const ColourState& from, const ColourState& to) {
   std::vector<int> lengths;
   if (from.fg != to.fg) lengths.push_back(ColourParamLength(to.fg, true));
   if (from.bg != to.bg) lengths.push_back(ColourParamLength(to.bg, false));
-  for (unsigned bit : {Bold, Underline, Italic, Blink, Strike}) {
+  for (unsigned bit : {Bold, Blink}) {
     if ((from.attrs & bit) != (to.attrs & bit)) lengths.push_back((to.attrs & bit) ? 1 : 2);
   }
   return lengths;
@@ -237,15 +186,15 @@ long PlacementBytes(const Picture& picture) {
     };
     std::vector<Run> runs;
     for (int column = 1; column <= Columns;) {
-      const PictureCell& cell = picture.At(row, column);
-      if (cell.continuation) {
-        ++column;
-      } else if (!cell.Blank()) {
-        runs.push_back({false, cell.GlyphBytes()});
+      const PictureCell& cell = picture.At(column, row);
+      if (!Blank(cell)) {
+        runs.push_back({false, GlyphBytes(cell)});
         ++column;
       } else {
         int end = column;
-        while (end <= Columns && picture.At(row, end).Blank() && picture.At(row, end).bg == cell.bg) ++end;
+        while (end <= Columns && Blank(picture.At(end, row)) &&
+               picture.At(end, row).look.background == cell.look.background)
+          ++end;
         runs.push_back({true, end - column});
         column = end;
       }
@@ -288,17 +237,19 @@ long PlacementBytes(const Picture& picture) {
 long ColourBytes(const Picture& picture) {
   // The colour states worth holding: every combination of the components
   // that occur in the picture.
-  std::vector<int> fgs{DefaultFg}, bgs{DefaultBg};
+  std::vector<int> fgs{DefaultColour}, bgs{DefaultColour};
   std::vector<unsigned> attrSets{0};
   auto add = [](auto& values, auto v) {
     if (std::find(values.begin(), values.end(), v) == values.end()) values.push_back(v);
   };
-  for (const PictureCell& cell : picture.cells) {
-    if (cell.continuation) continue;
-    add(bgs, cell.bg);
-    if (!cell.Blank()) {
-      add(fgs, cell.fg);
-      add(attrSets, cell.attrs);
+  for (int row = 1; row <= Rows; ++row) {
+    for (int column = 1; column <= Columns; ++column) {
+      const PictureCell& cell = picture.At(column, row);
+      add(bgs, cell.look.background);
+      if (!Blank(cell)) {
+        add(fgs, cell.look.foreground);
+        add(attrSets, Attrs(cell));
+      }
     }
   }
   std::vector<ColourState> states;
@@ -318,24 +269,21 @@ long ColourBytes(const Picture& picture) {
   best[indexOf(ColourState{})] = 0;
   for (int row = 1; row <= Rows; ++row) {
     for (int column = 1; column <= Columns;) {
-      const PictureCell& cell = picture.At(row, column);
-      if (cell.continuation) {
-        ++column;
-        continue;
-      }
+      const PictureCell& cell = picture.At(column, row);
       std::fill(next.begin(), next.end(), Inf);
-      if (!cell.Blank()) {
-        const std::size_t target = indexOf({cell.fg, cell.bg, cell.attrs});
+      if (!Blank(cell)) {
+        const std::size_t target = indexOf({cell.look.foreground, cell.look.background, Attrs(cell)});
         for (std::size_t s = 0; s < n; ++s) {
           if (best[s] < Inf) next[target] = std::min(next[target], best[s] + sgr[s][target]);
         }
         ++column;
       } else {
-        while (column <= Columns && picture.At(row, column).Blank() && picture.At(row, column).bg == cell.bg) {
+        while (column <= Columns && Blank(picture.At(column, row)) &&
+               picture.At(column, row).look.background == cell.look.background) {
           ++column;
         }
         for (std::size_t t = 0; t < n; ++t) {
-          if (states[t].bg != cell.bg) continue;
+          if (states[t].bg != cell.look.background) continue;
           for (std::size_t s = 0; s < n; ++s) {
             if (best[s] < Inf) next[t] = std::min(next[t], best[s] + sgr[s][t]);
           }
@@ -360,12 +308,7 @@ long LowerBoundBytes(const Picture& picture) {
 // that the bound's rules really give the same picture.
 std::string DrawByTheRules(const Picture& picture) {
   auto colour = [](int v, bool fg) -> std::string {
-    if (v == DefaultFg) return "39";
-    if (v == DefaultBg) return "49";
-    if (v & 0x1000000) {
-      return std::string(fg ? "38;2;" : "48;2;") + std::to_string((v >> 16) & 0xFF) + ";" +
-             std::to_string((v >> 8) & 0xFF) + ";" + std::to_string(v & 0xFF);
-    }
+    if (v < 0) return fg ? "39" : "49";
     if (v < 8) return std::to_string((fg ? 30 : 40) + v);
     if (v < 16) return std::to_string((fg ? 90 : 100) + v - 8);
     return std::string(fg ? "38;5;" : "48;5;") + std::to_string(v);
@@ -374,9 +317,9 @@ std::string DrawByTheRules(const Picture& picture) {
     std::vector<std::string> params;
     if (from.fg != to.fg) params.push_back(colour(to.fg, true));
     if (from.bg != to.bg) params.push_back(colour(to.bg, false));
-    const std::pair<unsigned, const char*> codes[] = {{Bold, "1"}, {Underline, "4"}, {Italic, "3"}, {Blink, "5"}, {Strike, "9"}};
-    const char* off[] = {"22", "24", "23", "25", "29"};
-    for (std::size_t i = 0; i < 5; ++i) {
+    const std::pair<unsigned, const char*> codes[] = {{Bold, "1"}, {Blink, "5"}};
+    const char* off[] = {"22", "25"};
+    for (std::size_t i = 0; i < 2; ++i) {
       if ((from.attrs ^ to.attrs) & codes[i].first) params.push_back((to.attrs & codes[i].first) ? codes[i].second : off[i]);
     }
     if (params.empty()) return std::string();
@@ -395,20 +338,20 @@ std::string DrawByTheRules(const Picture& picture) {
     }
     leftOnRow = false;
     for (int column = 1; column <= Columns;) {
-      const PictureCell& cell = picture.At(row, column);
-      if (cell.continuation) {
-        ++column;
-      } else if (!cell.Blank()) {
-        const ColourState want{cell.fg, cell.bg, cell.attrs};
+      const PictureCell& cell = picture.At(column, row);
+      if (!Blank(cell)) {
+        const ColourState want{cell.look.foreground, cell.look.background, Attrs(cell)};
         out += sgr(current, want);
         current = want;
-        for (std::uint32_t c : cell.chars) AppendUtf8(out, c);
+        out += e2e::Utf8Of(cell.glyph);
         ++column;
       } else {
         int end = column;
-        while (end <= Columns && picture.At(row, end).Blank() && picture.At(row, end).bg == cell.bg) ++end;
+        while (end <= Columns && Blank(picture.At(end, row)) &&
+               picture.At(end, row).look.background == cell.look.background)
+          ++end;
         const int count = end - column;
-        const ColourState want{current.fg, cell.bg, current.attrs};
+        const ColourState want{current.fg, cell.look.background, current.attrs};
         out += sgr(current, want);
         current = want;
         const bool rowEnd = end > Columns;
@@ -430,18 +373,20 @@ std::string DrawByTheRules(const Picture& picture) {
 // colour and a blank compared by its background only.
 int DifferentCells(const Picture& a, const Picture& b) {
   auto look = [](const PictureCell& c) {
-    int fg = c.fg;
-    if ((c.attrs & Bold) && fg >= 0 && fg < 8) fg += 8;
-    return std::make_tuple(c.chars, fg, c.attrs & ~Bold);
+    int fg = c.look.foreground;
+    if (c.look.bold && fg >= 0 && fg < 8) fg += 8;
+    return std::make_tuple(c.glyph, fg, c.look.blink);
   };
   int differ = 0;
-  for (std::size_t i = 0; i < a.cells.size(); ++i) {
-    const PictureCell& x = a.cells[i];
-    const PictureCell& y = b.cells[i];
-    if (x.Blank() && y.Blank()) {
-      differ += x.bg != y.bg;
-    } else {
-      differ += x.Blank() != y.Blank() || x.bg != y.bg || look(x) != look(y);
+  for (int row = 1; row <= Rows; ++row) {
+    for (int column = 1; column <= Columns; ++column) {
+      const PictureCell& x = a.At(column, row);
+      const PictureCell& y = b.At(column, row);
+      if (Blank(x) && Blank(y)) {
+        differ += x.look.background != y.look.background;
+      } else {
+        differ += Blank(x) != Blank(y) || x.look.background != y.look.background || look(x) != look(y);
+      }
     }
   }
   return differ;
@@ -460,41 +405,17 @@ struct LaunchReport {
   int status = -1;
 };
 
+// The tests' pty session, with the bench's clock: every chunk of output
+// stamped as it is read, every key as it is written.
 class Session {
  public:
-  Session() {
-    vt_ = vterm_new(Rows, Columns);
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_enable_altscreen(screen_, 1);
-    vterm_screen_reset(screen_, 1);
-    state_ = vterm_obtain_state(vt_);
-    // Answers to the program's queries (cursor position, device
-    // attributes) go back as a real terminal's would.
-    vterm_output_set_callback(
-        vt_,
-        [](const char* s, std::size_t len, void* user) {
-          auto* self = static_cast<Session*>(user);
-          if (self->master_ >= 0) {
-            ssize_t ignored = write(self->master_, s, len);
-            (void)ignored;
-          }
-        },
-        this);
-  }
+  Session() = default;
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
   ~Session() {
-    if (pid_ > 0 && !reaped_) {
-      kill(-pid_, SIGKILL);  // the program's own process group, started by us
-      kill(pid_, SIGKILL);
-      int status = 0;
-      waitpid(pid_, &status, 0);
-    }
-    if (master_ >= 0) close(master_);
+    session_.reset();
     if (reportFd_ >= 0) close(reportFd_);
-    vterm_free(vt_);
     if (!root_.empty()) {
       std::error_code ignored;
       std::filesystem::remove_all(root_, ignored);
@@ -515,59 +436,30 @@ class Session {
       if (pipe2(report, O_CLOEXEC) != 0) return false;
       argv.insert(argv.begin(), {launcher, std::to_string(report[1])});
     }
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-
-    winsize size{};
-    size.ws_row = Rows;
-    size.ws_col = Columns;
-    std::fflush(stdout);
-    std::fflush(stderr);
+    e2e::PtySession::Options options;
+    options.argv = std::move(argv);
+    options.workingDirectory = cwd;
+    options.columns = Columns;
+    options.rows = Rows;
+    if (report[1] >= 0) options.keepOpen = {report[1]};
     spawnedAt_ = NowNs();
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ < 0) return false;
-    if (pid_ == 0) {
-      if (chdir(cwd.c_str()) != 0) _exit(126);
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LANG", "C.UTF-8", 1);
-      for (const char* name : {"LC_ALL", "LC_CTYPE", "LINES", "COLUMNS", "ESCDELAY", "TERMINFO"}) unsetenv(name);
-      if (report[1] >= 0) fcntl(report[1], F_SETFD, 0);
-      execv(args[0], args.data());
-      _exit(127);
+    try {
+      session_ = std::make_unique<e2e::PtySession>(std::move(options));
+    } catch (const std::exception&) {
+      return false;
     }
     if (report[1] >= 0) close(report[1]);
     reportFd_ = report[0];
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     return true;
   }
 
   std::string Root() const { return root_; }
 
-  // Draws bytes as if the program had written them.
-  void Feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-
   // Reads what arrives within timeout; returns the bytes read, 0 when
   // nothing came, -1 once the program's side of the pty has closed.
   long Pump(std::int64_t timeoutNs) {
-    if (eof_) return -1;
-    pollfd p{master_, POLLIN, 0};
-    timespec limit{static_cast<time_t>(std::max<std::int64_t>(timeoutNs, 0) / 1'000'000'000),
-                   static_cast<long>(std::max<std::int64_t>(timeoutNs, 0) % 1'000'000'000)};
-    const int ready = ppoll(&p, 1, &limit, nullptr);
-    if (ready <= 0) return 0;
-    const std::int64_t at = NowNs();
-    char buffer[65536];
-    const ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n > 0) {
-      chunks_.push_back({at, static_cast<std::size_t>(n)});
-      total_ += static_cast<std::size_t>(n);
-      vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
-      return n;
-    }
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
-    eof_ = true;
-    return -1;
+    const std::int64_t ns = std::max<std::int64_t>(timeoutNs, 0);
+    return session_->Pump(std::chrono::milliseconds((ns + Ms - 1) / Ms));
   }
 
   bool WaitUntil(const std::function<bool()>& done, std::int64_t timeoutNs) {
@@ -604,55 +496,40 @@ class Session {
   std::int64_t Send(std::string_view bytes) {
     keysAtRealtime_.push_back(NowRealtime());
     const std::int64_t at = NowNs();
-    ssize_t ignored = write(master_, bytes.data(), bytes.size());
-    (void)ignored;
+    session_->Send(bytes);
     return at;
   }
 
   // Time from `sent` to the first byte read after it, or -1.
   std::int64_t ReplyAfter(std::int64_t sent, std::int64_t timeoutNs) {
-    const std::size_t before = chunks_.size();
-    auto replied = [&] { return chunks_.size() > before; };
+    const std::size_t before = session_->Chunks().size();
+    auto replied = [&] { return session_->Chunks().size() > before; };
     if (!WaitUntil(replied, timeoutNs)) return -1;
-    return chunks_[before].at - sent;
+    return At(session_->Chunks()[before]) - sent;
   }
 
   std::size_t BytesSince(std::int64_t at) const {
     std::size_t n = 0;
-    for (const Chunk& c : chunks_) n += c.at >= at ? c.bytes : 0;
+    for (const auto& c : session_->Chunks()) n += At(c) >= at ? c.bytes : 0;
     return n;
   }
 
-  std::size_t Total() const { return total_; }
+  std::size_t Total() const { return session_->RawOutput().size(); }
   std::int64_t SpawnedAt() const { return spawnedAt_; }
-  std::int64_t LastOutputAt() const { return chunks_.empty() ? spawnedAt_ : chunks_.back().at; }
-  bool Ended() const { return eof_; }
+  std::int64_t LastOutputAt() const {
+    return session_->Chunks().empty() ? spawnedAt_ : At(session_->Chunks().back());
+  }
+  bool Ended() const { return session_->TerminalClosed(); }
   const std::vector<double>& KeysAtRealtime() const { return keysAtRealtime_; }
 
   // Waits for the program to end by itself, then reaps it; a program still
   // running after `timeout` is killed. Returns true if it ended by itself.
   bool Reap(std::int64_t timeoutNs) {
     const std::int64_t deadline = NowNs() + timeoutNs;
-    while (!eof_ && NowNs() < deadline) Pump(deadline - NowNs());
-    bool byItself = false;
-    while (NowNs() < deadline) {
-      int status = 0;
-      const pid_t got = waitpid(pid_, &status, WNOHANG);
-      if (got == pid_) {
-        reaped_ = true;
-        byItself = true;
-        status_ = status;
-        break;
-      }
-      timespec pause{0, 1'000'000};
-      nanosleep(&pause, nullptr);
-    }
-    if (!reaped_) {
-      kill(-pid_, SIGKILL);
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status_, 0);
-      reaped_ = true;
-    }
+    while (!Ended() && NowNs() < deadline) Pump(deadline - NowNs());
+    const std::int64_t left = std::max<std::int64_t>(deadline - NowNs(), 0);
+    const bool byItself = session_->WaitForExit(std::chrono::milliseconds(left / Ms)).has_value();
+    if (!byItself) session_->Kill();
     if (reportFd_ >= 0) {
       pollfd p{reportFd_, POLLIN, 0};
       if (poll(&p, 1, 200) > 0) {
@@ -670,76 +547,32 @@ class Session {
   }
 
   std::optional<LaunchReport> Report() const { return report_; }
-  int Status() const { return status_; }
 
   // --- the picture -------------------------------------------------------
 
-  PictureCell Cell(int row, int column) const {
-    VTermScreenCell c{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
-    PictureCell out;
-    if (c.chars[0] == static_cast<std::uint32_t>(-1)) {
-      out.continuation = true;
-      return out;
-    }
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) out.chars.push_back(c.chars[i]);
-    out.fg = ColourValue(c.fg, true);
-    out.bg = ColourValue(c.bg, false);
-    if (c.attrs.reverse) std::swap(out.fg, out.bg);
-    out.attrs = (c.attrs.bold ? Bold : 0) | (c.attrs.underline ? Underline : 0) | (c.attrs.italic ? Italic : 0) |
-                (c.attrs.blink ? Blink : 0) | (c.attrs.strike ? Strike : 0);
-    return out;
-  }
-
-  std::string RowText(int row) const {
-    std::string text;
-    for (int column = 1; column <= Columns; ++column) {
-      const PictureCell c = Cell(row, column);
-      if (c.continuation) continue;
-      if (c.chars.empty()) text += ' ';
-      for (std::uint32_t ch : c.chars) AppendUtf8(text, ch);
-    }
-    return text;
-  }
-
-  std::pair<int, int> Cursor() const {  // row, column, 1-based
-    VTermPos pos{};
-    vterm_state_get_cursorpos(state_, &pos);
-    return {pos.row + 1, pos.col + 1};
-  }
-
-  Picture Capture() const {
-    Picture p;
-    for (int row = 1; row <= Rows; ++row)
-      for (int column = 1; column <= Columns; ++column)
-        p.cells[static_cast<std::size_t>((row - 1) * Columns + column - 1)] = Cell(row, column);
-    std::tie(p.cursorRow, p.cursorColumn) = Cursor();
-    return p;
-  }
+  PictureCell Cell(int row, int column) const { return {session_->GlyphAt(column, row), session_->LookAt(column, row)}; }
+  std::string RowText(int row) const { return session_->RowText(row); }
+  std::pair<int, int> Cursor() const { return {session_->CursorRow(), session_->CursorColumn()}; }  // row, column
+  Picture Capture() const { return session_->Snapshot(); }
 
  private:
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
-  VTermState* state_ = nullptr;
+  static std::int64_t At(const e2e::PtySession::Chunk& chunk) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(chunk.at.time_since_epoch()).count();
+  }
+
+  std::unique_ptr<e2e::PtySession> session_;
   std::string root_;
-  pid_t pid_ = -1;
-  int master_ = -1;
   int reportFd_ = -1;
-  bool eof_ = false;
-  bool reaped_ = false;
-  int status_ = -1;
   std::int64_t spawnedAt_ = 0;
-  std::size_t total_ = 0;
-  std::vector<Chunk> chunks_;
   std::vector<double> keysAtRealtime_;
   std::optional<LaunchReport> report_;
 };
 
 // Draws bytes on a fresh terminal and returns the picture they leave.
 Picture Redraw(const std::string& bytes) {
-  Session blank;
+  e2e::Emulator blank({.columns = Columns, .rows = Rows, .alternateScreen = true});
   blank.Feed(bytes);
-  return blank.Capture();
+  return blank.Snapshot();
 }
 
 // ---------------------------------------------------------------------------
@@ -821,9 +654,7 @@ bool AnswerSetup(Session& s, Figures& f, std::int64_t quiet) {
   return true;
 }
 
-bool IsBlankGlyph(const PictureCell& c) {
-  return c.chars.empty() || (c.chars.size() == 1 && (c.chars[0] == ' ' || c.chars[0] == 0 || c.chars[0] == 0xA0));
-}
+bool IsBlankGlyph(const PictureCell& c) { return Blank(c); }
 
 // Did an extended key's echo land as one key: a blank and 'K' where the
 // cursor stood, and the cursor two columns on?
@@ -831,7 +662,7 @@ bool EchoedAsOneKey(const Session& s, std::pair<int, int> before) {
   const auto [row, column] = before;
   const PictureCell first = s.Cell(row, column);
   const PictureCell second = s.Cell(row, column + 1);
-  return IsBlankGlyph(first) && second.chars.size() == 1 && second.chars[0] == 'K' &&
+  return IsBlankGlyph(first) && second.glyph == U'K' &&
          s.Cursor() == std::make_pair(row, column + 2);
 }
 
@@ -875,7 +706,7 @@ void RunEditorKeys(const Options& o, const std::string& program, Figures& f) {
   f.charMs.push_back(static_cast<double>(r.latency) / Ms);
   f.charBytes.push_back(static_cast<double>(r.bytes));
   const PictureCell typed = s.Cell(before.first, before.second);
-  if (typed.chars.size() != 1 || typed.chars[0] != 'x') f.Problem("typed 'x' not shown where the cursor stood");
+  if (typed.glyph != U'x') f.Problem("typed 'x' not shown where the cursor stood");
 
   for (const auto& [key, out] : {std::pair{ArrowCsi, &f.csiMs}, std::pair{ArrowSs3, &f.ss3Ms}}) {
     before = s.Cursor();

@@ -20,7 +20,15 @@ std::string Hex(unsigned char byte) {
 
 std::string Printable(std::string_view bytes) {
   std::string out;
-  for (unsigned char b : bytes) out += b >= 0x20 && b < 0x7F ? std::string(1, static_cast<char>(b)) : "<" + Hex(b) + ">";
+  for (unsigned char b : bytes) {
+    if (b >= 0x20 && b < 0x7F) {
+      out += static_cast<char>(b);
+    } else {
+      out += '<';
+      out += Hex(b);
+      out += '>';
+    }
+  }
   return out;
 }
 
