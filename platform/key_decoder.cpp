@@ -352,6 +352,7 @@ struct Decoder::Result {
   bool skipRest = false;     // what follows still belongs to a dropped sequence
   bool skipReply = false;    // what follows still belongs to a query answer
   bool reply = false;        // an answer to the keyboard protocol query
+  bool attributes = false;   // an answer to the device attributes request
   bool broken = false;       // bytes that are no UTF-8 character
 };
 
@@ -397,6 +398,7 @@ void Decoder::Clear() {
 }
 
 bool Decoder::TakeProtocolReply() { return std::exchange(protocolReplied_, false); }
+bool Decoder::TakeAttributesReply() { return std::exchange(attributesReplied_, false); }
 
 Key Decoder::Next(bool escapeTimedOut) {
   while (!buffer_.empty()) {
@@ -417,6 +419,7 @@ Key Decoder::Next(bool escapeTimedOut) {
       while (n < buffer_.size() && IsParameter(At(buffer_, n))) ++n;
       if (n < buffer_.size()) {
         if (buffer_[n] == 'u') protocolReplied_ = true;
+        if (buffer_[n] == 'c') attributesReplied_ = true;
         if (buffer_[n] == 'u' || buffer_[n] == 'c') ++n;
         skippingReply_ = false;
       }
@@ -443,6 +446,7 @@ Key Decoder::Next(bool escapeTimedOut) {
     skippingSequence_ = r.skipRest;
     skippingReply_ = r.skipReply;
     if (r.reply) protocolReplied_ = true;
+    if (r.attributes) attributesReplied_ = true;
     const Key key = r.isPress ? PcKey(r.press) : r.key;
     if (key.kind != Kind::None) return key;
   }
@@ -540,9 +544,10 @@ Decoder::Result Decoder::DecodeCsi(std::string_view in, bool timedOut) const {
     if (in.size() == length) return timedOut ? Of(Dropped, length) : Waiting();
     return Of(Dropped, IsFinal(At(in, length)) ? length + 1 : length);
   }
-  if (answer && final == 'u' && !intermediates) {
+  if (answer && (final == 'u' || final == 'c') && !intermediates) {
     Result r = Of(Dropped, length);
-    r.reply = true;
+    r.reply = final == 'u';
+    r.attributes = final == 'c';
     return r;
   }
   // Other private parameters (ESC [ < …, ESC [ ? … c) and intermediates are

@@ -35,7 +35,7 @@
 //     letter, Alt with a character outside ASCII, Super) is no key at all.
 // The terminal's answers to the keyboard protocol query (ESC [ ? flags u)
 // and to the device attributes request (ESC [ ? … c) are never keys; the
-// first is noted for TakeProtocolReply. Any other escape sequence that is
+// first is noted for TakeProtocolReply, the second for TakeAttributesReply. Any other escape sequence that is
 // not understood is dropped whole.
 #pragma once
 
@@ -128,6 +128,9 @@ class Decoder {
   // True once for each answer to the keyboard protocol query read since the
   // last call: the terminal speaks the protocol.
   bool TakeProtocolReply();
+  // Likewise for the answer to the primary device attributes request, which
+  // every terminal gives: after it no answer to the protocol query comes.
+  bool TakeAttributesReply();
 
   // Forgets everything fed and not yet taken.
   void Clear();
@@ -153,6 +156,7 @@ class Decoder {
   bool skippingSequence_ = false;  // inside an over-long sequence being dropped
   bool skippingReply_ = false;     // inside a query answer cut by the timeout
   bool protocolReplied_ = false;
+  bool attributesReplied_ = false;
 };
 
 }  // namespace KeyDecoder

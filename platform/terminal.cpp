@@ -35,6 +35,15 @@ constexpr int InputFd = STDIN_FILENO;
 constexpr int OutputFd = STDOUT_FILENO;
 constexpr int HangUpExitCode = 128 + SIGHUP;
 
+// The keyboard protocol's query, push of flag 1 and pop, and the primary
+// device attributes request.
+constexpr std::string_view KeyboardProtocolQuery = "\x1b[?u";
+constexpr std::string_view KeyboardProtocolPush = "\x1b[>1u";
+constexpr std::string_view KeyboardProtocolPop = "\x1b[<u";
+constexpr std::string_view DeviceAttributesRequest = "\x1b[c";
+// How long the end waits for the terminal's answers at most.
+constexpr int AnswerWaitMs = 100;
+
 // ---------------------------------------------------------------------------
 // Signals: the handler only writes the signal's number into a pipe, which
 // ReadKey and Sleep poll beside the keyboard.
@@ -93,6 +102,7 @@ class TerminalBackend final : public Console::Backend {
   void Start() {
     ::tcgetattr(InputFd, &saved_);
     EnterRawMode();
+    AskForKeyboardProtocol();
     CheckSize(false);
   }
 
@@ -113,7 +123,7 @@ class TerminalBackend final : public Console::Backend {
   int ReadKey() override {
     for (;;) {
       if (pendingScan_ >= 0) return std::exchange(pendingScan_, -1);
-      const Key key = lookahead_ ? *std::exchange(lookahead_, std::nullopt) : decoder_.Next(quiet_);
+      const Key key = lookahead_ ? *std::exchange(lookahead_, std::nullopt) : NextKey();
       switch (key.kind) {
         case Key::Kind::Char:
           return key.code;
@@ -192,7 +202,8 @@ class TerminalBackend final : public Console::Backend {
     if (!raw_) return;
     raw_ = false;
     if (!hungUp_) {
-      const std::string bytes = writer_.Finish() + keypadOff_;
+      AwaitQueryAnswers();
+      const std::string bytes = KeyboardProtocolOff() + writer_.Finish() + keypadOff_;
       WriteQuietly(bytes);
       // Interrupted while the output drains (a stalled terminal and a
       // signal): the modes go back at once instead.
@@ -222,6 +233,54 @@ class TerminalBackend final : public Console::Backend {
     startBytes_ = keypadOn_ + writer_.Begin();
   }
 
+  // ---- The keyboard protocol (progressive enhancement, flag 1): every key
+  // unambiguous, Escape as ESC [ 27 u with no timeout to wait out.
+
+  // Asked with the first picture and never waited for: the answer is taken
+  // from the input whenever it comes. The device attributes request behind
+  // it is answered by every terminal, so its answer tells that no other is
+  // on its way.
+  void AskForKeyboardProtocol() {
+    afterFirstFrame_ = std::string(KeyboardProtocolQuery) + std::string(DeviceAttributesRequest);
+    asked_ = true;
+  }
+
+  // The next key; a query answer read on the way is acted on.
+  Key NextKey() {
+    const Key key = decoder_.Next(quiet_);
+    if (decoder_.TakeAttributesReply()) attributesAnswered_ = true;
+    if (decoder_.TakeProtocolReply() && !protocolPushed_ && raw_) {
+      protocolPushed_ = true;
+      Send(KeyboardProtocolPush);
+    }
+    return key;
+  }
+
+  // The flags go back off the terminal's stack on every way out.
+  std::string KeyboardProtocolOff() const { return protocolPushed_ ? std::string(KeyboardProtocolPop) : std::string(); }
+
+  // At the end, answers still on their way are waited for a short while, so
+  // that they reach us rather than the shell's command line.
+  void AwaitQueryAnswers() {
+    if (!asked_ || attributesAnswered_ || afterFirstFrame_.size() > 0) return;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(AnswerWaitMs);
+    while (!attributesAnswered_) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return;
+      pollfd fd{InputFd, POLLIN, 0};
+      if (::poll(&fd, 1, static_cast<int>(left)) <= 0) return;
+      char bytes[512];
+      const ssize_t n = ::read(InputFd, bytes, sizeof bytes);
+      if (n <= 0) return;
+      decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
+      for (Key key = decoder_.Next(false); key.kind != Key::Kind::None && key.kind != Key::Kind::Pending;
+           key = decoder_.Next(false)) {
+      }
+      if (decoder_.TakeAttributesReply()) attributesAnswered_ = true;
+    }
+  }
+
   // Shows the last picture the program presented, with any bell.
   void Flush() {
     deferred_ = false;
@@ -232,7 +291,7 @@ class TerminalBackend final : public Console::Backend {
   // Whether ReadKey would return without waiting.
   bool KeyWaiting() {
     if (pendingScan_ >= 0 || lookahead_) return true;
-    const Key key = decoder_.Next(quiet_);
+    const Key key = NextKey();
     if (key.kind == Key::Kind::None || key.kind == Key::Kind::Pending) return false;
     lookahead_ = key;
     return true;
@@ -328,8 +387,9 @@ class TerminalBackend final : public Console::Backend {
     if (frame.empty() || hungUp_) return;
     std::string withStart;
     std::string_view bytes = frame;
-    if (!startBytes_.empty()) {
-      withStart = std::exchange(startBytes_, std::string()) + std::string(frame);
+    if (!startBytes_.empty() || !afterFirstFrame_.empty()) {
+      withStart = std::exchange(startBytes_, std::string()) + std::string(frame) +
+                  std::exchange(afterFirstFrame_, std::string());
       bytes = withStart;
     }
     while (!bytes.empty()) {
@@ -356,7 +416,8 @@ class TerminalBackend final : public Console::Backend {
     raw_ = false;
     const int flags = ::fcntl(OutputFd, F_GETFL);
     if (flags >= 0 && ::fcntl(OutputFd, F_SETFL, flags | O_NONBLOCK) == 0) {
-      const std::string bytes = writer_.Finish() + keypadOff_ + (small_ ? "\r\n" : writer_.BelowPicture());
+      const std::string bytes =
+          KeyboardProtocolOff() + writer_.Finish() + keypadOff_ + (small_ ? "\r\n" : writer_.BelowPicture());
       [[maybe_unused]] const ssize_t n = ::write(OutputFd, bytes.data(), bytes.size());
       ::fcntl(OutputFd, F_SETFL, flags);
     }
@@ -398,6 +459,10 @@ class TerminalBackend final : public Console::Backend {
   bool resizeNoted_ = false;    // a SIGWINCH taken during a write, not yet acted on
   bool continueNoted_ = false;  // likewise a SIGCONT
   std::string startBytes_;  // keypad and margins, to go out with the next bytes
+  std::string afterFirstFrame_;  // the queries, right after the first picture
+  bool asked_ = false;             // the keyboard protocol query has gone out
+  bool attributesAnswered_ = false;
+  bool protocolPushed_ = false;
   std::optional<Key> lookahead_;
   int pendingScan_ = -1;
   // ESCDELAY, as curses programs read it, for slow links.

@@ -56,4 +56,22 @@ TEST(Emulator, AFilledTerminalShowsWhatNothingHasDrawn) {
   EXPECT_EQ(vt.Faults(), std::vector<std::string>{});
 }
 
+// The keyboard protocol as kitty keeps it: answered only where spoken,
+// ignored (never a fault) where not; answers in order with libvterm's.
+TEST(Emulator, KeyboardProtocolWhereSpoken) {
+  for (bool spoken : {false, true}) {
+    Emulator vt({.columns = 80, .rows = 25, .keyboardProtocol = spoken});
+    std::string answers;
+    vt.OnOutput([&](std::string_view bytes) { answers += bytes; });
+    vt.Feed("\x1b[?u\x1b[c\x1b[>1u");
+    vt.Feed("\x1b[");
+    vt.Feed("?u\x1b[>5u\x1b[<u\x1b[?u\x1b[<3u\x1b[?u");
+    EXPECT_EQ(vt.KeyboardQueries(), 4);
+    EXPECT_EQ(vt.KeyboardFlags(), std::vector<int>{});
+    EXPECT_EQ(vt.Faults(), std::vector<std::string>{});
+    const std::string attributes = "\x1b[?1;2c";  // libvterm's answer
+    EXPECT_EQ(answers, spoken ? "\x1b[?0u" + attributes + "\x1b[?1u\x1b[?1u\x1b[?0u" : attributes) << spoken;
+  }
+}
+
 }  // namespace

@@ -250,11 +250,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AnswerCutRightAfterTheMark", {{"k" + E + "[?", true}, {"0u", true}}, {'k'}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(KeyDecoder, NotesEachKeyboardProtocolAnswerOnce) {
+TEST(KeyDecoder, NotesEachQueryAnswerOnce) {
   Decoder decoder;
   decoder.Feed(E + "[?62;c" + "x");
   EXPECT_EQ(decoder.Next(), (Key{Key::Kind::Char, 'x'}));
   EXPECT_FALSE(decoder.TakeProtocolReply()) << "device attributes alone";
+  EXPECT_TRUE(decoder.TakeAttributesReply());
+  EXPECT_FALSE(decoder.TakeAttributesReply());
   for (const auto& pieces : std::vector<std::vector<std::string>>{{E + "[?1u"}, {E + "[?", "1u"}}) {
     for (const std::string& piece : pieces) {
       decoder.Feed(piece);
@@ -263,6 +265,14 @@ TEST(KeyDecoder, NotesEachKeyboardProtocolAnswerOnce) {
     EXPECT_TRUE(decoder.TakeProtocolReply());
     EXPECT_FALSE(decoder.TakeProtocolReply());
   }
+  // Cut by the timeout, the device attributes are noted when their end comes.
+  decoder.Feed(E + "[?6");
+  decoder.Next(true);
+  EXPECT_FALSE(decoder.TakeAttributesReply());
+  decoder.Feed("5;1c");
+  EXPECT_EQ(decoder.Next(true).kind, Key::Kind::None);
+  EXPECT_TRUE(decoder.TakeAttributesReply());
+  EXPECT_FALSE(decoder.TakeProtocolReply());
 }
 
 TEST(KeyDecoder, TerminfoStringsOverrideBuiltInFormsAndMayBeSplit) {

@@ -3,7 +3,9 @@
 // screen files by their PC codes, never as an Escape and a character.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/reliability_support.h"
 
@@ -65,6 +67,83 @@ TEST(PcKeys, ModifiedKeysLandInTheLineByTheirPcCodes) {
   EXPECT_EQ(end->Describe(), "exit code 0");
   const std::string bbs = ReadFileBytes(work / "WELCOME2.BBS").value_or("");
   EXPECT_NE(bbs.find(expected), std::string::npos) << "the .BBS file:\n" << HexDump(bbs);
+}
+
+// ---------------------------------------------------------------------------
+// The keyboard protocol, asked for at start: pushed where the terminal
+// answers, popped on every way out; never waited for.
+
+struct WayOut {
+  const char* name;
+  std::string keys;  // typed at the first question; empty: SIGTERM
+  std::string end;
+};
+
+const WayOut WaysOut[] = {
+    {"EscapeToTheExitScreen", "\x1b[27u", "exit code 0"},
+    {"Break", "\x1b[99;5u", "exit code 255"},
+    {"Terminated", "", "exit code 143"},
+};
+
+class KeyboardProtocol : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(KeyboardProtocol, PushedWhereAnsweredAndPoppedOnTheWayOut) {
+  ScratchDirectory work;
+  PtySession::Options options = ProgramOptions(work.Path());
+  options.keyboardProtocol = true;
+  PtySession s(options);
+  ASSERT_TRUE(AwaitQuestion(s, TargetQuestion()));
+  ASSERT_TRUE(Await(s, [&] { return s.Terminal().KeyboardFlags() == std::vector<int>{1}; }, "flag 1 pushed"));
+  EXPECT_EQ(s.Terminal().KeyboardQueries(), 1);
+  // The question was painted before the query went out.
+  EXPECT_LT(s.RawOutput().find(AskTarget), s.RawOutput().find("\x1b[?u")) << HexDump(s.RawOutput());
+  if (GetParam().keys.empty()) {
+    s.Signal(SIGTERM);
+  } else {
+    s.Send(GetParam().keys);
+  }
+  const auto end = s.WaitForExit();
+  ASSERT_TRUE(end.has_value()) << s.Dump();
+  EXPECT_EQ(end->Describe(), GetParam().end);
+  EXPECT_EQ(s.Terminal().KeyboardFlags(), std::vector<int>{}) << "the flags are left on the terminal";
+  EXPECT_TRUE(OnlyMeantBytes(s.RawOutput()));
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, KeyboardProtocol, ::testing::ValuesIn(WaysOut),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyboardProtocolAbsent, OnlyTheDeviceAttributesAnsweredNothingIsPushed) {
+  ScratchDirectory work;
+  PtySession s(ProgramOptions(work.Path()));
+  ASSERT_TRUE(AwaitQuestion(s, TargetQuestion()));
+  EXPECT_EQ(s.Terminal().KeyboardQueries(), 1);
+  // The legacy Escape still ends the run, after its timeout.
+  s.Send("\x1b");
+  const auto end = s.WaitForExit();
+  ASSERT_TRUE(end.has_value()) << s.Dump();
+  EXPECT_EQ(end->Describe(), "exit code 0");
+  EXPECT_TRUE(ExitScreenShown(s)) << s.Dump();
+  EXPECT_EQ(s.RawOutput().find("\x1b[>1u"), std::string::npos);
+  EXPECT_EQ(s.RawOutput().find("\x1b[<u"), std::string::npos);
+}
+
+// ESCDELAY lengthens the Escape timeout for a slow link: an arrow whose
+// bytes come 150 ms apart is still an arrow (ignored by the question), not
+// an Escape that would end the run.
+TEST(EscapeDelay, AKeySplitBySlowLinkStaysOneKey) {
+  ScratchDirectory work;
+  PtySession::Options options = ProgramOptions(work.Path());
+  options.env["ESCDELAY"] = "2000";
+  PtySession s(options);
+  ASSERT_TRUE(AwaitQuestion(s, TargetQuestion()));
+  s.Send("\x1b");
+  s.Pump(150ms);
+  s.Send("[B");
+  s.Pump(150ms);
+  ASSERT_FALSE(s.Exited()) << s.Dump();
+  s.Send("7");
+  ASSERT_TRUE(AwaitQuestion(s, ColourQuestion(false)));
+  EXPECT_TRUE(TextShown(s, TargetEcho, 5, "7"));
 }
 
 }  // namespace

@@ -48,6 +48,9 @@ struct EmulatorCallbacks {
   }
   static int Csi(const char* leader, const long args[], int count, const char* intermediates, char command,
                  void* user) {
+    // The keyboard protocol's sequences are read by Feed itself: libvterm
+    // hands on only some of them.
+    if (command == 'u' && leader != nullptr && intermediates == nullptr) return 1;
     std::string text = "CSI ";
     if (leader != nullptr) text += leader;
     for (int i = 0; i < count; ++i) {
@@ -128,9 +131,60 @@ Emulator::Emulator(Options options) : options_(options), columns_(options.column
 
 Emulator::~Emulator() { vterm_free(vt_); }
 
+void Emulator::KeyboardProtocol(char leader, long argument) {
+  switch (leader) {
+    case '?':
+      ++keyboardQueries_;
+      if (options_.keyboardProtocol && output_) {
+        output_("\x1b[?" + std::to_string(keyboardFlags_.empty() ? 0 : keyboardFlags_.back()) + "u");
+      }
+      return;
+    case '>':
+      if (options_.keyboardProtocol) keyboardFlags_.push_back(argument < 0 ? 0 : static_cast<int>(argument));
+      return;
+    case '<':
+      for (long n = argument < 1 ? 1 : argument; n > 0 && !keyboardFlags_.empty(); --n) keyboardFlags_.pop_back();
+      return;
+    case '=':
+      if (options_.keyboardProtocol) {
+        if (keyboardFlags_.empty()) keyboardFlags_.push_back(0);
+        keyboardFlags_.back() = argument < 0 ? 0 : static_cast<int>(argument);
+      }
+      return;
+    default:
+      unknown_.push_back(std::string("CSI ") + leader + "u");
+  }
+}
+
 void Emulator::Feed(std::string_view bytes) {
   fed_.append(bytes);
-  vterm_input_write(vt_, bytes.data(), bytes.size());
+  // Each keyboard protocol sequence is acted on where it ends, so that an
+  // answer keeps its place among libvterm's own.
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b == 0x1B) {
+      sequence_ = "\x1b";
+      continue;
+    }
+    if (sequence_.empty()) continue;
+    sequence_ += static_cast<char>(b);
+    if (sequence_.size() == 2) {
+      if (b != '[') sequence_.clear();
+      continue;
+    }
+    if (b >= 0x30 && b <= 0x3F && sequence_.size() < 16) continue;
+    if (b == 'u' && std::string_view("?<>=").find(sequence_[2]) != std::string_view::npos) {
+      vterm_input_write(vt_, bytes.data() + from, i + 1 - from);
+      from = i + 1;
+      const std::string digits = sequence_.substr(3, sequence_.size() - 4);
+      const bool number = !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos &&
+                          digits.size() < 6;
+      KeyboardProtocol(sequence_[2], number ? std::stol(digits) : -1);
+    }
+    sequence_.clear();
+  }
+  vterm_input_write(vt_, bytes.data() + from, bytes.size() - from);
 }
 
 void Emulator::Press(VTermKey key) { vterm_keyboard_key(vt_, key, VTERM_MOD_NONE); }

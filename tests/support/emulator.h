@@ -33,6 +33,12 @@ class Emulator {
     // Every cell starts with this glyph rather than blank, so that a cell
     // nothing has drawn stands out (U'\0': blank).
     char32_t fill = U'\0';
+    // The terminal also speaks the keyboard protocol of kitty, foot and
+    // others, which libvterm lacks: it answers ESC [ ? u with its flags and
+    // keeps the stack that ESC [ > flags u pushes and ESC [ < n u pops.
+    // Without it the protocol's sequences are ignored, as a terminal that
+    // does not speak it ignores them.
+    bool keyboardProtocol = false;
   };
 
   explicit Emulator(Options options);
@@ -72,8 +78,14 @@ class Emulator {
   // of invalid UTF-8, in words.
   std::vector<std::string> Faults() const;
 
+  // The keyboard protocol's stack of flags, the latest last, and how often
+  // the program asked for them.
+  const std::vector<int>& KeyboardFlags() const { return keyboardFlags_; }
+  int KeyboardQueries() const { return keyboardQueries_; }
+
  private:
   friend struct EmulatorCallbacks;
+  void KeyboardProtocol(char leader, long argument);
 
   Options options_;
   int columns_;
@@ -87,6 +99,9 @@ class Emulator {
   bool cursorVisible_ = true;
   int bells_ = 0;
   int scrolls_ = 0;
+  std::vector<int> keyboardFlags_;
+  int keyboardQueries_ = 0;
+  std::string sequence_;  // a CSI sequence begun and not yet ended
 };
 
 }  // namespace e2e

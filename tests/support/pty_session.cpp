@@ -174,6 +174,7 @@ PtySession::PtySession(Options options) : columns_(options.columns), rows_(optio
   screen.columns = columns_ > 0 ? columns_ : 80;
   screen.rows = rows_ > 0 ? rows_ : 25;
   screen.alternateScreen = true;
+  screen.keyboardProtocol = options.keyboardProtocol;
   columns_ = screen.columns;
   rows_ = screen.rows;
   emulator_ = std::make_unique<Emulator>(screen);

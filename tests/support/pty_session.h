@@ -62,6 +62,9 @@ class PtySession {
     bool holdTerminal = false;
     // Descriptors the program keeps across its exec.
     std::vector<int> keepOpen;
+    // The terminal speaks the keyboard protocol (see Emulator::Options);
+    // either way it answers the device attributes request.
+    bool keyboardProtocol = false;
   };
 
   explicit PtySession(Options options);
