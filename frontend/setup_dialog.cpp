@@ -69,6 +69,12 @@ void WriteSwatches() {
 
 }  // namespace
 
+std::string BaseNameFor(int targetKey) {
+  return UpperCase(targetKey) == 'N' ? std::string("SFNWSLTR") : "WELCOME" + std::string(1, static_cast<char>(targetKey));
+}
+
+bool ScreenExists() { return TargetExists(); }
+
 void AskSetup() {
   Console::SetTextColour(Yellow);
   Console::SetBackground(Red);
@@ -80,7 +86,7 @@ void AskSetup() {
   Echo(key);
   Console::EndLine();
   Console::EndLine();
-  RunState.BaseName = UpperCase(key) == 'N' ? std::string("SFNWSLTR") : "WELCOME" + std::string(1, static_cast<char>(key));
+  RunState.BaseName = BaseNameFor(key);
 
   RunState.TargetSettled = true;
   RunState.WriteMode = WriteMode::Create;

@@ -1,10 +1,18 @@
 // The four one-key questions asked before any text is typed.
 #pragma once
 
+#include <string>
+
 namespace SetupDialog {
 
 // Sets BaseName, WriteMode, TargetSettled, ColourChoice and AddClearScreen;
 // does not return when the user leaves.
 void AskSetup();
+
+// The screen an answer to the first question names ("2" … "9", N or n).
+std::string BaseNameFor(int targetKey);
+// The existence test of BaseName's .BBS file, as the dialog makes it before
+// it asks what to do with an existing screen.
+bool ScreenExists();
 
 }  // namespace SetupDialog

@@ -1,6 +1,9 @@
 #include "platform/headless_console.h"
 
-HeadlessConsole::HeadlessConsole() : previous_(Console::CurrentBackend()) {
+#include <cstdio>
+#include <cstdlib>
+
+HeadlessConsole::HeadlessConsole(Ending ending) : ending_(ending), previous_(Console::CurrentBackend()) {
   Console::UseBackend(this);
   Console::Reset();
 }
@@ -18,9 +21,16 @@ int HeadlessConsole::ReadKey() {
   return key;
 }
 
+// There is no terminal to give back: the message (the run-time error line,
+// if any) goes to standard output and the reason (the file and why) to
+// standard error, as on every other way out.
 void HeadlessConsole::End(const Console::Screen&, int exitCode, std::string_view message,
                           std::string_view reason) {
-  throw Ended{exitCode, std::string(message), std::string(reason)};
+  if (ending_ == Ending::Throw) throw Ended{exitCode, std::string(message), std::string(reason)};
+  if (!message.empty()) std::fwrite(message.data(), 1, message.size(), stdout);
+  std::fflush(stdout);
+  if (!reason.empty()) std::fwrite(reason.data(), 1, reason.size(), stderr);
+  std::exit(exitCode);
 }
 
 std::string ScreenText(int column, int row, int length) {

@@ -1,6 +1,10 @@
-// A console backend without a terminal: keys come from a script, the model
-// is read back directly, and the end of the program is an exception the
-// caller catches. Used by the tests of every component above the platform.
+// A console backend without a terminal: keys come from a script, nothing is
+// shown, and the model can be read back directly.
+//
+// It is the backend of a batch run, where the script holds the answers and
+// the lines from standard input and the end really ends the process, and of
+// the tests of every component above the platform, where the end is an
+// exception the test catches.
 #pragma once
 
 #include <deque>
@@ -11,7 +15,12 @@
 
 class HeadlessConsole : public Console::Backend {
  public:
-  // Thrown where the program would end.
+  // What End does: throw Ended (tests), or write the message to standard
+  // output and the reason to standard error and exit with the code (a batch
+  // run).
+  enum class Ending { Throw, Exit };
+
+  // Thrown where the program would end, with Ending::Throw.
   struct Ended {
     int exitCode;
     std::string message;
@@ -21,7 +30,7 @@ class HeadlessConsole : public Console::Backend {
   struct KeysRanOut {};
 
   // Installs this backend and blanks the model.
-  HeadlessConsole();
+  explicit HeadlessConsole(Ending ending = Ending::Throw);
   ~HeadlessConsole() override;
 
   void Type(std::string_view bytes);  // each byte one key code
@@ -47,6 +56,7 @@ class HeadlessConsole : public Console::Backend {
                         std::string_view reason) override;
 
  private:
+  Ending ending_;
   Console::Backend* previous_;
 };
 

@@ -1,0 +1,89 @@
+#include "frontend/batch_run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "frontend/setup_dialog.h"
+#include "platform/batch_input.h"
+#include "platform/headless_console.h"
+
+namespace BatchRun {
+namespace {
+
+constexpr char Enter = 13;
+constexpr char Escape = 27;
+// A line this long is full: the editor refuses the first key after it,
+// Enter and Escape included, with a tone, and takes the second.
+constexpr int FullLine = LineCells::Size - 1;
+
+[[noreturn]] void Refuse(const std::string& problem) {
+  std::fprintf(stderr, "vantrel: %s\n", problem.c_str());
+  std::exit(RefusedExitCode);
+}
+
+std::string ExistingScreen() {
+  return RunState.BaseName + ".BBS exists: say --mode=overwrite or --mode=append";
+}
+
+// The batch console ends the process. An end with exit code 0 before the
+// script is used up can only be the answer E at the file-exists question
+// (see KeyScript): the .BBS file came into being after it was looked for,
+// and nothing has been written.
+class BatchConsole final : public HeadlessConsole {
+ public:
+  BatchConsole() : HeadlessConsole(Ending::Exit) {}
+  [[noreturn]] void End(const Console::Screen& screen, int exitCode, std::string_view message,
+                        std::string_view reason) override {
+    if (exitCode == 0 && !keys.empty()) Refuse(ExistingScreen());
+    HeadlessConsole::End(screen, exitCode, message, reason);
+  }
+};
+
+char ModeKey(const std::optional<::WriteMode>& mode) {
+  if (!mode) return 'E';
+  return *mode == ::WriteMode::Append ? 'A' : 'O';
+}
+
+}  // namespace
+
+std::string KeyScript(const BatchAnswers& answers, const std::vector<std::string>& lines) {
+  std::string keys;
+  keys += answers.screen;
+  // The answer to the file-exists question goes in whether or not the
+  // question will come: when it does not, the colour question takes no
+  // letter and passes over it. So a .BBS file made by someone else between
+  // the look at it and the dialog's own still gets the answer given, or,
+  // without --mode, E, which leaves without touching anything.
+  keys += ModeKey(answers.mode);
+  keys += answers.colour;
+  keys += answers.clear ? 'Y' : 'N';
+
+  if (lines.empty()) return keys + Escape;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const bool last = i + 1 == lines.size() && lines.size() < static_cast<std::size_t>(LineLimit);
+    const char end = last ? Escape : Enter;
+    keys += lines[i];
+    if (static_cast<int>(lines[i].size()) == FullLine) keys += end;
+    keys += end;
+  }
+  return keys;
+}
+
+void Run(const BatchAnswers& answers) {
+  RunState.BaseName = SetupDialog::BaseNameFor(answers.screen);
+  if (!answers.mode && SetupDialog::ScreenExists()) Refuse(ExistingScreen());
+
+  const BatchInput::Lines input = BatchInput::ReadStandardInput({LineLimit, FullLine});
+  if (input.refusal) {
+    const BatchInput::Refusal& refusal = *input.refusal;
+    Refuse("standard input" + (refusal.line > 0 ? ", line " + std::to_string(refusal.line) : std::string()) + ": " +
+           refusal.reason);
+  }
+
+  static BatchConsole console;
+  console.Type(KeyScript(answers, input.lines));
+  ProgramDriver::Run();
+}
+
+}  // namespace BatchRun

@@ -1,0 +1,38 @@
+// A batch run: the answers from the command line, the lines from standard
+// input, and the program's one flow on the headless console, which plays
+// them as the keys an interactive run would read and shows nothing. The
+// files are those of that interactive run, byte for byte.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontend/program_driver.h"
+
+struct BatchAnswers {
+  char screen = '2';   // the first question's key: "2" … "9" or N
+  char colour = '0';   // "0" … "5"
+  bool clear = false;  // the clear-screen question's Y
+  // What to do with an existing screen: Overwrite or Append; without it an
+  // existing .BBS file stops the run before anything is touched.
+  std::optional<::WriteMode> mode;
+};
+
+namespace BatchRun {
+
+// Exit code of a refused batch run (EX_USAGE): no run-time error uses it.
+inline constexpr int RefusedExitCode = 64;
+
+// The keys that give these answers and type these lines (code page 437,
+// at most 15 of at most 64 characters): each line but the last ended by
+// Enter and the last by Escape, or all fifteen by Enter; no lines type one
+// empty line ended by Escape.
+std::string KeyScript(const BatchAnswers& answers, const std::vector<std::string>& lines);
+
+// Reads and checks standard input, then runs the program on it in the
+// current directory. Does not return: it ends as the program ends, or
+// with RefusedExitCode and one line on standard error, touching nothing.
+[[noreturn]] void Run(const BatchAnswers& answers);
+
+}  // namespace BatchRun
