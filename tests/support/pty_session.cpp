@@ -388,20 +388,44 @@ std::string PtySession::Dump() const {
   return out.str();
 }
 
+DetachedRun RunWithoutTerminal(const std::vector<std::string>& argv, const std::string& workingDirectory,
+                               std::chrono::milliseconds timeout, const std::map<std::string, std::string>& env) {
+  DetachedOptions options;
+  options.timeout = timeout;
+  options.env = env;
+  return RunWithoutTerminal(argv, workingDirectory, options);
+}
+
 DetachedRun RunWithoutTerminal(const std::vector<std::string>& argvIn, const std::string& workingDirectory,
-                               std::chrono::milliseconds timeout, const std::map<std::string, std::string>& extraEnv) {
+                               const DetachedOptions& options) {
   DetachedRun result;
   char outPath[] = "/tmp/vantrel-e2e-out-XXXXXX";
   char errPath[] = "/tmp/vantrel-e2e-err-XXXXXX";
+  char inPath[] = "/tmp/vantrel-e2e-in-XXXXXX";
   int outFd = mkstemp(outPath);
   int errFd = mkstemp(errPath);
   if (outFd < 0 || errFd < 0) throw std::runtime_error("mkstemp failed");
+  std::string inputPath = options.inputPath;
+  if (options.input) {
+    const int inFd = mkstemp(inPath);
+    if (inFd < 0) throw std::runtime_error("mkstemp failed");
+    close(inFd);
+    WriteFileBytes(inPath, *options.input);
+    inputPath = inPath;
+  }
 
-  std::vector<std::string> argv = argvIn;
+  std::vector<std::string> argv;
+  if (options.fakeTime) argv = {"faketime", *options.fakeTime};
+  argv.insert(argv.end(), argvIn.begin(), argvIn.end());
   auto env = BaseEnvironment();
   env["TERM"] = "xterm-256color";
   env["LANG"] = "C.UTF-8";
-  for (const auto& [name, value] : extraEnv) env[name] = value;
+  // As in a pty session: the fake clock is preloaded ahead of the sanitizer.
+  if (options.fakeTime) {
+    std::string& asan = env["ASAN_OPTIONS"];
+    asan += (asan.empty() ? "" : ":") + std::string("verify_asan_link_order=0");
+  }
+  for (const auto& [name, value] : options.env) env[name] = value;
   auto envStrings = EnvironmentStrings(env);
   auto argvPointers = PointersTo(argv);
   auto envPointers = PointersTo(envStrings);
@@ -411,18 +435,19 @@ DetachedRun RunWithoutTerminal(const std::vector<std::string>& argvIn, const std
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     setsid();  // no controlling terminal to fall back on
-    int in = open("/dev/null", O_RDONLY);
+    int in = open(inputPath.c_str(), O_RDONLY);
+    if (in < 0) _exit(125);
     dup2(in, 0);
     dup2(outFd, 1);
     dup2(errFd, 2);
     if (chdir(workingDirectory.c_str()) != 0) _exit(126);
-    execve(argvPointers[0], argvPointers.data(), envPointers.data());
+    execvpe(argvPointers[0], argvPointers.data(), envPointers.data());
     _exit(127);
   }
   close(outFd);
   close(errFd);
 
-  const auto deadline = Clock::now() + timeout;
+  const auto deadline = Clock::now() + options.timeout;
   int status = 0;
   for (;;) {
     pid_t r = waitpid(pid, &status, WNOHANG);
@@ -441,6 +466,7 @@ DetachedRun RunWithoutTerminal(const std::vector<std::string>& argvIn, const std
   result.standardError = ReadWholeFile(errPath);
   unlink(outPath);
   unlink(errPath);
+  if (options.input) unlink(inPath);
   return result;
 }
 

@@ -184,15 +184,25 @@ class ScratchDirectory {
 std::optional<std::string> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 
-// A program run without any terminal: standard input from /dev/null,
-// standard output and error caught in files, no controlling terminal.
+// A program run without any terminal: standard input from /dev/null (or
+// the given bytes, or file), standard output and error caught in files, no
+// controlling terminal.
 struct DetachedRun {
   std::optional<ExitStatus> status;  // nothing if it had to be killed
   std::string standardOutput;
   std::string standardError;
 };
+struct DetachedOptions {
+  std::optional<std::string> input;       // bytes on standard input
+  std::string inputPath = "/dev/null";    // read when input is not set
+  std::optional<std::string> fakeTime;    // run under `faketime <fakeTime>`
+  std::chrono::milliseconds timeout = 10s;
+  std::map<std::string, std::string> env;  // added to the environment
+};
 DetachedRun RunWithoutTerminal(const std::vector<std::string>& argv, const std::string& workingDirectory,
                                std::chrono::milliseconds timeout = 10s,
                                const std::map<std::string, std::string>& env = {});
+DetachedRun RunWithoutTerminal(const std::vector<std::string>& argv, const std::string& workingDirectory,
+                               const DetachedOptions& options);
 
 }  // namespace e2e
