@@ -72,26 +72,21 @@ inline constexpr std::string_view FakeDateStamp = "03-07-95";
 
 inline std::string Repeat(int count, char byte) { return std::string(static_cast<std::size_t>(count), byte); }
 
-// The program started straight on a fresh terminal, its clock at FakeTime.
-// The fake clock comes in by LD_PRELOAD rather than through the faketime
-// command, which would stand between as the parent and hide how the
-// program ended.
 // The sanitizer options of the tests themselves, and more.
 inline std::string SanitizerOptions(std::string_view more) {
   const char* asan = std::getenv("ASAN_OPTIONS");
   return std::string(asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") + std::string(more);
 }
 
+// The program started straight on a fresh terminal, its clock at FakeTime
+// (preloaded: nothing stands between as its parent to hide how it ended).
 inline PtySession::Options ProgramOptions(const std::string& workingDirectory, int columns = 80, int rows = 25) {
   PtySession::Options options;
   options.argv = {VANTREL_BINARY};
   options.workingDirectory = workingDirectory;
   options.columns = columns;
   options.rows = rows;
-  options.env["LD_PRELOAD"] = VANTREL_LIBFAKETIME;
-  options.env["FAKETIME"] = std::string("@") + FakeTime;
-  // The sanitizer runtime wants to be the first library loaded otherwise.
-  options.env["ASAN_OPTIONS"] = SanitizerOptions("verify_asan_link_order=0");
+  options.fakeTime = FakeTime;
   return options;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,9 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <semaphore.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -83,6 +87,39 @@ std::string ExitStatus::Describe() const {
   return "exit code " + std::to_string(code);
 }
 
+FakeClock::FakeClock(std::string when) : when_(std::move(when)) {
+  static int count = 0;
+  const std::string unique = std::to_string(::getpid()) + "_" + std::to_string(++count);
+  semaphore_ = "/vantrel_tests_clock_sem_" + unique;
+  memory_ = "/vantrel_tests_clock_shm_" + unique;
+  sem_t* semaphore = ::sem_open(semaphore_.c_str(), O_CREAT | O_EXCL, 0666, 1);
+  if (semaphore == SEM_FAILED) throw std::runtime_error("sem_open " + semaphore_ + ": " + std::strerror(errno));
+  ::sem_close(semaphore);
+  const int memory = ::shm_open(memory_.c_str(), O_CREAT | O_EXCL | O_RDWR, 0666);
+  if (memory < 0) throw std::runtime_error("shm_open " + memory_ + ": " + std::strerror(errno));
+  // The clock's record (its ticks) starts at zero.
+  const bool made = ::ftruncate(memory, sizeof(std::uint64_t)) == 0;
+  ::close(memory);
+  if (!made) throw std::runtime_error("ftruncate " + memory_ + ": " + std::strerror(errno));
+  // Whatever the umask, another user's process must open them too.
+  for (const std::string& name : {"/dev/shm/sem." + semaphore_.substr(1), "/dev/shm/" + memory_.substr(1)})
+    ::chmod(name.c_str(), 0666);
+}
+
+FakeClock::~FakeClock() {
+  ::sem_unlink(semaphore_.c_str());
+  ::shm_unlink(memory_.c_str());
+}
+
+void FakeClock::AddTo(std::map<std::string, std::string>& env) const {
+  std::string& preload = env["LD_PRELOAD"];
+  preload = VANTREL_LIBFAKETIME + (preload.empty() ? "" : ":" + preload);
+  env["FAKETIME"] = "@" + when_;
+  env["FAKETIME_SHARED"] = semaphore_ + " " + memory_;
+  std::string& asan = env["ASAN_OPTIONS"];
+  asan += (asan.empty() ? "" : ":") + std::string("verify_asan_link_order=0");
+}
+
 PtySession::PtySession(Options options) : columns_(options.columns), rows_(options.rows) {
   if (options.argv.empty() && !options.body) throw std::invalid_argument("PtySession needs a program to run");
 
@@ -92,13 +129,8 @@ PtySession::PtySession(Options options) : columns_(options.columns), rows_(optio
   if (options.term) env["TERM"] = *options.term;
   env["LANG"] = options.lang;
   if (options.fakeTime) {
-    // The fake clock comes in by LD_PRELOAD, ahead of the sanitizer runtime,
-    // which would refuse to start otherwise; every process of the session
-    // inherits it.
-    env["LD_PRELOAD"] = VANTREL_LIBFAKETIME;
-    env["FAKETIME"] = "@" + *options.fakeTime;
-    std::string& asan = env["ASAN_OPTIONS"];
-    asan += (asan.empty() ? "" : ":") + std::string("verify_asan_link_order=0");
+    clock_ = std::make_unique<FakeClock>(*options.fakeTime);
+    clock_->AddTo(env);
   }
   for (const auto& [name, value] : options.env) env[name] = value;
   auto envStrings = EnvironmentStrings(env);
@@ -414,16 +446,14 @@ DetachedRun RunWithoutTerminal(const std::vector<std::string>& argvIn, const std
     inputPath = inPath;
   }
 
-  std::vector<std::string> argv;
-  if (options.fakeTime) argv = {"faketime", *options.fakeTime};
-  argv.insert(argv.end(), argvIn.begin(), argvIn.end());
+  std::vector<std::string> argv = argvIn;
   auto env = BaseEnvironment();
   env["TERM"] = "xterm-256color";
   env["LANG"] = "C.UTF-8";
-  // As in a pty session: the fake clock is preloaded ahead of the sanitizer.
+  std::optional<FakeClock> clock;
   if (options.fakeTime) {
-    std::string& asan = env["ASAN_OPTIONS"];
-    asan += (asan.empty() ? "" : ":") + std::string("verify_asan_link_order=0");
+    clock.emplace(*options.fakeTime);
+    clock->AddTo(env);
   }
   for (const auto& [name, value] : options.env) env[name] = value;
   auto envStrings = EnvironmentStrings(env);

@@ -34,6 +34,26 @@ struct ExitStatus {
   std::string Describe() const;
 };
 
+// A fake clock for everything one run starts, started at `when`
+// ("YYYY-MM-DD hh:mm:ss"): libfaketime, preloaded (ahead of the sanitizer
+// runtime, which would refuse to start otherwise), with the semaphore and
+// shared memory its processes keep the clock in made here, open to every
+// user and removed with the clock. Left to itself, libfaketime (and the
+// faketime command) names them after a process id and leaves them behind
+// when the process is killed; a later process with that id, the program
+// run as another user above all, then fails to start.
+class FakeClock {
+ public:
+  explicit FakeClock(std::string when);
+  ~FakeClock();
+  FakeClock(const FakeClock&) = delete;
+  FakeClock& operator=(const FakeClock&) = delete;
+  void AddTo(std::map<std::string, std::string>& env) const;
+
+ private:
+  std::string when_, semaphore_, memory_;
+};
+
 class PtySession {
  public:
   struct Options {
@@ -161,6 +181,7 @@ class PtySession {
   std::string raw_;
   std::vector<Chunk> chunks_;
   std::unique_ptr<Emulator> emulator_;
+  std::unique_ptr<FakeClock> clock_;
 };
 
 // A fresh directory under the system's temporary folder, removed with
@@ -195,7 +216,7 @@ struct DetachedRun {
 struct DetachedOptions {
   std::optional<std::string> input;       // bytes on standard input
   std::string inputPath = "/dev/null";    // read when input is not set
-  std::optional<std::string> fakeTime;    // run under `faketime <fakeTime>`
+  std::optional<std::string> fakeTime;    // the clock's start, as for a pty session
   std::chrono::milliseconds timeout = 10s;
   std::map<std::string, std::string> env;  // added to the environment
 };
