@@ -70,7 +70,7 @@ std::string KeyScript(const BatchAnswers& answers, const std::vector<std::string
   return keys;
 }
 
-void Run(const BatchAnswers& answers) {
+Console::Backend& Prepare(const BatchAnswers& answers) {
   RunState.BaseName = SetupDialog::BaseNameFor(answers.screen);
   if (!answers.mode && SetupDialog::ScreenExists()) Refuse(ExistingScreen());
 
@@ -83,7 +83,7 @@ void Run(const BatchAnswers& answers) {
 
   static BatchConsole console;
   console.Type(KeyScript(answers, input.lines));
-  ProgramDriver::Run();
+  return console;
 }
 
 }  // namespace BatchRun

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/program_driver.h"
+#include "frontend/run_state.h"
+#include "platform/console.h"
 
 struct BatchAnswers {
   char screen = '2';   // the first question's key: "2" … "9" or N
@@ -30,9 +31,11 @@ inline constexpr int RefusedExitCode = 64;
 // empty line ended by Escape.
 std::string KeyScript(const BatchAnswers& answers, const std::vector<std::string>& lines);
 
-// Reads and checks standard input, then runs the program on it in the
-// current directory. Does not return: it ends as the program ends, or
-// with RefusedExitCode and one line on standard error, touching nothing.
-[[noreturn]] void Run(const BatchAnswers& answers);
+// Reads and checks standard input and returns the console that plays it,
+// for the driver's Run to run on in the current directory without a
+// terminal; it ends the process as the run ends. Input that cannot be
+// taken, or an existing screen without a mode, ends the process here with
+// RefusedExitCode and one line on standard error, touching nothing.
+Console::Backend& Prepare(const BatchAnswers& answers);
 
 }  // namespace BatchRun

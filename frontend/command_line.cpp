@@ -52,12 +52,47 @@ std::string TakeDirectory(Options& options, std::string_view value) {
   return {};
 }
 
+std::string TakeBatch(Options& options, std::string_view) {
+  options.batch = true;
+  return {};
+}
+
+std::string TakeScreen(Options& options, std::string_view value) {
+  if (value.size() != 1 || !((value[0] >= '2' && value[0] <= '9') || value[0] == 'N' || value[0] == 'n'))
+    return "\"" + std::string(value) + "\" is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR";
+  options.screen = value[0];
+  return {};
+}
+
+std::string TakeColour(Options& options, std::string_view value) {
+  if (value.size() != 1 || value[0] < '0' || value[0] > '5') return "\"" + std::string(value) + "\" is no colour: say 0 to 5";
+  options.colour = value[0];
+  return {};
+}
+
+std::string TakeClear(Options& options, std::string_view) {
+  options.clear = true;
+  return {};
+}
+
+std::string TakeMode(Options& options, std::string_view value) {
+  if (value == "overwrite") options.mode = WriteMode::Overwrite;
+  else if (value == "append") options.mode = WriteMode::Append;
+  else return "\"" + std::string(value) + "\" is no mode: say overwrite or append";
+  return {};
+}
+
 // clang-format off
-constexpr std::array<OptionSpec, 6> Options_ = {{
+constexpr std::array<OptionSpec, 11> Options_ = {{
   {"directory", 'C',  "DIR",  "write the three screen files into DIR", true, TakeDirectory},
   {"bbs-name",  '\0', "TEXT", "the BBS name in the first header box, at most 30", true, TakeBbsName},
   {"sysop",     '\0', "TEXT", "the SysOp name, at most 20", true, TakeSysop},
   {"show",      '\0', nullptr, "show each .BBS or .CLR FILE as a caller sees it", false, TakeShow},
+  {"batch",     '\0', nullptr, "no form: the lines come from standard input", false, TakeBatch},
+  {"screen",    '\0', "2-9|N", "with --batch: WELCOME2 to WELCOME9, or N for SFNWSLTR", false, TakeScreen},
+  {"colour",    '\0', "0-5",  "with --batch: the text colour of .CLR and .RIP (0)", false, TakeColour},
+  {"clear",     '\0', nullptr, "with --batch: start each file by clearing the screen", false, TakeClear},
+  {"mode",      '\0', "overwrite|append", "with --batch: what to do with a screen", false, TakeMode},
   {"help",      'h',  nullptr, "show this help and exit", false, TakeHelp},
   {"version",   'V',  nullptr, "show the version and exit", false, TakeVersion},
 }};
@@ -92,9 +127,12 @@ std::string VersionText() { return std::string("vantrel ") + VANTREL_VERSION + "
 std::string UsageText() {
   std::string text =
       "Usage: vantrel [OPTION]...\n"
+      "       vantrel --batch --screen=2-9|N [OPTION]... < LINES\n"
       "       vantrel --show FILE...\n"
       "Compose a welcome or newsletter screen of a bulletin board in a full-screen\n"
-      "form and write it as NAME.BBS, NAME.CLR and NAME.RIP.\n"
+      "form and write it as NAME.BBS, NAME.CLR and NAME.RIP. With --batch, the\n"
+      "same files come from up to 15 lines of UTF-8 on standard input, no terminal\n"
+      "needed; --mode must say what to do when the screen exists.\n"
       "\n";
   for (const OptionSpec& spec : Options_) {
     std::string left = spec.shortName != '\0' ? std::string("  -") + spec.shortName + ", " : "      ";
@@ -110,9 +148,9 @@ std::string UsageText() {
       "$XDG_CONFIG_HOME/vantrel/config (~/.config/vantrel/config); an option given\n"
       "here wins over the file.\n"
       "\n"
-      "Exit status: 0 done; 64 a wrong command line; 78 a wrong config file;\n"
-      "66 a --show FILE that cannot be read; 1 no terminal; 255 Ctrl-C;\n"
-      "other codes are run-time errors (see vantrel(1)).\n";
+      "Exit status: 0 done; 64 a wrong command line or batch input; 78 a wrong\n"
+      "config file; 66 a --show FILE that cannot be read; 1 no terminal;\n"
+      "255 Ctrl-C; other codes are run-time errors (see vantrel(1)).\n";
   return text;
 }
 
@@ -161,7 +199,14 @@ Parsed Parse(int argc, char* const argv[]) {
   }
   for (int i = optind; i < argc; ++i) parsed.options.operands.emplace_back(argv[i]);
   if (parsed.options.help || parsed.options.version) return parsed;
-  if (!parsed.options.show && !parsed.options.operands.empty()) {
+  const Options& o = parsed.options;
+  if (!o.batch && (o.screen || o.colour || o.clear || o.mode)) {
+    parsed.problem = "--screen, --colour, --clear and --mode go with --batch";
+  } else if (o.batch && o.show) {
+    parsed.problem = "--batch and --show cannot go together";
+  } else if (o.batch && !o.screen) {
+    parsed.problem = "--batch needs --screen";
+  } else if (!parsed.options.show && !parsed.options.operands.empty()) {
     parsed.problem = "unexpected argument '" + parsed.options.operands.front() + "'";
   } else if (parsed.options.show && parsed.options.operands.empty()) {
     parsed.problem = "--show needs at least one FILE";

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/program_driver.h"
+
 namespace CommandLine {
 
 // EX_USAGE: a wrong command line. No run-time error stop uses it.
@@ -23,6 +25,12 @@ struct Options {
   std::optional<std::string> sysopNameField;
   std::optional<std::string> directory;
   std::vector<std::string> operands;         // the FILEs of --show
+  // --batch and the answers it takes instead of the form's questions.
+  bool batch = false;
+  std::optional<char> screen;                // "2" … "9" or N
+  std::optional<char> colour;                // "0" … "5"
+  bool clear = false;
+  std::optional<::WriteMode> mode;           // Overwrite or Append
 };
 
 struct OptionSpec {

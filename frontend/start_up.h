@@ -8,10 +8,10 @@
 
 namespace StartUp {
 
-// Returns the settled options when the full-screen run should follow;
-// otherwise ends the process: 0 after --help or --version, the --show
-// outcome, UsageExitCode or ConfigExitCode with one message on standard
-// error.
+// Returns the settled options when a run should follow (the full-screen
+// one, or with --batch the batch run); otherwise ends the process: 0 after
+// --help or --version, the --show outcome, UsageExitCode or ConfigExitCode
+// with one message on standard error.
 CommandLine::Options Prepare(int argc, char* argv[]);
 
 }  // namespace StartUp

@@ -25,16 +25,18 @@ struct TakenCase {
   std::vector<std::string> lines;  // code page 437
 };
 
-class Taken : public ::testing::TestWithParam<TakenCase> {};
+void PrintTo(const TakenCase& c, std::ostream* out) { *out << c.name; }
 
-TEST_P(Taken, BecomeTheBytesTheEditorKeeps) {
+class TakenInput : public ::testing::TestWithParam<TakenCase> {};
+
+TEST_P(TakenInput, BecomeTheBytesTheEditorKeeps) {
   const BatchInput::Lines got = BatchInput::Parse(GetParam().input, Limits);
   ASSERT_FALSE(got.refusal) << "line " << got.refusal->line << ": " << got.refusal->reason;
   EXPECT_EQ(got.lines, GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, Taken,
+    Table, TakenInput,
     ::testing::Values(
         TakenCase{"Empty", "", {}},
         TakenCase{"OneEmptyLine", "\n", {""}},
@@ -58,9 +60,11 @@ struct RefusedCase {
   std::string reason;
 };
 
-class Refused : public ::testing::TestWithParam<RefusedCase> {};
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
 
-TEST_P(Refused, NameTheLineAndTheReason) {
+class RefusedInput : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedInput, NameTheLineAndTheReason) {
   const BatchInput::Lines got = BatchInput::Parse(GetParam().input, Limits);
   ASSERT_TRUE(got.refusal);
   EXPECT_EQ(got.refusal->line, GetParam().line);
@@ -68,7 +72,7 @@ TEST_P(Refused, NameTheLineAndTheReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, Refused,
+    Table, RefusedInput,
     ::testing::Values(
         RefusedCase{"SixteenLines", Lines(16, "l"), 16, "more than 15 lines"},
         RefusedCase{"SixteenthLineEmpty", Lines(15, "l") + "\n", 16, "more than 15 lines"},

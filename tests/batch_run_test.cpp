@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/program_driver.h"
 #include "platform/headless_console.h"
 #include "tests/scratch_folder.h"
 
@@ -27,6 +28,8 @@ struct ScriptCase {
   std::string keys;
   int textLines;  // lines in the .BBS file
 };
+
+void PrintTo(const ScriptCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string Full(64, 'F');
 

@@ -45,6 +45,21 @@ TEST(CommandLine, RefusesWithOneReason) {
        "--bbs-name: \"" + std::string(31, 'B') + "\" is 31 characters long; at most 30 fit"},
       {{"--sysop=" + std::string(21, 'S')},
        "--sysop: \"" + std::string(21, 'S') + "\" is 21 characters long; at most 20 fit"},
+      {{"--batch"}, "--batch needs --screen"},
+      {{"--batch=yes"}, "option '--batch' takes no value"},
+      {{"--batch", "--screen"}, "option '--screen' needs a value"},
+      {{"--batch", "--screen=1"}, "--screen: \"1\" is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
+      {{"--batch", "--screen=23"}, "--screen: \"23\" is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
+      {{"--batch", "--screen=X"}, "--screen: \"X\" is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
+      {{"--batch", "--screen=2", "--colour=6"}, "--colour: \"6\" is no colour: say 0 to 5"},
+      {{"--batch", "--screen=2", "--colour="}, "--colour: \"\" is no colour: say 0 to 5"},
+      {{"--batch", "--screen=2", "--mode=keep"}, "--mode: \"keep\" is no mode: say overwrite or append"},
+      {{"--batch", "--screen=2", "--mode=Overwrite"}, "--mode: \"Overwrite\" is no mode: say overwrite or append"},
+      {{"--screen=2"}, "--screen, --colour, --clear and --mode go with --batch"},
+      {{"--clear"}, "--screen, --colour, --clear and --mode go with --batch"},
+      {{"--mode=append", "--sysop=Ann"}, "--screen, --colour, --clear and --mode go with --batch"},
+      {{"--batch", "--screen=2", "--show", "A.BBS"}, "--batch and --show cannot go together"},
+      {{"--batch", "--screen=2", "news.txt"}, "unexpected argument 'news.txt'"},
   };
   for (const Refused& c : cases) {
     const CommandLine::Parsed parsed = Parse(c.arguments);
@@ -78,9 +93,24 @@ TEST(CommandLine, TakesEveryOptionInEverySpelling) {
   EXPECT_TRUE(Parse({"-V"}).options.version);
   EXPECT_TRUE(Parse({"--version"}).options.version);
 
+  parsed = Parse({"--batch", "--screen=n", "--colour=5", "--clear", "--mode=append"});
+  ASSERT_EQ(parsed.problem, "");
+  EXPECT_TRUE(parsed.options.batch);
+  EXPECT_EQ(parsed.options.screen, 'n');
+  EXPECT_EQ(parsed.options.colour, '5');
+  EXPECT_TRUE(parsed.options.clear);
+  EXPECT_EQ(parsed.options.mode, WriteMode::Append);
+
+  parsed = Parse({"--screen", "9", "--mode", "overwrite", "--batch"});
+  ASSERT_EQ(parsed.problem, "");
+  EXPECT_EQ(parsed.options.screen, '9');
+  EXPECT_FALSE(parsed.options.colour || parsed.options.clear);
+  EXPECT_EQ(parsed.options.mode, WriteMode::Overwrite);
+
   parsed = Parse({});
   EXPECT_EQ(parsed.problem, "");
   EXPECT_FALSE(parsed.options.bbsNameField || parsed.options.sysopNameField || parsed.options.directory);
+  EXPECT_FALSE(parsed.options.batch || parsed.options.screen || parsed.options.mode);
 }
 
 TEST(CommandLine, HelpListsEveryOptionAndVersionIsTheProgramsOwn) {
