@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "tests/support/expected_screen.h"
+#include "tests/support/emulator.h"
+#include "platform/codepage.h"
 #include "frontend/run_state.h"
 #include "platform/headless_console.h"
 #include "platform/text_file.h"
@@ -133,70 +135,55 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the picture ----
 
-// One cell of the caller's screen after the file is shown on an ANSI
-// terminal. Colours are SGR numbers 0–7; -1 is the terminal's default.
-struct Painted {
-  char glyph = ' ';
-  bool written = false;
-  int foreground = -1;
-  int background = -1;
-  bool bold = false;
-};
-using Picture = std::vector<std::array<Painted, 80>>;  // [row - 1][column - 1]
+// Cells nothing writes keep this glyph, which no layout uses.
+constexpr char32_t NotDrawn = U'\u2573';
 
-// Shows a file as the caller's terminal would: the cursor moves, the SGRs
-// and glyphs the layouts use; LeadIn, form feed and 0x10 take no column.
+using e2e::Picture;
+
+// Shows a file as the caller's ANSI terminal would (libvterm): its bytes as
+// code page 437 glyphs, its sequences as they are; LeadIn, form feed and
+// 0x10 take no column.
 Picture Paint(std::string_view bytes) {
-  Picture picture;
-  std::size_t row = 0;
-  int column = 1;
-  Painted pen;
+  std::string shown;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char byte = bytes[i];
     if (byte == '\x1B' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
       std::size_t end = i + 2;
       while (end < bytes.size() && !(bytes[end] >= '@' && bytes[end] <= '~')) ++end;
-      const std::string parameters(bytes.substr(i + 2, end - i - 2));
-      const char final = end < bytes.size() ? bytes[end] : '?';
+      shown += bytes.substr(i, end - i + 1);
       i = end;
-      const int count = parameters.empty() || parameters[0] == '?' ? 1 : std::stoi(parameters);
-      if (final == 'C') column += count;
-      if (final == 'D') column = std::max(1, column - count);
-      if (final == 'm') {
-        std::size_t start = 0;
-        do {
-          const std::size_t stop = parameters.find(';', start);
-          const std::string item = parameters.substr(start, stop - start);
-          const int value = item.empty() ? 0 : std::stoi(item);
-          if (value == 0) pen = Painted{};
-          if (value == 1) pen.bold = true;
-          if (value >= 30 && value <= 37) pen.foreground = value - 30;
-          if (value >= 40 && value <= 47) pen.background = value - 40;
-          start = stop == std::string::npos ? stop : stop + 1;
-        } while (start != std::string::npos);
-      }
-      continue;
+    } else if (byte == '\r' || byte == '\n') {
+      shown += byte;
+    } else if (byte != '\x02' && byte != '\x03' && byte != '\x0C' && byte != '\x10') {
+      shown += Codepage::ToUtf8(static_cast<unsigned char>(byte));
     }
-    if (byte == '\r') column = 1;
-    if (byte == '\n') ++row;
-    if (byte == '\r' || byte == '\n' || byte == '\x02' || byte == '\x03' || byte == '\x0C' || byte == '\x10') continue;
-    if (picture.size() <= row) picture.resize(row + 1);
-    if (column > 80) {
-      ADD_FAILURE() << "row " << row + 1 << " goes past column 80";
-      continue;
-    }
-    Painted& cell = picture[row][static_cast<std::size_t>(column - 1)];
-    cell = pen;
-    cell.glyph = byte;
-    cell.written = true;
-    ++column;
   }
-  return picture;
+  e2e::Emulator terminal({.columns = 80, .rows = 25, .fill = NotDrawn});
+  terminal.Feed(shown);
+  EXPECT_EQ(terminal.Faults(), std::vector<std::string>{});
+  return terminal.Snapshot();
 }
 
+bool Written(const e2e::Cell& cell) { return cell.glyph != NotDrawn; }
+
+// The rows down to the last one anything was written on.
+std::size_t RowsPainted(const Picture& picture) {
+  std::size_t rows = 0;
+  for (int row = 1; row <= picture.Rows(); ++row) {
+    for (int column = 1; column <= picture.Columns(); ++column) {
+      if (Written(picture.At(column, row))) rows = static_cast<std::size_t>(row);
+    }
+  }
+  return rows;
+}
+
+// A row's glyphs as code page 437 bytes; a cell nothing wrote is a blank.
 std::string Glyphs(const Picture& picture, std::size_t row) {
   std::string text;
-  for (const Painted& cell : picture.at(row - 1)) text += cell.glyph;
+  for (int column = 1; column <= picture.Columns(); ++column) {
+    const e2e::Cell& cell = picture.At(column, static_cast<int>(row));
+    text += Written(cell) ? static_cast<char>(Codepage::FromUnicode(cell.glyph).value_or('?')) : ' ';
+  }
   return text;
 }
 
@@ -219,9 +206,9 @@ TEST_F(LayoutTest, TheColourScreenDrawsThePlainPicture) {
   SetLine("The same words in both files", 1);
   const Picture plain = Paint(PlainScreen(3));
   const Picture colour = Paint(AnsiScreen(3));
-  ASSERT_EQ(plain.size(), 11u);
-  ASSERT_EQ(colour.size(), plain.size());
-  for (std::size_t row = 1; row <= plain.size(); ++row) {
+  ASSERT_EQ(RowsPainted(plain), 11u);
+  ASSERT_EQ(RowsPainted(colour), RowsPainted(plain));
+  for (std::size_t row = 1; row <= RowsPainted(plain); ++row) {
     EXPECT_EQ(Glyphs(colour, row), Glyphs(plain, row)) << "row " << row;
   }
 }
@@ -269,23 +256,24 @@ TEST_F(LayoutTest, TheColourScreenHasItsColoursAndLeavesTheGapsUnwritten) {
   RunState.BaseName = "SFNWSLTR";
   SetLine("cyan words", 1, "36");
   const Picture picture = Paint(AnsiScreen(1));
-  ASSERT_EQ(picture.size(), 9u);
+  ASSERT_EQ(RowsPainted(picture), 9u);
   std::array<std::array<bool, 80>, 9> covered{};
   for (const ColourRun& run : ColourTable) {
     for (int column = run.first; column <= run.last; ++column) {
-      const Painted& cell = picture[run.row - 1][static_cast<std::size_t>(column - 1)];
+      const e2e::Cell& cell = picture.At(column, static_cast<int>(run.row));
       covered[run.row - 1][static_cast<std::size_t>(column - 1)] = true;
-      EXPECT_TRUE(cell.written && cell.foreground == run.colour.foreground &&
-                  cell.background == run.colour.background && cell.bold == run.colour.bold)
-          << "row " << run.row << " column " << column << ": written " << cell.written << ", " << cell.foreground
-          << " on " << cell.background << (cell.bold ? " bold" : "");
+      EXPECT_TRUE(Written(cell) && cell.look.foreground == run.colour.foreground &&
+                  cell.look.background == run.colour.background && cell.look.bold == run.colour.bold)
+          << "row " << run.row << " column " << column << ": written " << Written(cell) << ", "
+          << cell.look.foreground << " on " << cell.look.background << (cell.look.bold ? " bold" : "");
     }
   }
   // Every other cell is skipped by cursor moves; column 80 is never written.
   for (std::size_t row = 1; row <= 9; ++row) {
     for (std::size_t column = 1; column <= 80; ++column) {
       if (!covered[row - 1][column - 1]) {
-        EXPECT_FALSE(picture[row - 1][column - 1].written) << "row " << row << " column " << column;
+        EXPECT_FALSE(Written(picture.At(static_cast<int>(column), static_cast<int>(row))))
+            << "row " << row << " column " << column;
       }
     }
   }
@@ -330,7 +318,7 @@ struct Border {
 TEST_F(LayoutTest, ThePlainBordersLineUp) {
   SetLine(std::string(64, 'w'), 1);
   const Picture picture = Paint(PlainScreen(15));
-  ASSERT_EQ(picture.size(), 23u) << "with 15 text rows the screen is 23 rows tall";
+  ASSERT_EQ(RowsPainted(picture), 23u) << "with 15 text rows the screen is 23 rows tall";
   using Expected::Bytes;
   const std::vector<Border> borders = {
       // The three header boxes over rows 1 to 3, with their shadows.

@@ -50,7 +50,7 @@ using Colours = std::set<Rgb>;
 constexpr int CellWidth = 8;
 constexpr int CellHeight = 16;
 
-struct Picture {
+struct PngImage {
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgb;
 
@@ -73,28 +73,28 @@ struct Picture {
   }
 };
 
-Picture ReadPng(const fs::path& file) {
+PngImage ReadPng(const fs::path& file) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  Picture picture;
+  PngImage drawn;
   if (!png_image_begin_read_from_file(&image, file.c_str())) {
     ADD_FAILURE() << file << ": " << image.message;
-    return picture;
+    return drawn;
   }
   image.format = PNG_FORMAT_RGB;
-  picture.width = static_cast<int>(image.width);
-  picture.height = static_cast<int>(image.height);
-  picture.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) {
+  drawn.width = static_cast<int>(image.width);
+  drawn.height = static_cast<int>(image.height);
+  drawn.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, drawn.rgb.data(), 0, nullptr)) {
     ADD_FAILURE() << file << ": " << image.message;
-    picture = {};
+    drawn = {};
   }
   png_image_free(&image);
-  return picture;
+  return drawn;
 }
 
 // Renders a screen file with ansilove into a PNG beside it and reads it.
-Picture Render(const fs::path& screenFile) {
+PngImage Render(const fs::path& screenFile) {
   const fs::path png = fs::path(screenFile).concat(".png");
   const std::string command =
       "ansilove -q -t ans -f 80x25 -o '" + png.string() + "' '" + screenFile.string() + "' >/dev/null 2>&1";
@@ -151,7 +151,7 @@ class ScreenFilePictures : public ::testing::Test {
   fs::path previous_;
 };
 
-// Rows of the picture with one text line: header 1–5, the text row 6,
+// Rows of the drawn with one text line: header 1–5, the text row 6,
 // footer 7–9.
 constexpr int TextRow = 6;
 constexpr int PictureRows = 9;
@@ -164,9 +164,9 @@ struct CellCase {
 
 TEST_F(ScreenFilePictures, ColourScreenShowsPanelBoxesShadowsAndTheText) {
   WriteScreen("WELCOME2", "36", "Hello callers");
-  const Picture picture = Render(File("WELCOME2.CLR"));
-  ASSERT_EQ(picture.width, 80 * CellWidth);
-  ASSERT_EQ(picture.height, PictureRows * CellHeight) << "a row wrapped or went missing";
+  const PngImage drawn = Render(File("WELCOME2.CLR"));
+  ASSERT_EQ(drawn.width, 80 * CellWidth);
+  ASSERT_EQ(drawn.height, PictureRows * CellHeight) << "a row wrapped or went missing";
 
   const CellCase cases[] = {
       {"panel between the header boxes", 37, 3, {Magenta}},
@@ -187,15 +187,15 @@ TEST_F(ScreenFilePictures, ColourScreenShowsPanelBoxesShadowsAndTheText) {
       {"frame's dark right edge", 79, TextRow, {Magenta, Black}},
   };
   for (const CellCase& c : cases)
-    EXPECT_EQ(picture.Cell(c.column, c.row), c.colours) << c.what << " at column " << c.column << ", row " << c.row;
+    EXPECT_EQ(drawn.Cell(c.column, c.row), c.colours) << c.what << " at column " << c.column << ", row " << c.row;
 }
 
 TEST_F(ScreenFilePictures, PlainScreenIsLightGreyOnBlack) {
   WriteScreen("WELCOME2", "36", "Hello callers");
-  const Picture picture = Render(File("WELCOME2.BBS"));
-  ASSERT_EQ(picture.width, 80 * CellWidth);
-  ASSERT_EQ(picture.height, PictureRows * CellHeight) << "a row wrapped or went missing";
-  EXPECT_EQ(picture.All(), (Colours{Black, LightGrey}));
+  const PngImage drawn = Render(File("WELCOME2.BBS"));
+  ASSERT_EQ(drawn.width, 80 * CellWidth);
+  ASSERT_EQ(drawn.height, PictureRows * CellHeight) << "a row wrapped or went missing";
+  EXPECT_EQ(drawn.All(), (Colours{Black, LightGrey}));
 
   const CellCase cases[] = {
       {"typed text", 8, TextRow, {Black, LightGrey}},
@@ -205,7 +205,7 @@ TEST_F(ScreenFilePictures, PlainScreenIsLightGreyOnBlack) {
       {"inside of the frame", 3, TextRow, {Black}},
   };
   for (const CellCase& c : cases)
-    EXPECT_EQ(picture.Cell(c.column, c.row), c.colours) << c.what << " at column " << c.column << ", row " << c.row;
+    EXPECT_EQ(drawn.Cell(c.column, c.row), c.colours) << c.what << " at column " << c.column << ", row " << c.row;
 }
 
 // The six colours offered at the colour question, as a caller's terminal
@@ -216,11 +216,11 @@ class TextColourPictures : public ScreenFilePictures,
 TEST_P(TextColourPictures, TypedTextTakesTheChosenColour) {
   const auto& [name, code, colour] = GetParam();
   WriteScreen("SFNWSLTR", code, "Newsletter");
-  const Picture picture = Render(File("SFNWSLTR.CLR"));
-  ASSERT_EQ(picture.height, PictureRows * CellHeight);
-  EXPECT_EQ(picture.Cell(8, TextRow), (Colours{Blue, colour})) << name;
-  EXPECT_EQ(picture.Cell(17, TextRow), (Colours{Blue, colour})) << name;
-  EXPECT_EQ(picture.Cell(18, TextRow), (Colours{Blue})) << name;
+  const PngImage drawn = Render(File("SFNWSLTR.CLR"));
+  ASSERT_EQ(drawn.height, PictureRows * CellHeight);
+  EXPECT_EQ(drawn.Cell(8, TextRow), (Colours{Blue, colour})) << name;
+  EXPECT_EQ(drawn.Cell(17, TextRow), (Colours{Blue, colour})) << name;
+  EXPECT_EQ(drawn.Cell(18, TextRow), (Colours{Blue})) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

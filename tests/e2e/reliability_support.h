@@ -574,29 +574,7 @@ inline ::testing::AssertionResult TerminalGivenBack(std::string_view out) {
 
 // The painted screen under the writing status bar.
 inline Picture WritingPicture(std::string_view date, std::string_view baseName) {
-  Picture p;
-  const char shade = '\xB1';
-  p.Put(1, 1, Expected::TitleLine(), 0, 7);
-  for (int row = 2; row <= 23; ++row) p.Put(1, row, Repeat(80, shade), 7, 0);
-  p.Put(3, 3, "\xFE" + Repeat(25, '\xC4') + "\xB4", 15, 1);
-  p.Put(30, 3, "\xF0 WELCOME/SFNWSLTR \xF0", 1, 7);
-  p.Put(50, 3, "\xC3" + Repeat(25, '\xC4') + "\xFE", 15, 1);
-  for (int row = 4; row <= 20; ++row) {
-    p.Put(3, row, "\xB3" + Repeat(72, ' ') + "\xB3", 15, 1);
-    p.Put(77, row, Repeat(2, shade), 8, 0);
-  }
-  p.Put(3, 21, "\xFE" + Repeat(72, '\xC4') + "\xFE", 15, 1);
-  p.Put(77, 21, Repeat(2, shade), 8, 0);
-  p.Put(5, 22, Repeat(74, shade), 8, 0);
-  p.Put(1, 24, Repeat(80, ' '), 0, 7);
-  p.Put(3, 24,
-        "< ESC=Exit >  \xB3 Date:  " + std::string(date) + "  \xB3 Saved:  " + std::string(baseName) + "  \xB3 " +
-            Expected::SysopName,
-        0, 7);
-  p.Put(1, 25, Repeat(80, ' '), 7, 0);
-  p.cursorColumn = TextColumn;
-  p.cursorRow = TextRow(1);
-  return p;
+  return Expected::WritingScreen(baseName, date);
 }
 
 inline ::testing::AssertionResult ScreenShows(const PtySession& s, const Picture& want) {

@@ -33,11 +33,6 @@ constexpr std::string_view CtrlC = "\x03";
 
 std::string Run(int count, char byte) { return std::string(static_cast<std::size_t>(count), byte); }
 
-const std::string TitleLine = Expected::TitleLine();
-constexpr std::string_view Caption = "\xF0 WELCOME/SFNWSLTR \xF0";
-constexpr std::string_view SetupStatusStart = " 15 Lines Max \xB3 Press < ENTER > to save a line!  \xB3 ";
-constexpr std::string_view BbsNameField = "          This BBS            ";
-constexpr std::string_view SysopNameField = "    Your SysOp      ";
 
 constexpr std::string_view AskTarget = "Enter Number Of WELCOME Screen 2-9 Or Enter N For SFNWSLTR:  ";
 constexpr std::string_view AskExisting = "File Exists... Overwrite/Append/Restart/Exit? [O/A/R/E]  ";
@@ -49,8 +44,6 @@ constexpr int TargetEcho = 67;
 constexpr int ExistingEcho = 63;
 constexpr int ColourEcho = 71;
 constexpr int ClearEcho = 55;
-static_assert(Caption.size() == 20);
-static_assert(SetupStatusStart.size() == 51);
 static_assert(QuestionColumn + AskTarget.size() == TargetEcho);
 static_assert(QuestionColumn + AskExisting.size() == ExistingEcho);
 static_assert(QuestionColumn + AskColour.size() + 18 + AskColourEnd.size() == ColourEcho);
@@ -65,80 +58,16 @@ int TextRow(int line) { return 5 + line; }
 
 // ---------------------------------------------------------------------------
 // The expected picture: per cell a glyph and DOS colours, any of which may
-// be left open.
+// be left open (the builder is the tests' one, in tests/support).
 
-struct ExpectedCell {
-  std::optional<char32_t> glyph;
-  std::optional<int> colour;      // DOS text colour
-  std::optional<int> background;  // DOS background
-};
+using ExpectedScreen = Picture;
+using Expected::SetupScreen;
+using Expected::WritingScreen;
 
-class ExpectedScreen {
- public:
-  static constexpr int Columns = 80;
-  static constexpr int Rows = 25;
-
-  ExpectedCell& At(int column, int row) { return cells_.at(row - 1).at(column - 1); }
-  const ExpectedCell& At(int column, int row) const { return cells_.at(row - 1).at(column - 1); }
-
-  // Code page 437 bytes from column on, as the console writes them (no
-  // wrapping is needed by any caller).
-  void Put(int column, int row, std::string_view bytes, int colour, int background) {
-    for (char b : bytes) {
-      At(column++, row) = ExpectedCell{Cp437Glyph(static_cast<unsigned char>(b)), colour, background};
-    }
-  }
-  void Fill(int column, int row, int count, char byte, int colour, int background) {
-    Put(column, row, Run(count, byte), colour, background);
-  }
-  void LeaveOpen(int column, int row, int count) {
-    for (int c = column; c < column + count; ++c) At(c, row) = ExpectedCell{};
-  }
-
-  std::optional<std::pair<int, int>> cursor;  // column, row
-
- private:
-  std::array<std::array<ExpectedCell, Columns>, Rows> cells_{};
-};
-
-// The painted screen: title bar, shade, frame with caption and shadow, the
-// status bar's ground, and row 25 blank on black.
-ExpectedScreen PaintedScreen() {
-  ExpectedScreen e;
-  const char shade = '\xB1';
-  e.Put(1, 1, TitleLine, 0, 7);
-  for (int row = 2; row <= 23; ++row) e.Fill(1, row, 80, shade, 7, 0);
-  e.Put(3, 3, "\xFE" + Run(25, '\xC4') + "\xB4", 15, 1);
-  e.Put(30, 3, Caption, 1, 7);
-  e.Put(50, 3, "\xC3" + Run(25, '\xC4') + "\xFE", 15, 1);
-  for (int row = 4; row <= 20; ++row) {
-    e.Put(3, row, "\xB3" + Run(72, ' ') + "\xB3", 15, 1);
-    e.Fill(77, row, 2, shade, 8, 0);
-  }
-  e.Put(3, 21, "\xFE" + Run(72, '\xC4') + "\xFE", 15, 1);
-  e.Fill(77, 21, 2, shade, 8, 0);
-  e.Fill(5, 22, 74, shade, 8, 0);
-  e.Fill(1, 24, 80, ' ', 0, 7);
-  e.Fill(1, 25, 80, ' ', 0, 0);
-  return e;
-}
-
-ExpectedScreen SetupScreen() {
-  ExpectedScreen e = PaintedScreen();
-  e.Put(3, 24, SetupStatusStart, 0, 7);
-  e.LeaveOpen(54, 24, 26);  // the status credit: its wording is free, its place is not
-  return e;
-}
-
-// The writing status bar; the date left open when the test cannot know it.
-ExpectedScreen WritingScreen(std::string_view baseName, std::optional<std::string_view> dateStamp) {
-  ExpectedScreen e = PaintedScreen();
-  std::string bar = "< ESC=Exit >  \xB3 Date:  " + std::string(dateStamp.value_or("????????")) + "  \xB3 Saved:  " +
-                    std::string(baseName) + "  \xB3 " + std::string(SysopNameField);
-  e.Put(3, 24, bar, 0, 7);
-  if (!dateStamp) e.LeaveOpen(26, 24, 8);
-  e.cursor = {TextColumn, TextRow(1)};
-  return e;
+void SetCursor(ExpectedScreen& e, int column, int row) {
+  e.cursorColumn = column;
+  e.cursorRow = row;
+  e.cursorOpen = false;
 }
 
 void AddQuestion(ExpectedScreen& e, int row, std::string_view text) { e.Put(QuestionColumn, row, text, 14, 4); }
@@ -147,7 +76,7 @@ void AddQuestion(ExpectedScreen& e, int row, std::string_view text) { e.Put(Ques
 ExpectedScreen FirstQuestionScreen() {
   ExpectedScreen first = SetupScreen();
   AddQuestion(first, 5, AskTarget);
-  first.cursor = {TargetEcho, 5};
+  SetCursor(first, TargetEcho, 5);
   return first;
 }
 
@@ -167,38 +96,9 @@ void AddEcho(ExpectedScreen& e, int column, int row, char key) { e.Put(column, r
 // Compares the emulated screen with the expected one. A blank's text colour
 // and a full block's background cannot be seen, so they are not compared.
 ::testing::AssertionResult ScreenIs(const PtySession& s, const ExpectedScreen& e) {
-  std::ostringstream problems;
-  int count = 0;
-  for (int row = 1; row <= ExpectedScreen::Rows; ++row) {
-    for (int column = 1; column <= ExpectedScreen::Columns; ++column) {
-      const ExpectedCell& want = e.At(column, row);
-      const char32_t glyph = s.GlyphAt(column, row);
-      const CellLook look = s.LookAt(column, row);
-      const char32_t shown = want.glyph.value_or(glyph);
-      bool bad = want.glyph && glyph != *want.glyph;
-      if (want.colour && shown != U' ' && look.foreground != PaletteIndexOfDosColour(*want.colour)) bad = true;
-      if (want.background && shown != U'\u2588' && look.background != PaletteIndexOfDosColour(*want.background))
-        bad = true;
-      if ((want.colour || want.background) && look.blink) bad = true;
-      if (!bad) continue;
-      if (++count <= 12) {
-        problems << "  column " << column << " row " << row << ": want '"
-                 << (want.glyph ? Utf8Of(*want.glyph) : std::string("any")) << "' colour "
-                 << (want.colour ? std::to_string(PaletteIndexOfDosColour(*want.colour)) : "any") << " on "
-                 << (want.background ? std::to_string(PaletteIndexOfDosColour(*want.background)) : "any")
-                 << ", shown '" << Utf8Of(glyph) << "' colour " << look.foreground << " on " << look.background
-                 << (look.blink ? " blinking" : "") << "\n";
-      }
-    }
-  }
-  if (e.cursor && (s.CursorColumn() != e.cursor->first || s.CursorRow() != e.cursor->second)) {
-    ++count;
-    problems << "  cursor: want column " << e.cursor->first << " row " << e.cursor->second << ", at column "
-             << s.CursorColumn() << " row " << s.CursorRow() << "\n";
-  }
-  if (count == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << count << " cells differ (palette indexes shown):\n"
-                                       << problems.str() << s.Dump();
+  auto result = SamePicture(e, s.Snapshot());
+  if (!result) result << s.Dump();
+  return result;
 }
 
 ::testing::AssertionResult AwaitScreen(PtySession& s, const ExpectedScreen& e, std::string_view what) {
@@ -230,9 +130,9 @@ void AddEcho(ExpectedScreen& e, int column, int row, char key) { e.Put(column, r
 // nothing else, the cursor at column 1 of row 7.
 ::testing::AssertionResult ShowsExitScreen(const PtySession& s) {
   ExpectedScreen e;
-  for (int row = 1; row <= 25; ++row) e.Fill(1, row, 80, ' ', 13, 0);
+  for (int row = 1; row <= 25; ++row) e.Put(1, row, Run(80, ' '), 13, 0);
   e.Put(1, 1, ExitLine, 13, 0);
-  e.cursor = {1, 7};
+  SetCursor(e, 1, 7);
   return ScreenIs(s, e);
 }
 
@@ -242,30 +142,19 @@ void AddEcho(ExpectedScreen& e, int column, int row, char key) { e.Put(column, r
 const std::string CrLf = "\r\n";
 const std::string LeadIn = "\x02\x03";
 
+// The rows as the tests' one builder has them (tests/support/expected_screen.h).
 std::string BbsHeader(std::string_view date) {
-  const char h = '\xC4';
-  std::string out;
-  out += "  \xDA" + Run(30, h) + "\xBF" + Run(5, ' ') + "\xDA" + Run(20, h) + "\xBF" + Run(5, ' ') + "\xDA" +
-         Run(8, h) + "\xBF" + CrLf;
-  out += "\xDA\xC4\xB3" + std::string(BbsNameField) + "\xB3" + Run(5, h) + "\xB3" + std::string(SysopNameField) +
-         "\xB3" + Run(5, h) + "\xB3" + std::string(date) + "\xB3\xC4\xC4\xBF" + CrLf;
-  out += "\xB3 \xC0" + Run(30, h) + "\xD9\xDB" + Run(4, ' ') + "\xC0" + Run(20, h) + "\xD9\xDB" + Run(4, ' ') +
-         "\xC0" + Run(8, h) + "\xD9\xDB \xB3" + CrLf;
-  out += "\xB3" + Run(2, ' ') + Run(32, '\xDF') + Run(5, ' ') + Run(22, '\xDF') + Run(5, ' ') + Run(10, '\xDF') +
-         " \xB3" + CrLf;
-  out += "\xB3" + Run(4, ' ') + "\xDA" + Run(67, h) + "\xBF" + Run(4, ' ') + "\xB3" + CrLf;
-  return out;
+  Expected::Screen screen;
+  screen.date = std::string(date);
+  return Expected::Joined(Expected::BbsHeader(screen));
 }
 
-std::string BbsTextRow(std::string_view cells) {
-  return "\xB3" + Run(4, ' ') + "\xB3 " + std::string(cells) + "  " + "\xB3\xDB" + Run(3, ' ') + "\xB3" + CrLf;
-}
+std::string BbsTextRow(std::string_view cells) { return Expected::BbsTextRow({std::string(cells)}) + CrLf; }
 
 std::string BbsFooter(std::string_view credit) {
-  const char h = '\xC4';
-  return "\xB3" + Run(4, ' ') + "\xC0" + Run(67, h) + "\xD9\xDB" + Run(3, ' ') + "\xB3" + CrLf + "\xB3" +
-         Run(5, ' ') + Run(69, '\xDF') + Run(3, ' ') + "\xB3" + CrLf + "\xC0" + Run(17, h) + "\xB4" +
-         std::string(credit) + "\xC3" + Run(16, h) + "\xD9" + "\x10" + CrLf;
+  Expected::Screen screen;
+  screen.credit = std::string(credit);
+  return Expected::Joined(Expected::BbsFooter(screen));
 }
 
 constexpr std::size_t BbsHeaderSize = 2 + 78 + 4 * 81;  // LeadIn and five rows
@@ -276,15 +165,14 @@ constexpr std::size_t BbsCreditOffsetFromEnd = 82 - 19;
 
 // The cells a line editor hands over: the kept characters, then blanks to
 // 64 cells (cell 65, always blank, is written by no layout).
-std::string Cells(std::string_view kept) { return std::string(kept) + Run(64 - static_cast<int>(kept.size()), ' '); }
+std::string Cells(std::string_view kept) { return Expected::Cells(kept); }
 
 std::string ClrTextRow(std::string_view code, std::string_view cells) {
-  return "\x1b[0;1;35;45m\xB3    \x1b[34;44m\xB3 \x1b[1;" + std::string(code) + "m" + std::string(cells) + "  " +
-         "\x1b[0;30;44m\xB3\x1b[45m\xDB   \xB3\x1b[0m" + CrLf;
+  return Expected::ClrTextRow({std::string(cells), false, std::string(code)}) + CrLf;
 }
 
 std::string RipTextRow(std::string_view code, std::string_view cells, bool endedByEscape) {
-  return "\x1b[1;" + std::string(code) + "m" + std::string(cells) + (endedByEscape ? "" : "  ") + CrLf;
+  return Expected::RipTextRow({std::string(cells), endedByEscape, std::string(code)}) + CrLf;
 }
 
 std::string Hex(std::string_view bytes) {
@@ -345,12 +233,12 @@ class ProgramRun : public ::testing::Test {
     S().Send(std::string(1, target));
     AddEcho(e, TargetEcho, 5, target);
     AddColourQuestion(e, 7);
-    e.cursor = {ColourEcho, 7};
+    SetCursor(e, ColourEcho, 7);
     ASSERT_TRUE(AwaitScreen(S(), e, "the colour question on row 7"));
     S().Send(std::string(1, colour));
     AddEcho(e, ColourEcho, 7, colour);
     AddQuestion(e, 9, AskClear);
-    e.cursor = {ClearEcho, 9};
+    SetCursor(e, ClearEcho, 9);
     ASSERT_TRUE(AwaitScreen(S(), e, "the clear-screen question on row 9"));
     S().Send(std::string(1, clear));
   }
@@ -384,9 +272,10 @@ TEST_F(ProgramRun, TypedRunWritesTheScreenFilesAndEndsOnTheExitScreen) {
 
   // The typed text in light cyan on blue; the cell of the 0 shows a blank.
   writing.Put(TextColumn, row, "Sysop 199", 11, 1);
-  writing.At(16, row) = ExpectedCell{std::nullopt, 11, 1};
+  writing.Put(16, row, " ", 11, 1);
+  writing.LeaveOpen(16, row, 1, Glyph);
   writing.Put(17, row, "Kok", 11, 1);
-  writing.cursor = {20, row};
+  SetCursor(writing, 20, row);
   EXPECT_TRUE(ScreenIs(S(), writing));
   const char32_t zeroCell = S().GlyphAt(16, row);
   EXPECT_TRUE(zeroCell == U' ' || zeroCell == U'\u00A0' || zeroCell == U'\u2400')
@@ -447,7 +336,7 @@ TEST_F(ProgramRun, RestartAtTheFileExistsQuestionAsksAgainOnAFreshScreen) {
   ExpectedScreen exists = first;
   AddEcho(exists, TargetEcho, 5, '2');
   AddQuestion(exists, 7, AskExisting);
-  exists.cursor = {ExistingEcho, 7};
+  SetCursor(exists, ExistingEcho, 7);
   S().Send("2");
   ASSERT_TRUE(AwaitScreen(S(), exists, "the file-exists question on row 7"));
 
@@ -460,12 +349,12 @@ TEST_F(ProgramRun, RestartAtTheFileExistsQuestionAsksAgainOnAFreshScreen) {
   S().Send("o");
   AddEcho(exists, ExistingEcho, 7, 'O');
   AddColourQuestion(exists, 9);
-  exists.cursor = {ColourEcho, 9};
+  SetCursor(exists, ColourEcho, 9);
   ASSERT_TRUE(AwaitScreen(S(), exists, "the colour question on row 9"));
   S().Send("4");
   AddEcho(exists, ColourEcho, 9, '4');
   AddQuestion(exists, 11, AskClear);
-  exists.cursor = {ClearEcho, 11};
+  SetCursor(exists, ClearEcho, 11);
   ASSERT_TRUE(AwaitScreen(S(), exists, "the clear-screen question on row 11"));
   S().Send("y");
   ASSERT_TRUE(AwaitScreen(S(), WritingScreen("WELCOME2", std::nullopt), "the writing screen"));

@@ -1,48 +1,48 @@
-// The bytes a screen file must hold, built row by row from the layouts'
-// piece lists, on their own: nothing here comes from the program's code.
-// Pieces are written in the layouts' own notation — ␛ for ESC, box and
-// shade glyphs as themselves — and turned into code page 437 bytes here.
+// What the program must show and write, built from the layouts' piece
+// lists on their own: the bytes of the three screen files row by row, and
+// the painted screen cell by cell. Nothing here comes from the program's
+// code but the code page table. Pieces are written in the layouts' own
+// notation — ␛ for ESC, box and shade glyphs as themselves — and turned
+// into code page 437 bytes here.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/codepage.h"
+#include "platform/console.h"
+#include "tests/support/picture.h"
+
 #include "vantrel_version.h"
 
 namespace Expected {
 
-// The notation's characters other than ASCII, with their bytes.
-inline constexpr std::array<std::pair<std::string_view, char>, 11> NotationBytes = {{
-    {"␛", '\x1B'}, {"│", '\xB3'}, {"┤", '\xB4'}, {"┐", '\xBF'}, {"└", '\xC0'}, {"├", '\xC3'},
-    {"─", '\xC4'}, {"┘", '\xD9'}, {"┌", '\xDA'}, {"█", '\xDB'}, {"▀", '\xDF'},
-}};
-
+// The notation's glyphs are the code page's own (platform/codepage), and
+// ␛ stands for ESC.
 inline std::string Bytes(std::string_view notation) {
+  const std::optional<std::u32string> characters = Codepage::DecodeUtf8(notation);
+  if (!characters) {
+    ADD_FAILURE() << "the notation is no UTF-8: " << notation;
+    return {};
+  }
   std::string bytes;
-  while (!notation.empty()) {
-    if (static_cast<unsigned char>(notation.front()) < 0x80) {
-      bytes += notation.front();
-      notation.remove_prefix(1);
+  for (char32_t c : *characters) {
+    if (c == U'\u241B') {
+      bytes += '\x1B';
       continue;
     }
-    bool known = false;
-    for (const auto& [text, byte] : NotationBytes) {
-      if (notation.starts_with(text)) {
-        bytes += byte;
-        notation.remove_prefix(text.size());
-        known = true;
-        break;
-      }
-    }
-    if (!known) {
-      ADD_FAILURE() << "no byte for the notation at: " << notation;
+    const std::optional<unsigned char> byte = c < 0x80 ? std::optional<unsigned char>(c) : Codepage::FromUnicode(c);
+    if (!byte) {
+      ADD_FAILURE() << "no code page byte for U+" << std::hex << static_cast<unsigned>(c) << " in: " << notation;
       return bytes;
     }
+    bytes += static_cast<char>(*byte);
   }
   return bytes;
 }
@@ -202,6 +202,65 @@ inline std::string Cells(std::string_view typed) {
   std::string cells(typed);
   cells.resize(64, ' ');
   return cells;
+}
+
+// ---- the painted screen ----
+
+// The screen as the painter leaves it: title bar, shade, the frame with its
+// caption and shadow, the status bar's ground, and row 25 blank on black
+// (its text colour is whatever was current when it was cleared). Where the
+// cursor stands is left open.
+inline e2e::Picture PaintedScreen() {
+  using enum Console::Colour;
+  e2e::Picture p;
+  p.Put(1, 1, TitleLine(), Black, LightGrey);
+  for (int row = 2; row <= 23; ++row) p.Put(1, row, Run(80, "▒"), LightGrey, Black);
+  p.Put(3, 3, Bytes("■") + Run(25, "─") + Bytes("┤"), White, Blue);
+  p.Put(30, 3, Bytes("≡ WELCOME/SFNWSLTR ≡"), Blue, LightGrey);
+  p.Put(50, 3, Bytes("├") + Run(25, "─") + Bytes("■"), White, Blue);
+  for (int row = 4; row <= 20; ++row) {
+    p.Put(3, row, Bytes("│") + Blanks(72) + Bytes("│"), White, Blue);
+    p.Put(77, row, Run(2, "▒"), DarkGrey, Black);
+  }
+  p.Put(3, 21, Bytes("■") + Run(72, "─") + Bytes("■"), White, Blue);
+  p.Put(77, 21, Run(2, "▒"), DarkGrey, Black);
+  p.Put(5, 22, Run(74, "▒"), DarkGrey, Black);
+  p.Put(1, 24, Blanks(80), Black, LightGrey);
+  p.Put(1, 25, Blanks(80), Black, Black);
+  p.LeaveOpen(1, 25, 80, e2e::Foreground);
+  p.cursorOpen = true;
+  return p;
+}
+
+// With the setup status bar; the credit at its end left open unless given.
+inline e2e::Picture SetupScreen(std::optional<std::string_view> credit = std::nullopt) {
+  using enum Console::Colour;
+  e2e::Picture p = PaintedScreen();
+  p.Put(3, 24, Bytes(" 15 Lines Max │ Press < ENTER > to save a line!  │ "), Black, LightGrey);
+  if (credit) {
+    p.Put(54, 24, *credit, Black, LightGrey);
+  } else {
+    p.LeaveOpen(54, 24, 26);  // its wording is free, its place is not
+  }
+  return p;
+}
+
+// With the writing status bar: the date (left open when the test cannot
+// know it), the screen's name, the SysOp's name field. The cursor at the
+// first text cell.
+inline e2e::Picture WritingScreen(std::string_view baseName, std::optional<std::string_view> date,
+                                  std::string_view sysopField = SysopName) {
+  using enum Console::Colour;
+  e2e::Picture p = PaintedScreen();
+  p.Put(3, 24,
+        Bytes("< ESC=Exit >  │ Date:  ") + std::string(date.value_or("????????")) + Bytes("  │ Saved:  ") +
+            std::string(baseName) + Bytes("  │ ") + std::string(sysopField),
+        Black, LightGrey);
+  if (!date) p.LeaveOpen(26, 24, 8);
+  p.cursorColumn = 7;
+  p.cursorRow = 6;
+  p.cursorOpen = false;
+  return p;
 }
 
 }  // namespace Expected

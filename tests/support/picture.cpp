@@ -42,7 +42,22 @@ std::string Utf8Of(char32_t c) {
 }
 
 Picture::Picture(int columns, int rows)
-    : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)) {}
+    : columns_(columns),
+      rows_(rows),
+      cells_(static_cast<std::size_t>(columns * rows)),
+      open_(static_cast<std::size_t>(columns * rows), Nothing) {}
+
+void Picture::LeaveOpen(int column, int row, int count, Open what) {
+  for (int c = column; c < column + count; ++c) {
+    At(c, row);  // in the picture
+    open_[static_cast<std::size_t>((row - 1) * columns_ + (c - 1))] = what;
+  }
+}
+
+Open Picture::OpenAt(int column, int row) const {
+  At(column, row);
+  return open_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+}
 
 Cell& Picture::At(int column, int row) {
   if (column < 1 || column > columns_ || row < 1 || row > rows_) throw std::out_of_range("cell outside the picture");
@@ -76,6 +91,24 @@ void PrintTo(const Picture& picture, std::ostream* out) {
   }
 }
 
+Picture PictureOf(const Console::Screen& screen) {
+  Picture picture(Console::Columns, Console::Rows);
+  for (int row = 1; row <= Console::Rows; ++row) {
+    for (int column = 1; column <= Console::Columns; ++column) {
+      const Console::Cell& cell = screen.At(column, row);
+      const unsigned char byte = static_cast<unsigned char>(cell.glyph);
+      Cell& shown = picture.At(column, row);
+      shown.glyph = byte == 0 ? U'\0' : Cp437Glyph(byte);
+      shown.look.foreground = PaletteIndexOfDosColour(cell.colour);
+      shown.look.background = PaletteIndexOfDosColour(cell.background);
+      shown.look.blink = cell.blink;
+    }
+  }
+  picture.cursorColumn = screen.column;
+  picture.cursorRow = screen.row;
+  return picture;
+}
+
 namespace {
 
 std::string ColourName(int index) { return index == DefaultColour ? "default" : std::to_string(index); }
@@ -93,16 +126,30 @@ std::string ColourName(int index) { return index == DefaultColour ? "default" : 
     for (int column = 1; column <= want.Columns(); ++column) {
       const Cell& w = want.At(column, row);
       const Cell& s = shown.At(column, row);
-      bool bad = w.glyph != s.glyph;
+      const Open open = want.OpenAt(column, row);
+      // An open glyph: the colours go by the glyph shown.
+      const char32_t glyph = open & Glyph ? s.glyph : w.glyph;
+      bool bad = !(open & Glyph) && w.glyph != s.glyph;
       if (compared.colours) {
-        if (w.glyph != U' ' && w.look.foreground != s.look.foreground) bad = true;
-        if (w.glyph != U'\u2588' && w.look.background != s.look.background) bad = true;
+        const bool hidesText = glyph == U' ' && !compared.everyColour;
+        const bool hidesGround = glyph == U'\u2588' && !compared.everyColour;
+        if (!(open & Foreground) && !hidesText && w.look.foreground != s.look.foreground) bad = true;
+        if (!(open & Background) && !hidesGround && w.look.background != s.look.background) bad = true;
+        // Blinking goes with the text colour.
+        if (!(open & Foreground) && w.look.blink != s.look.blink) bad = true;
       }
       if (bad && ++count <= 8) {
-        problems << "  column " << column << " row " << row << ": want '" << Utf8Of(w.glyph) << "'";
-        if (compared.colours) problems << " " << ColourName(w.look.foreground) << " on " << ColourName(w.look.background);
+        problems << "  column " << column << " row " << row << ": want '"
+                 << (open & Glyph ? std::string("any") : Utf8Of(w.glyph)) << "'";
+        if (compared.colours) {
+          problems << " " << (open & Foreground ? "any" : ColourName(w.look.foreground)) << " on "
+                   << (open & Background ? "any" : ColourName(w.look.background)) << (w.look.blink ? " blinking" : "");
+        }
         problems << ", shown '" << Utf8Of(s.glyph) << "'";
-        if (compared.colours) problems << " " << ColourName(s.look.foreground) << " on " << ColourName(s.look.background);
+        if (compared.colours) {
+          problems << " " << ColourName(s.look.foreground) << " on " << ColourName(s.look.background)
+                   << (s.look.blink ? " blinking" : "");
+        }
         problems << "\n";
       }
     }
@@ -110,7 +157,8 @@ std::string ColourName(int index) { return index == DefaultColour ? "default" : 
   std::ostringstream printed;
   PrintTo(shown, &printed);
   if (count > 0) return ::testing::AssertionFailure() << count << " cells differ:\n" << problems.str() << printed.str();
-  if (compared.cursor && (want.cursorColumn != shown.cursorColumn || want.cursorRow != shown.cursorRow)) {
+  if (compared.cursor && !want.cursorOpen &&
+      (want.cursorColumn != shown.cursorColumn || want.cursorRow != shown.cursorRow)) {
     return ::testing::AssertionFailure() << "the cursor is not at column " << want.cursorColumn << " row "
                                          << want.cursorRow << "\n"
                                          << printed.str();

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/console.h"
+
 namespace e2e {
 
 // Colours are terminal palette indexes (0–255), or DefaultColour when the
@@ -43,6 +45,9 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+// What a wanted picture may leave open, cell by cell.
+enum Open : unsigned char { Nothing = 0, Glyph = 1, Foreground = 2, Background = 4, Everything = 7 };
+
 class Picture {
  public:
   explicit Picture(int columns = 80, int rows = 25);
@@ -60,28 +65,43 @@ class Picture {
   // The glyphs of a row as UTF-8.
   std::string RowText(int row) const;
 
+  // Cells whose glyph or colours a comparison does not look at: what the
+  // test cannot know, or what is free.
+  void LeaveOpen(int column, int row, int count, Open what = Everything);
+  Open OpenAt(int column, int row) const;
+
   int cursorColumn = 1;
   int cursorRow = 1;
+  bool cursorOpen = false;
 
  private:
   int columns_;
   int rows_;
   std::vector<Cell> cells_;
+  std::vector<Open> open_;
 };
 
 // Every row, numbered, and the cursor.
 void PrintTo(const Picture& picture, std::ostream* out);
 
+// The console's model as a terminal with 16 colours or more shows it; byte
+// 0 stays apart from a blank (U+0000).
+Picture PictureOf(const Console::Screen& screen);
+
 // What a comparison looks at besides the glyphs.
 struct Compared {
   bool colours = true;
   bool cursor = true;
+  // Every colour of every cell, even a blank's text colour: for the
+  // console's own model, where nothing is hidden.
+  bool everyColour = false;
 };
 
 // The shown picture against the wanted one, whose cells stand at the top
 // left of the shown one (a larger window). A blank shows no text colour
-// and a full block no background, so those are not compared; the first few
-// differing cells are named, then the whole shown picture is printed.
+// and a full block no background, so those are not compared (unless
+// everyColour); blinking is. The first few differing cells are named,
+// then the whole shown picture is printed.
 ::testing::AssertionResult SamePicture(const Picture& want, const Picture& shown, Compared compared = {});
 
 }  // namespace e2e
