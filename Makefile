@@ -16,13 +16,21 @@ build:
 run: build
 	$(RELEASE)/vantrel
 
+# Short enough to read: the build says only what goes wrong, each fuzzer
+# one line, then the test suite's summary last (and, when something fails,
+# the output of every failing test above it). The whole logs stay in
+# build/test/ctest.log and build/fuzz/<target>.log.
 test:
-	scripts/install-deps test
-	cmake -S . -B $(TESTING) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON -DVANTREL_TESTS=ON
-	cmake --build $(TESTING)
-	$(MAKE) --no-print-directory fuzz-build
+	@scripts/install-deps test
+	@cmake -S . -B $(TESTING) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON -DVANTREL_TESTS=ON >/dev/null
+	@cmake --build $(TESTING) -- --quiet
+	@$(MAKE) --no-print-directory fuzz-build
 	$(call run-fuzzers,$(FUZZ_SMOKE_SECONDS))
-	ctest --test-dir $(TESTING) --output-on-failure -j $(JOBS)
+	@log=$(TESTING)/ctest.log; \
+	ctest --test-dir $(TESTING) --output-on-failure -j $(JOBS) >$$log 2>&1; status=$$?; \
+	if [ $$status -eq 0 ]; then sed -n '/tests passed/,$$p' $$log; \
+	else grep -v -E '^ *Start +[0-9]+: |Passed +[0-9.]+ sec$$' $$log; fi; \
+	exit $$status
 
 install: build
 	cmake --install $(RELEASE) --prefix $(PREFIX)
@@ -61,18 +69,26 @@ FUZZ_SECONDS ?= 300
 .PHONY: fuzz fuzz-build
 
 fuzz-build:
-	scripts/install-deps test
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZING) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_FUZZ=ON
-	cmake --build $(FUZZING) --target vantrel_fuzzers
+	@scripts/install-deps test
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZING) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZING) --target vantrel_fuzzers -- --quiet
 
+# One line per target; when an input breaks one, the end of its log.
 define run-fuzzers
-	mkdir -p $(FUZZING)/artifacts
-	for f in $(FUZZERS); do \
+	@mkdir -p $(FUZZING)/artifacts
+	@for f in $(FUZZERS); do \
 	  mkdir -p $(FUZZING)/corpus/$$f; \
 	  dict=; if [ -f fuzz/$$f.dict ]; then dict=-dict=fuzz/$$f.dict; fi; \
-	  echo "fuzzing $$f for $(1) s"; \
-	  $(FUZZING)/fuzz/$${f}_fuzz -max_total_time=$(1) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-	    $$dict -artifact_prefix=$(FUZZING)/artifacts/$$f- $(FUZZING)/corpus/$$f || exit 1; \
+	  log=$(FUZZING)/$$f.log; \
+	  if $(FUZZING)/fuzz/$${f}_fuzz -max_total_time=$(1) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+	       $$dict -artifact_prefix=$(FUZZING)/artifacts/$$f- $(FUZZING)/corpus/$$f >$$log 2>&1; then \
+	    runs=$$(sed -n 's/^stat::number_of_executed_units: *//p' $$log); \
+	    echo "fuzz $$f: $$runs inputs in $(1) s, none broke it; corpus $$(ls $(FUZZING)/corpus/$$f | wc -l) (log $$log)"; \
+	  else \
+	    tail -n 40 $$log; \
+	    echo "fuzz $$f: an input broke it, kept in $(FUZZING)/artifacts (log $$log)"; \
+	    exit 1; \
+	  fi; \
 	done
 endef
 
