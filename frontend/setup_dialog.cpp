@@ -33,7 +33,7 @@ int UpperCase(int code) { return code >= 'a' && code <= 'z' ? code - 'a' + 'A' :
 // code comes next and is judged like any typed key.
 template <typename Accepts>
 void ReadKey(Accepts accepts) {
-  do key = Console::ReadKeyCode();
+  do key = Console::ReadKeyCodeSilently();
   while (!accepts(key));
 }
 

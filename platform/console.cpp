@@ -9,6 +9,29 @@ namespace {
 
 Screen model;
 Backend* backend = nullptr;
+// A Wait has passed and whether Ctrl-C came during it is still to be asked.
+bool waited = false;
+
+void PutByte(char byte);
+
+// Ctrl-Break: what was typed ahead is dropped and the stop shows ^C.
+[[noreturn]] void BreakOff() {
+  waited = false;
+  backend->DiscardKeys();
+  for (char byte : std::string_view("^C")) PutByte(byte);
+  EndProgram(255);
+}
+
+// The tone of a refused character goes out with the next picture or wait.
+int ReadKey(bool toneForRefused) {
+  backend->Present(model);
+  for (;;) {
+    const int key = backend->ReadKey();
+    if (key == BreakKey) BreakOff();
+    if (key != RefusedKey) return key;
+    if (toneForRefused) backend->Bell();
+  }
+}
 
 void BlankRow(int row) {
   for (Cell& cell : model.cells.at(static_cast<std::size_t>(row - 1))) {
@@ -29,6 +52,12 @@ void LineDown() {
 }
 
 void PutByte(char byte) {
+  // A break pressed while the program waited takes effect here, at the
+  // first write after the wait.
+  if (waited) {
+    waited = false;
+    if (backend != nullptr && backend->BreakPressed()) BreakOff();
+  }
   switch (byte) {
     case '\a':
       if (backend != nullptr) backend->Bell();
@@ -88,15 +117,9 @@ void ClearScreen() {
   model.row = 1;
 }
 
-int ReadKeyCode() {
-  backend->Present(model);
-  const int key = backend->ReadKey();
-  if (key != BreakKey) return key;
-  // Ctrl-Break: what was typed ahead is dropped and the stop shows ^C.
-  backend->DiscardKeys();
-  Write("^C");
-  EndProgram(255);
-}
+int ReadKeyCode() { return ReadKey(true); }
+
+int ReadKeyCodeSilently() { return ReadKey(false); }
 
 void StartTone(int hertz) {
   if (hertz > 18) backend->Tone(hertz);
@@ -108,6 +131,7 @@ void StopTone() {}
 void Wait(int milliseconds) {
   backend->Present(model);
   if (milliseconds > 0) backend->Sleep(milliseconds);
+  waited = true;
 }
 
 void Write(std::string_view bytes) {

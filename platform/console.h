@@ -58,8 +58,10 @@ struct Screen {
   Cell& At(int col, int r) { return cells.at(static_cast<std::size_t>(r - 1)).at(static_cast<std::size_t>(col - 1)); }
 };
 
-// What ReadKeyCode asks of the backend: a DOS key code 0–255, or a break.
+// What ReadKeyCode asks of the backend: a DOS key code 0–255, a break, or
+// a character the console cannot take (one code page 437 lacks).
 inline constexpr int BreakKey = -1;
+inline constexpr int RefusedKey = -2;
 
 // What shows the model and supplies keys. Present is called before every key
 // read and every wait, and once more when the program ends.
@@ -75,6 +77,9 @@ class Backend {
   virtual void Bell() = 0;           // byte 7 written to the console
   virtual void Tone(int hertz) = 0;  // StartTone above 18 Hz
   virtual void Sleep(int milliseconds) = 0;
+  // Whether Ctrl-C has been pressed and not yet read: asked once after a
+  // Sleep, so that a break during a wait takes effect at the next write.
+  virtual bool BreakPressed() { return false; }
   // Presents the screen a last time, gives the terminal back, writes the
   // message (if any) to standard output and the reason (if any) to
   // standard error, and ends the process.
@@ -98,7 +103,11 @@ int CursorRow();
 void SetTextColour(int colour);
 void SetBackground(int colour);
 void ClearScreen();
+// A refused character sounds the short tone and is not returned.
 int ReadKeyCode();
+// The same, but a refused character goes without a sound: for the
+// questions, which ignore every key they do not take silently.
+int ReadKeyCodeSilently();
 void StartTone(int hertz);
 void StopTone();
 void Wait(int milliseconds);

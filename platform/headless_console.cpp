@@ -21,6 +21,13 @@ int HeadlessConsole::ReadKey() {
   return key;
 }
 
+bool HeadlessConsole::BreakPressed() {
+  for (int key : keys) {
+    if (key == Console::BreakKey) return true;
+  }
+  return false;
+}
+
 // There is no terminal to give back: the message (the run-time error line,
 // if any) goes to standard output and the reason (the file and why) to
 // standard error, as on every other way out.

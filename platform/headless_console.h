@@ -52,6 +52,8 @@ class HeadlessConsole : public Console::Backend {
   void Bell() override { ++bells; }
   void Tone(int hertz) override { tones.push_back(hertz); }
   void Sleep(int milliseconds) override { sleeps.push_back(milliseconds); }
+  // A break among the keys not yet read counts as pressed during the wait.
+  bool BreakPressed() override;
   [[noreturn]] void End(const Console::Screen&, int exitCode, std::string_view message,
                         std::string_view reason) override;
 

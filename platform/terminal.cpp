@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <cstdlib>
 #include <exception>
 #include <optional>
@@ -123,7 +124,20 @@ class TerminalBackend final : public Console::Backend {
   int ReadKey() override {
     for (;;) {
       if (pendingScan_ >= 0) return std::exchange(pendingScan_, -1);
-      const Key key = lookahead_ ? *std::exchange(lookahead_, std::nullopt) : NextKey();
+      Key key;
+      if (ahead_.empty()) {
+        key = NextKey();
+      } else {
+        key = ahead_.front();
+        ahead_.pop_front();
+      }
+      // While the window is too small nothing is acted on blind: a key is
+      // dropped with the tone; only the break still breaks.
+      if (small_ && (key.kind == Key::Kind::Char || key.kind == Key::Kind::Extended ||
+                     key.kind == Key::Kind::Refused)) {
+        Bell();
+        continue;
+      }
       switch (key.kind) {
         case Key::Kind::Char:
           return key.code;
@@ -133,8 +147,7 @@ class TerminalBackend final : public Console::Backend {
         case Key::Kind::Break:
           return Console::BreakKey;
         case Key::Kind::Refused:
-          Bell();  // the console's short tone; nothing is stored
-          break;
+          return Console::RefusedKey;
         case Key::Kind::Pending:
           Await(escapeTimeoutMs_);
           break;
@@ -147,7 +160,7 @@ class TerminalBackend final : public Console::Backend {
 
   void DiscardKeys() override {
     decoder_.Clear();
-    lookahead_.reset();
+    ahead_.clear();
     pendingScan_ = -1;
     ::tcflush(InputFd, TCIFLUSH);
   }
@@ -172,9 +185,18 @@ class TerminalBackend final : public Console::Backend {
     for (;;) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) return;
-      pollfd fd{signalPipe[0], POLLIN, 0};
-      if (::poll(&fd, 1, static_cast<int>(left)) > 0) HandleSignals();
+      // Keys typed meanwhile are read and kept, so that a break among them
+      // can take effect after the wait.
+      pollfd fds[2] = {{signalPipe[0], POLLIN, 0}, {InputFd, POLLIN, 0}};
+      if (::poll(fds, 2, static_cast<int>(left)) <= 0) continue;
+      if (fds[0].revents & POLLIN) HandleSignals();
+      if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
     }
+  }
+
+  bool BreakPressed() override {
+    TakeKeysAhead();
+    return std::any_of(ahead_.begin(), ahead_.end(), [](const Key& key) { return key.kind == Key::Kind::Break; });
   }
 
   // The normal end leaves its exit screen as it is. Every other way out
@@ -290,11 +312,31 @@ class TerminalBackend final : public Console::Backend {
 
   // Whether ReadKey would return without waiting.
   bool KeyWaiting() {
-    if (pendingScan_ >= 0 || lookahead_) return true;
+    if (pendingScan_ >= 0 || !ahead_.empty()) return true;
     const Key key = NextKey();
     if (key.kind == Key::Kind::None || key.kind == Key::Kind::Pending) return false;
-    lookahead_ = key;
+    ahead_.push_back(key);
     return true;
+  }
+
+  // Every whole key the decoder holds, into the keys read ahead.
+  void TakeKeysAhead() {
+    for (;;) {
+      const Key key = NextKey();
+      if (key.kind == Key::Kind::None || key.kind == Key::Kind::Pending) return;
+      ahead_.push_back(key);
+    }
+  }
+
+  void ReadInput() {
+    char bytes[4096];
+    const ssize_t n = ::read(InputFd, bytes, sizeof bytes);
+    if (n > 0) {
+      decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
+      quiet_ = false;
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      HangUp();
+    }
   }
 
   // Waits for keys, a signal or the end of the Escape timeout.
@@ -314,16 +356,7 @@ class TerminalBackend final : public Console::Backend {
       return;
     }
     if (fds[1].revents & POLLIN) HandleSignals();
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      char bytes[4096];
-      const ssize_t n = ::read(InputFd, bytes, sizeof bytes);
-      if (n > 0) {
-        decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
-        quiet_ = false;
-      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        HangUp();
-      }
-    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
   }
 
   void HandleSignals() {
@@ -463,7 +496,7 @@ class TerminalBackend final : public Console::Backend {
   bool asked_ = false;             // the keyboard protocol query has gone out
   bool attributesAnswered_ = false;
   bool protocolPushed_ = false;
-  std::optional<Key> lookahead_;
+  std::deque<Key> ahead_;  // keys decoded before the program asked for them
   int pendingScan_ = -1;
   // ESCDELAY, as curses programs read it, for slow links.
   int escapeTimeoutMs_ = KeyDecoder::EscapeTimeoutMs(std::getenv("ESCDELAY"));

@@ -202,4 +202,18 @@ TEST(EditLine, ALongLineLeavesNothingInTheNextShortOne) {
   EXPECT_EQ(ScreenText(7, 6, 60), std::string(60, 'L'));
 }
 
+// The editor keeps its short tone for a character code page 437 lacks;
+// nothing is stored or shown.
+TEST(EditLine, ACharacterTheCodePageLacksSoundsTheToneAndTakesNoCell) {
+  HeadlessConsole console;
+  FillScreenWithDots();
+  StartLine(3, '2');
+  console.Press(Console::RefusedKey);
+  console.Type("a\r");
+  LineEditor::EditLine();
+  EXPECT_EQ(std::string(RunState.LineBuffer.Cells(1, 2)), "a ");
+  EXPECT_EQ(console.bells, 1);
+  EXPECT_EQ(ScreenText(7, Row, 1), "a");
+}
+
 }  // namespace

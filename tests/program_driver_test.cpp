@@ -136,4 +136,17 @@ TEST(Run, EscapeAtTheFirstQuestionLeavesNoFile) {
   EXPECT_TRUE(Files(folder.path).empty());
 }
 
+// Ctrl-C pressed while the exit screen pauses takes effect at the next
+// write: ^C where the pause text stood, and the break's exit code.
+TEST(Run, ABreakDuringTheExitPauseStopsAtTheNextWrite) {
+  ScratchFolder folder;
+  RecordingConsole console;
+  console.Type("\x1b");
+  console.Press(Console::BreakKey);
+  EXPECT_EQ(RunToTheEnd(console, ""), 255);
+  EXPECT_EQ(console.sleeps, std::vector<int>{50});
+  EXPECT_EQ(ScreenText(1, 6, 31), "^Cusing a few milliseconds...  ");
+  EXPECT_TRUE(Files(folder.path).empty());
+}
+
 }  // namespace

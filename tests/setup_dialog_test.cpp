@@ -222,4 +222,20 @@ INSTANTIATE_TEST_SUITE_P(Table, AskSetupLeaves,
                                            LeavingCase{"UpperCaseExit", "SFNWSLTR.BBS", "NE", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A character code page 437 lacks (pasted, or typed on a keyboard of
+// another country) is one more key no question takes: no echo, no tone.
+TEST_F(SetupDialogTest, ACharacterTheCodePageLacksIsIgnoredWithoutATone) {
+  HeadlessConsole console;
+  for (int key : {Console::RefusedKey, int{'2'}, Console::RefusedKey, int{'0'}, Console::RefusedKey, int{'n'}}) {
+    console.Press(key);
+  }
+  SetupDialog::AskSetup();
+  EXPECT_EQ(RunState.BaseName, "WELCOME2");
+  EXPECT_EQ(RunState.ColourChoice, '0');
+  EXPECT_FALSE(RunState.AddClearScreen);
+  EXPECT_EQ(console.bells, 0);
+  EXPECT_TRUE(console.tones.empty());
+  EXPECT_EQ(ScreenText(67, 5, 2), "2 ");
+}
+
 }  // namespace

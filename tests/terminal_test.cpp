@@ -220,16 +220,22 @@ TEST(Terminal, AnUncaughtExceptionGivesTheTerminalBack) {
   EXPECT_NE(child.output.find(Xterm256Finish), std::string::npos);
 }
 
-TEST(Terminal, ASmallWindowShowsTheNoticeKeepsTheKeysAndRepaintsWhenItGrows) {
+// Keys typed while the window is too small are not acted on blind: each is
+// dropped with the bell.
+TEST(Terminal, ASmallWindowShowsTheNoticeDropsTheKeysAndRepaintsWhenItGrows) {
   PtyChild child("xterm-256color", 60, 20, ReportKeys);
   ASSERT_TRUE(child.AwaitOutput(Terminal::TooSmallNotice));
   EXPECT_EQ(child.output.find("ready"), std::string::npos);
-  child.Send("k");
-  EXPECT_EQ(child.Reported(1), (std::vector<int>{'k'}));
+  const std::size_t small = child.output.size();
+  child.Send("k\x1b[1;5C");
+  ASSERT_TRUE(child.AwaitOutput("\a\a"));
+  EXPECT_NE(child.output.find("\a\a", small), std::string::npos);
   const std::size_t before = child.output.size();
   child.Resize(100, 30);
   ASSERT_TRUE(child.AwaitOutput("ready"));
   EXPECT_NE(child.output.find("\x1b[H\x1b[2J", before), std::string::npos);  // cleared first
+  child.Send("m");
+  EXPECT_EQ(child.Reported(1), (std::vector<int>{'m'}));
   child.Signal(SIGTERM);
   EXPECT_EQ(child.Wait(), 128 + SIGTERM);
 }

@@ -146,5 +146,63 @@ TEST(EscapeDelay, AKeySplitBySlowLinkStaysOneKey) {
   EXPECT_TRUE(TextShown(s, TargetEcho, 5, "7"));
 }
 
+// ---------------------------------------------------------------------------
+// Silence at the questions, the break in the exit pause, keys while the
+// window is too small.
+
+TEST(Questions, ACharacterTheCodePageLacksIsIgnoredWithoutABell) {
+  ScratchDirectory work;
+  PtySession s(ProgramOptions(work.Path()));
+  ASSERT_TRUE(AwaitQuestion(s, TargetQuestion()));
+  s.Send("€x\xff");
+  s.Send("4");
+  ASSERT_TRUE(AwaitQuestion(s, ColourQuestion(false)));
+  EXPECT_EQ(s.Terminal().Bells(), 0);
+  EXPECT_EQ(s.RawOutput().find('\a'), std::string::npos);
+}
+
+TEST(ExitPause, ABreakDuringItEndsWithCaretCAnd255) {
+  ScratchDirectory work;
+  PtySession s(ProgramOptions(work.Path()));
+  ASSERT_TRUE(AwaitQuestion(s, TargetQuestion()));
+  // Escape, and Ctrl-C right behind it while the exit screen pauses.
+  s.Send("\x1b[27u\x03");
+  const auto end = s.WaitForExit();
+  ASSERT_TRUE(end.has_value()) << s.Dump();
+  EXPECT_EQ(end->Describe(), "exit code 255");
+  // The shell's prompt goes below the form, which scrolls it up a row.
+  EXPECT_NE(s.RawOutput().find(ThanksText), std::string::npos);
+  EXPECT_TRUE(s.ScreenContains("^Cusing a few milliseconds...")) << s.Dump();
+}
+
+TEST(TooSmall, KeysAreDroppedWithTheToneAndTheRunGoesOnWhenItFits) {
+  ScratchDirectory work;
+  PtySession s(ProgramOptions(work.Path()));
+  ASSERT_TRUE(AwaitQuestion(s, TargetQuestion()));
+  s.Resize(70, 20);
+  ASSERT_TRUE(Await(s, [&] { return s.RowText(1).starts_with(TooSmallNotice); }, "the notice"));
+  const int bells = s.Terminal().Bells();
+  // An answer typed blind is not taken, nor an Escape.
+  s.Send("5\x1b[27u");
+  ASSERT_TRUE(Await(s, [&] { return s.Terminal().Bells() == bells + 2; }, "a tone for each key"));
+  ASSERT_FALSE(s.Exited());
+  s.Resize(80, 25);
+  ASSERT_TRUE(AwaitQuestion(s, TargetQuestion()));
+  EXPECT_TRUE(TextShown(s, TargetEcho, 5, " "));
+  s.Send("6");
+  ASSERT_TRUE(AwaitQuestion(s, ColourQuestion(false)));
+  EXPECT_TRUE(TextShown(s, TargetEcho, 5, "6"));
+}
+
+TEST(TooSmall, CtrlCStillBreaks) {
+  ScratchDirectory work;
+  PtySession s(ProgramOptions(work.Path(), 60, 20));
+  ASSERT_TRUE(Await(s, [&] { return s.RowText(1).starts_with(TooSmallNotice); }, "the notice"));
+  s.Send("\x03");
+  const auto end = s.WaitForExit();
+  ASSERT_TRUE(end.has_value()) << s.Dump();
+  EXPECT_EQ(end->Describe(), "exit code 255");
+}
+
 }  // namespace
 }  // namespace e2e

@@ -150,26 +150,29 @@ TEST(Resize, RepaintsTheWholePictureLosesNoKeyAndComesBackFromTooSmall) {
   ASSERT_TRUE(Await(s, [&] { return static_cast<bool>(ScreenShows(s, WithFirstLine("Hello world", colour))); },
                     "\"Hello world\" after the second resize"));
 
-  // Too small: the notice alone; keys still go into the line.
+  // Too small: the notice alone; keys are dropped with the tone, not typed
+  // blind into the line.
   s.Resize(60, 20);
   ASSERT_TRUE(Await(s, [&] { return s.RowText(1).starts_with(TooSmallNotice); }, "the notice"));
+  const int bells = s.Terminal().Bells();
   s.Send("!!");
   ASSERT_TRUE(AwaitIdle(s, *program, "with the notice shown"));
+  ASSERT_TRUE(Await(s, [&] { return s.Terminal().Bells() == bells + 2; }, "a tone for each key"));
   s.Pump(50ms);
   EXPECT_TRUE(s.RowText(1).starts_with(TooSmallNotice)) << s.Dump();
   for (int row = 2; row <= 20; ++row) {
     EXPECT_EQ(s.RowText(row), Repeat(60, ' ')) << "row " << row << " under the notice\n" << s.Dump();
   }
 
-  // Grown back: the same screen, with the keys typed meanwhile.
+  // Grown back: the same screen, where it was, without the dropped keys.
   mark = s.RawOutput().size();
   s.Resize(80, 25);
-  ASSERT_TRUE(Await(s, [&] { return static_cast<bool>(ScreenShows(s, WithFirstLine("Hello world!!", colour))); },
+  ASSERT_TRUE(Await(s, [&] { return static_cast<bool>(ScreenShows(s, WithFirstLine("Hello world", colour))); },
                     "the screen back at 80 x 25"))
-      << ScreenShows(s, WithFirstLine("Hello world!!", colour)).message();
+      << ScreenShows(s, WithFirstLine("Hello world", colour)).message();
   ASSERT_TRUE(AwaitIdle(s, *program, "back at 80 x 25"));
   EXPECT_TRUE(
-      RepaintsOnItsOwn(std::string_view(s.RawOutput()).substr(mark), 80, 25, WithFirstLine("Hello world!!", colour)));
+      RepaintsOnItsOwn(std::string_view(s.RawOutput()).substr(mark), 80, 25, WithFirstLine("Hello world", colour)));
 
   s.Send(Escape);
   auto end = s.WaitForExit();
@@ -178,7 +181,7 @@ TEST(Resize, RepaintsTheWholePictureLosesNoKeyAndComesBackFromTooSmall) {
   Expected::Screen screen;
   screen.baseName = "WELCOME8";
   screen.date = std::string(FakeDateStamp);
-  screen.lines = {Expected::Line{Expected::Cells("Hello world!!"), true, AnsiCodeOf(colour)}};
+  screen.lines = {Expected::Line{Expected::Cells("Hello world"), true, AnsiCodeOf(colour)}};
   auto credit = CreditFromRip(ReadOr(work / "WELCOME8.RIP"));
   ASSERT_TRUE(credit.has_value());
   screen.credit = *credit;

@@ -285,7 +285,10 @@ inline ::testing::AssertionResult Paste(PtySession& s, pid_t pid, std::string_vi
       return ::testing::AssertionFailure() << "the program stopped reading with " << bytes.size()
                                            << " bytes still to type\n"
                                            << s.Dump();
-    const std::size_t n = std::min(Piece, bytes.size());
+    std::size_t n = std::min(Piece, bytes.size());
+    // Never a piece that ends in ESC: the pause before the next one could
+    // outlast the Escape timeout and make it a lone Escape.
+    while (n < bytes.size() && bytes[n - 1] == '\x1b') ++n;
     s.Send(bytes.substr(0, n));
     bytes.remove_prefix(n);
   }
