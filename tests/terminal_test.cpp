@@ -282,10 +282,11 @@ namespace {
 TEST(Terminal, KeysNeverReadAreDroppedNotLeftForTheShell) {
   PtyChild child("xterm-256color", 80, 25, SleepLong);
   ASSERT_TRUE(child.AwaitOutput("asleep"));
+  // Keys typed during a wait are read (a break among them must take effect
+  // after it) and kept for the program; ended before it uses them, none is
+  // left for the shell to run.
   child.Send("echo left over\r");
-  // The pty hands the bytes over a moment after the write.
-  for (int i = 0; i < 200 && child.PendingInput() == 0; ++i) std::this_thread::sleep_for(5ms);
-  ASSERT_GT(child.PendingInput(), 0);
+  for (int i = 0; i < 40; ++i) std::this_thread::sleep_for(5ms);
   child.Signal(SIGTERM);
   EXPECT_EQ(child.Wait(), 128 + SIGTERM);
   EXPECT_EQ(child.PendingInput(), 0);
