@@ -83,6 +83,7 @@ Writer::Writer(Capabilities caps) : caps_(std::move(caps)) {
 
   // Erasing leaves blanks in the current background only with bce.
   canErase_ = caps_.backColourErase && !caps_.eraseChars.empty();
+  canEraseToEnd_ = caps_.backColourErase && !caps_.clearToEnd.empty();
   lastColumnKeepsRow_ = !caps_.marginsOff.empty() || !caps_.autoMargins || caps_.wrapPending;
   skipCorner_ = !lastColumnKeepsRow_;
 }
@@ -122,7 +123,17 @@ std::string Writer::Frame(const Console::Screen& screen) {
   out_.clear();
   const bool fresh = !painted_;
   if (fresh) Reset();
-  for (int row = 1; row <= Console::Rows; ++row) PaintRow(screen, row, fresh);
+  if (const std::optional<Tail> tail = BlankTail(screen, fresh)) {
+    // The blank rest of the screen with one erase, where that is shorter
+    // than erasing it row by row.
+    Writer rowByRow = *this;
+    rowByRow.PaintRows(screen, fresh, Console::Rows, Console::Columns);
+    PaintRows(screen, fresh, tail->row, tail->column - 1);
+    EraseToEnd(screen, *tail);
+    if (rowByRow.out_.size() < out_.size()) *this = std::move(rowByRow);
+  } else {
+    PaintRows(screen, fresh, Console::Rows, Console::Columns);
+  }
   MoveTo(screen.row, screen.column);
   if (bell_) out_ += '\a';
   bell_ = false;
@@ -285,18 +296,57 @@ void Writer::Put(const Cell& cell, int row, int column) {
   rowKnown_ = lastColumnKeepsRow_;
 }
 
-// The first cell from `from` on this row that must be painted, 0 if none.
-int Writer::NextChange(const Console::Screen& screen, int row, int from, bool fresh) const {
-  for (int c = from; c <= Console::Columns; ++c) {
+// Rows 1 to lastRow, the last of them up to lastColumn.
+void Writer::PaintRows(const Console::Screen& screen, bool fresh, int lastRow, int lastColumn) {
+  for (int row = 1; row < lastRow; ++row) PaintRow(screen, row, fresh);
+  if (lastColumn >= 1) PaintRow(screen, lastRow, fresh, lastColumn);
+}
+
+// Where the run of blanks of one background that ends the screen starts,
+// if erasing to the end could paint it and some of it has changed.
+std::optional<Writer::Tail> Writer::BlankTail(const Console::Screen& screen, bool fresh) const {
+  if (!canEraseToEnd_) return std::nullopt;
+  const Cell& corner = screen.At(Console::Columns, Console::Rows);
+  if (!IsBlank(corner)) return std::nullopt;
+  int index = Console::Rows * Console::Columns;  // cells counted from 0, row by row
+  bool changed = false;
+  while (index > 0) {
+    const int row = (index - 1) / Console::Columns + 1, column = (index - 1) % Console::Columns + 1;
+    const Cell& cell = screen.At(column, row);
+    if (!IsBlank(cell) || cell.background != corner.background) break;
+    changed = changed || fresh ||
+              !Same(shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)], cell);
+    --index;
+  }
+  if (!changed) return std::nullopt;
+  return Tail{index / Console::Columns + 1, index % Console::Columns + 1};
+}
+
+void Writer::EraseToEnd(const Console::Screen& screen, Tail tail) {
+  const Cell& blank = screen.At(tail.column, tail.row);
+  MoveTo(tail.row, tail.column);
+  SetPen(blank);
+  out_ += caps_.clearToEnd;
+  for (int row = tail.row; row <= Console::Rows; ++row) {
+    for (int column = row == tail.row ? tail.column : 1; column <= Console::Columns; ++column) {
+      shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] = screen.At(column, row);
+    }
+  }
+}
+
+// The first cell from `from` on this row up to lastColumn that must be
+// painted, 0 if none.
+int Writer::NextChange(const Console::Screen& screen, int row, int from, bool fresh, int lastColumn) const {
+  for (int c = from; c <= lastColumn; ++c) {
     if (fresh || !Same(shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(c - 1)], screen.At(c, row)))
       return c;
   }
   return 0;
 }
 
-void Writer::PaintRow(const Console::Screen& screen, int row, bool fresh) {
+void Writer::PaintRow(const Console::Screen& screen, int row, bool fresh, int lastColumn) {
   auto& shownRow = shown_[static_cast<std::size_t>(row - 1)];
-  for (int c = NextChange(screen, row, 1, fresh); c != 0; c = NextChange(screen, row, c, fresh)) {
+  for (int c = NextChange(screen, row, 1, fresh, lastColumn); c != 0; c = NextChange(screen, row, c, fresh, lastColumn)) {
     const Cell& want = screen.At(c, row);
     if (skipCorner_ && row == Console::Rows && c == Console::Columns) {
       shownRow[Console::Columns - 1] = want;
@@ -306,7 +356,7 @@ void Writer::PaintRow(const Console::Screen& screen, int row, bool fresh) {
       // The run of blanks on this background from here; blanks already
       // shown may join it, as erasing them again changes nothing.
       int last = c;
-      for (int k = c + 1; k <= Console::Columns; ++k) {
+      for (int k = c + 1; k <= lastColumn; ++k) {
         const Cell& cell = screen.At(k, row);
         if (!IsBlank(cell) || cell.background != want.background) break;
         if (fresh || !Same(shownRow[static_cast<std::size_t>(k - 1)], cell)) last = k;
@@ -316,7 +366,7 @@ void Writer::PaintRow(const Console::Screen& screen, int row, bool fresh) {
       // Erasing leaves the cursor at the run's start, spaces leave it past
       // the end: count the move on to the next change either way.
       std::size_t echCost = erase.size(), spaceCost = static_cast<std::size_t>(n);
-      if (const int next = NextChange(screen, row, last + 1, fresh); next != 0) {
+      if (const int next = NextChange(screen, row, last + 1, fresh, lastColumn); next != 0) {
         echCost += RightCost(next - c);
         spaceCost += RightCost(next - last - 1);
       }

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,7 @@ struct Capabilities {
   std::string foreground, background;                         // setaf setab
   std::string attributesOff, bold, blink;                     // sgr0 bold blink
   std::string clearScreen;                                    // clear
+  std::string clearToEnd;                                     // ed
   std::string marginsOff, marginsOn;                          // rmam smam
   std::string cursorNormal;                                   // cnorm
   std::string keypadOn, keypadOff;                            // smkx rmkx (sent by the terminal backend)
@@ -91,8 +93,14 @@ class Writer {
   std::string MoveBytes(int row, int column) const;
   std::size_t RightCost(int n) const;
   void MoveTo(int row, int column);
-  void PaintRow(const Console::Screen& screen, int row, bool fresh);
-  int NextChange(const Console::Screen& screen, int row, int from, bool fresh) const;
+  void PaintRows(const Console::Screen& screen, bool fresh, int lastRow, int lastColumn);
+  void PaintRow(const Console::Screen& screen, int row, bool fresh, int lastColumn = Console::Columns);
+  int NextChange(const Console::Screen& screen, int row, int from, bool fresh, int lastColumn = Console::Columns) const;
+  struct Tail {
+    int row, column;
+  };
+  std::optional<Tail> BlankTail(const Console::Screen& screen, bool fresh) const;
+  void EraseToEnd(const Console::Screen& screen, Tail tail);
   void Put(const Console::Cell& cell, int row, int column);
   void Reset();
 
@@ -102,6 +110,7 @@ class Writer {
   std::array<std::string, 8> backgroundSgr_;
   std::string boldSgr_, blinkSgr_;
   bool canErase_ = false;
+  bool canEraseToEnd_ = false;  // ed, in the current background
   bool lastColumnKeepsRow_ = true;  // writing column 80 leaves the cursor on its row
   bool skipCorner_ = false;         // writing column 80 of row 25 would scroll
 

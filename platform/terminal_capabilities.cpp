@@ -50,6 +50,7 @@ const Field Fields[] = {
     {"bold", &Capabilities::bold, "\x1b[1m"sv},
     {"blink", &Capabilities::blink, "\x1b[5m"sv},
     {"clear", &Capabilities::clearScreen, "\x1b[H\x1b[2J"sv},
+    {"ed", &Capabilities::clearToEnd, "\x1b[J"sv},
     {"rmam", &Capabilities::marginsOff, "\x1b[?7l"sv},
     {"smam", &Capabilities::marginsOn, "\x1b[?7h"sv},
     {"cnorm", &Capabilities::cursorNormal, "\x1b[?25h"sv},

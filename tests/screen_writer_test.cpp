@@ -368,6 +368,42 @@ TEST(ScreenWriter, BlankRunsAreErasedOnlyWhereErasingTakesTheBackground) {
   }
 }
 
+// A screen whose rest is blank in one background (the exit screen after a
+// full one) erases that rest with one ed, where the terminal has ed and its
+// erases take the background; elsewhere row by row, the same picture.
+TEST(ScreenWriter, TheBlankRestOfTheScreenGoesWithOneEraseToTheEnd) {
+  const Screen before = Filled('x', 7, 1);
+  Screen after = Filled(' ', 13, 0);
+  Put(after, 1, 1, " Thanks", 13, 0);
+  Put(after, 1, 6, "Pausing", 13, 0);
+  Capabilities noEd = Xterm256(), noBce = Xterm256();
+  noEd.clearToEnd.clear();
+  noBce.backColourErase = false;
+  struct Case {
+    const char* name;
+    Capabilities caps;
+    std::size_t eraseToEnd;
+  };
+  for (const Case& c : {Case{"xterm", Xterm256(), 1}, Case{"without ed", noEd, 0}, Case{"without bce", noBce, 0},
+                        Case{"tmux", Tmux256(), 0}}) {
+    Writer writer(c.caps);
+    Vt vt(80, 25);
+    vt.Feed(writer.Begin());
+    vt.Feed(writer.Frame(before));
+    const std::string bytes = writer.Frame(after);
+    vt.Feed(bytes);
+    ExpectShows(vt, after, c.caps.colours);
+    std::size_t count = 0;
+    for (std::size_t at = bytes.find("\x1b[J"); at != std::string::npos; at = bytes.find("\x1b[J", at + 1)) ++count;
+    EXPECT_EQ(count, c.eraseToEnd) << c.name;
+    if (c.eraseToEnd > 0) {
+      EXPECT_LT(bytes.size(), 120u) << c.name << ": " << bytes.size() << " bytes";
+      // Nothing changed: nothing more to send.
+      EXPECT_EQ(writer.Frame(after), "") << c.name;
+    }
+  }
+}
+
 TEST(ScreenWriter, EveryByteGoesOutAsItsGlyphAndNoneAsAControl) {
   Screen screen = Filled(' ', 7, 0);
   for (int byte = 0; byte < 256; ++byte) screen.At(1 + byte % 64, 2 + byte / 64) = Cell{static_cast<char>(byte), 15, 1, false};
