@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "vantrel_version.h"
 #include "frontend/board_names.h"
 #include "frontend/config_file.h"
 #include "tests/scratch_folder.h"
@@ -124,7 +125,7 @@ TEST(CommandLine, HelpListsEveryOptionAndVersionIsTheProgramsOwn) {
   // Fits an 80-column terminal without wrapping.
   for (std::size_t start = 0, end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1)
     EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
-  EXPECT_EQ(CommandLine::VersionText(), "vantrel 3.2\n");
+  EXPECT_EQ(CommandLine::VersionText(), "vantrel " VANTREL_VERSION "\n");
 }
 
 struct NameCase {

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/expected_screen.h"
 #include "tests/support/pty_session.h"
 
 namespace e2e {
 namespace {
 
-const std::string DefaultBbsName = "          This BBS            ";
-const std::string DefaultSysop = "    Your SysOp      ";
+const std::string DefaultBbsName = Expected::BbsName;
+const std::string DefaultSysop = Expected::SysopName;
 const std::vector<std::string> ScreenFiles = {"WELCOME2.BBS", "WELCOME2.CLR", "WELCOME2.RIP"};
 
 struct Screens {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "vantrel_version.h"
 #include "tests/support/pty_session.h"
 
 namespace e2e {
@@ -27,7 +28,7 @@ TEST(CommandLineRun, HelpAndVersionNeedNoTerminal) {
     const DetachedRun run = RunWithoutTerminal({VANTREL_BINARY, option}, work.Path());
     ASSERT_TRUE(run.status.has_value());
     EXPECT_EQ(run.status->Describe(), "exit code 0");
-    EXPECT_EQ(run.standardOutput, "vantrel 3.2\n");
+    EXPECT_EQ(run.standardOutput, "vantrel " VANTREL_VERSION "\n");
     EXPECT_EQ(run.standardError, "");
   }
   EXPECT_EQ(work.Entries(), std::vector<std::string>{});
