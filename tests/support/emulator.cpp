@@ -164,7 +164,7 @@ void Emulator::Feed(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const unsigned char b = static_cast<unsigned char>(bytes[i]);
     if (b == 0x1B) {
-      sequence_ = "\x1b";
+      sequence_.assign(1, '\x1b');
       continue;
     }
     if (sequence_.empty()) continue;
