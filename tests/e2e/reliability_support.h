@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/codepage.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/wrapped_run.h"
 #include "tests/support/expected_screen.h"
@@ -460,19 +461,14 @@ inline OutputReading ReadOutput(std::string_view out) {
       ++i;
       continue;
     }
-    char32_t c = b & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
-    bool valid = true;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto cb = static_cast<unsigned char>(out[i + k]);
-      if ((cb & 0xC0) != 0x80) valid = false;
-      c = (c << 6) | (cb & 0x3F);
-    }
-    const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    if (!valid || c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    // The code page's strict reader: no overlong form, no surrogate.
+    const std::optional<std::u32string> one = Codepage::DecodeUtf8(out.substr(i, length));
+    if (!one || one->size() != 1) {
       problem(i, "not UTF-8 from " + HexByte(b));
       ++i;
       continue;
     }
+    const char32_t c = one->front();
     if (c >= 0x80 && c <= 0x9F) problem(i, "the C1 control U+00" + HexByte(static_cast<unsigned char>(c)).substr(2));
     i += length;
   }
