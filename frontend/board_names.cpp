@@ -13,37 +13,17 @@ std::string Hex(unsigned value, int digits) {
   return text;
 }
 
-std::string Utf8Of(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
 bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 // The byte for one character, or why there is none.
 std::string ByteOf(char32_t c, std::string& bytes) {
   if (IsControl(c)) return "a control character (U+" + Hex(c, 4) + ") cannot stand in a name";
   if (c == '|' || c == '!' || c == '\\')
-    return "\"" + Utf8Of(c) + "\" cannot stand in a name: it starts or escapes a RIPscrip command in the .RIP file";
+    return "\"" + Codepage::EncodeUtf8(c) + "\" cannot stand in a name: it starts or escapes a RIPscrip command in the .RIP file";
   const auto byte = Codepage::FromUnicode(c);
-  if (!byte) return "code page 437 has no \"" + Utf8Of(c) + "\" (U+" + Hex(c, 4) + ")";
+  if (!byte) return "code page 437 has no \"" + Codepage::EncodeUtf8(c) + "\" (U+" + Hex(c, 4) + ")";
   if (*byte < 0x20 || *byte == 0x7F)
-    return "\"" + Utf8Of(c) + "\" would be written as the control byte 0x" + Hex(*byte, 2) +
+    return "\"" + Codepage::EncodeUtf8(c) + "\" would be written as the control byte 0x" + Hex(*byte, 2) +
            ", which the board and the caller's terminal act on";
   bytes += static_cast<char>(*byte);
   return {};

@@ -72,11 +72,17 @@ constexpr Utf8Glyph Encode(char32_t c) {
     g.bytes[0] = static_cast<char>(0xC0 | (c >> 6));
     g.bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
     g.length = 2;
-  } else {
+  } else if (c < 0x10000) {
     g.bytes[0] = static_cast<char>(0xE0 | (c >> 12));
     g.bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     g.bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
     g.length = 3;
+  } else {
+    g.bytes[0] = static_cast<char>(0xF0 | (c >> 18));
+    g.bytes[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    g.bytes[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    g.bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
+    g.length = 4;
   }
   return g;
 }
@@ -105,6 +111,11 @@ constexpr auto Reverse = [] {
 char32_t ToUnicode(unsigned char byte) { return Unicode[byte]; }
 
 std::string_view ToUtf8(unsigned char byte) { return {Utf8[byte].bytes.data(), Utf8[byte].length}; }
+
+std::string EncodeUtf8(char32_t character) {
+  const Utf8Glyph g = Encode(character);
+  return std::string(g.bytes.data(), g.length);
+}
 
 std::optional<unsigned char> FromUnicode(char32_t character) {
   const auto it = std::lower_bound(Reverse.begin(), Reverse.end(), character,

@@ -18,6 +18,9 @@ char32_t ToUnicode(unsigned char byte);
 // The same character as UTF-8, one to three bytes, never a control byte.
 std::string_view ToUtf8(unsigned char byte);
 
+// Any character as UTF-8, for showing it in a message or on a terminal.
+std::string EncodeUtf8(char32_t character);
+
 // The byte a character stands for, if code page 437 has it. Besides the
 // table's own characters a few look-alikes map too (Greek small beta for ß,
 // micro sign's Greek twin, the ohm sign, n-ary sum …), as keyboards and
