@@ -102,11 +102,11 @@ constexpr std::array<OptionSpec, 11> Options_ = {{
 // given to an option that takes none can be told from an unknown option.
 constexpr int LongBase = 256;
 
-std::string Spelling(const OptionSpec& spec) { return std::string("--") + spec.longName; }
+std::string Spelling(const OptionSpec& entry) { return std::string("--") + entry.longName; }
 
 const OptionSpec* FindShort(int shortName) {
-  for (const OptionSpec& spec : Options_)
-    if (spec.shortName != '\0' && spec.shortName == shortName) return &spec;
+  for (const OptionSpec& entry : Options_)
+    if (entry.shortName != '\0' && entry.shortName == shortName) return &entry;
   return nullptr;
 }
 
@@ -134,13 +134,13 @@ std::string UsageText() {
       "same files come from up to 15 lines of UTF-8 on standard input, no terminal\n"
       "needed; --mode must say what to do when the screen exists.\n"
       "\n";
-  for (const OptionSpec& spec : Options_) {
-    std::string left = spec.shortName != '\0' ? std::string("  -") + spec.shortName + ", " : "      ";
-    left += Spelling(spec);
-    if (spec.valueName != nullptr) left += std::string("=") + spec.valueName;
+  for (const OptionSpec& entry : Options_) {
+    std::string left = entry.shortName != '\0' ? std::string("  -") + entry.shortName + ", " : "      ";
+    left += Spelling(entry);
+    if (entry.valueName != nullptr) left += std::string("=") + entry.valueName;
     if (left.size() < 24) left.resize(24, ' ');
     else left += "  ";
-    text += left + spec.help + "\n";
+    text += left + entry.help + "\n";
   }
   text +=
       "\n"
@@ -159,12 +159,12 @@ Parsed Parse(int argc, char* const argv[]) {
   std::vector<option> longOptions;
   std::string shortOptions = ":";  // ':' comes back for a missing value
   for (std::size_t i = 0; i < Options_.size(); ++i) {
-    const OptionSpec& spec = Options_[i];
-    longOptions.push_back({spec.longName, spec.valueName ? required_argument : no_argument, nullptr,
+    const OptionSpec& entry = Options_[i];
+    longOptions.push_back({entry.longName, entry.valueName ? required_argument : no_argument, nullptr,
                            LongBase + static_cast<int>(i)});
-    if (spec.shortName != '\0') {
-      shortOptions += spec.shortName;
-      if (spec.valueName) shortOptions += ':';
+    if (entry.shortName != '\0') {
+      shortOptions += entry.shortName;
+      if (entry.valueName) shortOptions += ':';
     }
   }
   longOptions.push_back({nullptr, 0, nullptr, 0});
@@ -175,8 +175,8 @@ Parsed Parse(int argc, char* const argv[]) {
     const int code = getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), nullptr);
     if (code == -1) break;
     if (code == '?') {
-      if (const OptionSpec* spec = optopt >= LongBase ? FromCode(optopt) : nullptr) {
-        parsed.problem = "option '" + Spelling(*spec) + "' takes no value";
+      if (const OptionSpec* entry = optopt >= LongBase ? FromCode(optopt) : nullptr) {
+        parsed.problem = "option '" + Spelling(*entry) + "' takes no value";
       } else if (optopt != 0) {
         parsed.problem = "unknown option '" + ShortOf(optopt) + "'";
       } else {
@@ -191,9 +191,9 @@ Parsed Parse(int argc, char* const argv[]) {
       parsed.problem = "option '" + name + "' needs a value";
       return parsed;
     }
-    const OptionSpec* spec = FromCode(code);
-    if (std::string problem = spec->take(parsed.options, optarg ? optarg : ""); !problem.empty()) {
-      parsed.problem = Spelling(*spec) + ": " + problem;
+    const OptionSpec* entry = FromCode(code);
+    if (std::string problem = entry->take(parsed.options, optarg ? optarg : ""); !problem.empty()) {
+      parsed.problem = Spelling(*entry) + ": " + problem;
       return parsed;
     }
   }
@@ -224,8 +224,8 @@ Parsed Parse(const std::vector<std::string>& arguments) {
 }
 
 const OptionSpec* FindConfigKey(std::string_view key) {
-  for (const OptionSpec& spec : Options_)
-    if (spec.inConfigFile && key == spec.longName) return &spec;
+  for (const OptionSpec& entry : Options_)
+    if (entry.inConfigFile && key == entry.longName) return &entry;
   return nullptr;
 }
 
