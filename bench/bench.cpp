@@ -302,6 +302,56 @@ long LowerBoundBytes(const Picture& picture) {
   return PlacementBytes(picture) + ColourBytes(picture) + cursor;
 }
 
+// The lower bound for a picture that is mostly one blank background (the
+// exit screen): the fewest bytes that draw it by clearing first, with the
+// cursor at home and the pen in the blank's colours already (the bytes that
+// get them there are not counted), under the rules above and these:
+// ESC [ J (ed) erases everything to the blank; then each run of cells
+// that differ from that blank (a glyph, or another background) is reached
+// with the cheapest of a cursor move ESC [ r;c H, CR LF to the next row,
+// a cursor-forward ESC [ n C, or the blanks between written, and costs its
+// glyphs and its colour changes; at the end the cursor goes where it
+// stands.
+long ClearedLowerBoundBytes(const Picture& picture) {
+  const PictureCell& corner = picture.At(Columns, Rows);
+  ColourState pen{DefaultColour, corner.look.background, 0};
+  long bytes = 3;
+  // Going gap cells right on a row: blanks written (in the blank's
+  // background) or a cursor-forward ESC [ n C, whichever is shorter.
+  auto right = [&](int gap) -> long {
+    if (gap <= 0) return 0;
+    const long forward = 3 + (gap > 1 ? Digits(gap) : 0);
+    return pen.bg == corner.look.background ? std::min<long>(gap, forward) : forward;
+  };
+  auto move = [&](int fromRow, int fromColumn, int row, int column) -> long {
+    if (row == fromRow) return right(column - fromColumn);
+    const long absolute = 4 + Digits(row) + Digits(column);
+    const int down = row - fromRow;
+    // CR LF, or CR and a cursor-down ESC [ n B.
+    const long relative = (down == 1 ? 2 : 1 + 3 + Digits(down)) + right(column - 1);
+    return std::min(absolute, relative);
+  };
+  int cursorRow = 1, cursorColumn = 1;
+  for (int row = 1; row <= Rows; ++row) {
+    for (int column = 1; column <= Columns; ++column) {
+      const PictureCell& cell = picture.At(column, row);
+      if (Blank(cell) && cell.look.background == corner.look.background) continue;
+      bytes += move(cursorRow, cursorColumn, row, column);
+      const ColourState want{Blank(cell) ? pen.fg : cell.look.foreground, cell.look.background, Attrs(cell)};
+      bytes += SgrCost(pen, want);
+      pen = want;
+      bytes += GlyphBytes(cell);
+      cursorRow = row;
+      cursorColumn = column + 1;
+    }
+  }
+  if (picture.cursorRow != cursorRow || picture.cursorColumn != cursorColumn) {
+    bytes += picture.cursorRow > cursorRow ? move(cursorRow, cursorColumn, picture.cursorRow, picture.cursorColumn)
+                                           : 4 + Digits(picture.cursorRow) + Digits(picture.cursorColumn);
+  }
+  return bytes;
+}
+
 // A stream that draws the picture by the rules above, choosing greedily
 // (each colour change by itself, each blank run by its own cost), so it is
 // a little longer than the bound. Drawn back through libvterm it shows
@@ -424,7 +474,7 @@ class Session {
 
   // Starts argv in a fresh pty; with `launcher` set it is run through it and
   // its report read at Reap. Returns false if nothing could be started.
-  bool Spawn(std::vector<std::string> argv, const std::string& launcher) {
+  bool Spawn(std::vector<std::string> argv, const std::string& launcher, bool keyboardProtocol = false) {
     char root[] = "/tmp/vantrel-bench-XXXXXX";
     if (mkdtemp(root) == nullptr) return false;
     root_ = root;
@@ -442,6 +492,8 @@ class Session {
     options.columns = Columns;
     options.rows = Rows;
     if (report[1] >= 0) options.keepOpen = {report[1]};
+    // The terminal answers the keyboard protocol query as kitty does.
+    options.keyboardProtocol = keyboardProtocol;
     spawnedAt_ = NowNs();
     try {
       session_ = std::make_unique<e2e::PtySession>(std::move(options));
@@ -520,6 +572,7 @@ class Session {
     return session_->Chunks().empty() ? spawnedAt_ : At(session_->Chunks().back());
   }
   bool Ended() const { return session_->TerminalClosed(); }
+  bool KeyboardProtocolOn() const { return session_->Terminal().KeyboardFlags() == std::vector<int>{1}; }
   const std::vector<double>& KeysAtRealtime() const { return keysAtRealtime_; }
 
   // Waits for the program to end by itself, then reaps it; a program still
@@ -585,6 +638,10 @@ struct Figures {
   std::vector<double> cpuMs, wallMs, rssKiB, runBytes;
   std::vector<double> paintWrites, charWrites, csiWrites, ss3Writes;
   int splitCsiOne = 0, splitCsiRuns = 0, splitSs3One = 0, splitSs3Runs = 0;
+  std::vector<double> protocolEscapeMs;
+  std::vector<double> exitBytes, exitBoundBytes;
+  // Modified keys in the line editor, sent whole and split: [key][split].
+  int modifiedOne[3][2] = {}, modifiedRuns[3][2] = {};
   int wholeRunsEndedByThemselves = 0, wholeRuns = 0;
   bool tracedWrites = false;
   std::optional<Picture> paintPicture;
@@ -748,6 +805,65 @@ void RunSplitKeys(const Options& o, const std::string& program, Figures& f, bool
     (csi ? f.splitCsiRuns : f.splitSs3Runs) += 1;
     (csi ? f.splitCsiOne : f.splitSs3One) += one ? 1 : 0;
     if (!one) return;  // what the program made of it is unknown: start afresh
+  }
+  s.Send(Escape);
+  s.Reap(3000 * Ms);
+}
+
+// Escape at the first question on a terminal that speaks the keyboard
+// protocol: once the program has pushed its flag, Escape arrives as
+// ESC [ 27 u and is acted on with no timeout. The reply is the exit screen;
+// its bytes (those before its pause, not the end's mode switches) against
+// the lower bound of the picture it shows.
+void RunProtocolEscape(const Options& o, const std::string& program, Figures& f) {
+  Session s;
+  if (!s.Spawn(ProgramArgv(program), o.launcher, true)) return f.Problem("could not start");
+  if (!AwaitFirstPaint(s, f, false)) return;
+  if (!s.WaitUntil([&] { return s.KeyboardProtocolOn(); }, 1000 * Ms)) {
+    return f.Problem("the keyboard protocol was not turned on where the terminal answers the query");
+  }
+  s.WaitQuiet(10 * Ms, 1000 * Ms);
+  const std::int64_t sent = s.Send("\x1b[27u");
+  const std::int64_t latency = s.ReplyAfter(sent, 2000 * Ms);
+  if (latency < 0) return f.Problem("no reply to the protocol's Escape at the first question");
+  f.protocolEscapeMs.push_back(static_cast<double>(latency) / Ms);
+  // The exit screen as it stands in its pause of 50 ms.
+  s.WaitQuiet(15 * Ms, 40 * Ms);
+  const Picture exit = s.Capture();
+  f.exitBytes.push_back(static_cast<double>(s.BytesSince(sent)));
+  f.exitBoundBytes.push_back(static_cast<double>(ClearedLowerBoundBytes(exit)));
+  if (!s.Reap(3000 * Ms)) f.Problem("still running 3 s after the protocol's Escape");
+}
+
+// Keys with modifiers, each in the line editor whole and split in two
+// writes 5 ms apart: each must land as one key, its two codes echoed as
+// two glyphs.
+const std::pair<const char*, std::string> ModifiedKeys[] = {
+    {"Alt+1", "\x1b" "1"}, {"Ctrl+Right", "\x1b[1;5C"}, {"Shift+F1", "\x1b[1;2P"}};
+
+void RunModifiedKeys(const Options& o, const std::string& program, Figures& f) {
+  Session s;
+  if (!s.Spawn(ProgramArgv(program), o.launcher)) return f.Problem("could not start");
+  if (!AwaitFirstPaint(s, f, false) || !AnswerSetup(s, f, 10 * Ms)) return;
+  for (int split = 0; split < 2; ++split) {
+    for (std::size_t k = 0; k < std::size(ModifiedKeys); ++k) {
+      const std::string& key = ModifiedKeys[k].second;
+      const auto before = s.Cursor();
+      if (split == 1) {
+        s.Send(key.substr(0, 1));
+        s.PumpFor(5 * Ms);
+        s.Send(key.substr(1));
+      } else {
+        s.Send(key);
+      }
+      s.WaitQuiet(60 * Ms, 2000 * Ms);
+      // One key: two glyphs (the 0 shows as a blank), the cursor two on.
+      const bool one = IsBlankGlyph(s.Cell(before.first, before.second)) &&
+                       s.Cursor() == std::make_pair(before.first, before.second + 2);
+      ++f.modifiedRuns[k][split];
+      f.modifiedOne[k][split] += one ? 1 : 0;
+      if (!one || s.Ended()) return;  // what the program made of it is unknown: start afresh
+    }
   }
   s.Send(Escape);
   s.Reap(3000 * Ms);
@@ -945,6 +1061,25 @@ void PrintTable(const Options& o, const Figures& ours, const Figures& peer) {
   rows.push_back({"Arrow ESC|OD split 5 ms: one key", yesNo(ours.splitSs3One, ours.splitSs3Runs),
                   yesNo(peer.splitSs3One, peer.splitSs3Runs), "", "one key every run",
                   Verdict(ours.splitSs3Runs > 0, ours.splitSs3Runs > 0 && ours.splitSs3One == ours.splitSs3Runs)});
+  timed("Escape, keyboard protocol on -> reply, ms", ours.protocolEscapeMs, peer.protocolEscapeMs, "median <= 1 ms",
+        1);
+  for (std::size_t k = 0; k < std::size(ModifiedKeys); ++k) {
+    for (int split = 0; split < 2; ++split) {
+      const int yes = ours.modifiedOne[k][split], runs = ours.modifiedRuns[k][split];
+      rows.push_back({std::string(ModifiedKeys[k].first) + (split ? " split 5 ms" : " whole") + ": one key",
+                      yesNo(yes, runs), yesNo(peer.modifiedOne[k][split], peer.modifiedRuns[k][split]), "",
+                      "one key every run", Verdict(runs > 0, runs > 0 && yes == runs)});
+    }
+  }
+  {
+    const Stat x = Summarise(ours.exitBytes), y = Summarise(peer.exitBytes);
+    const Stat xb = Summarise(ours.exitBoundBytes), yb = Summarise(peer.exitBoundBytes);
+    rows.push_back({"Exit screen, bytes", Show(x, 0), Show(y, 0), Ratio(x, y), "", ""});
+    rows.push_back({"Exit screen lower bound (cleared), bytes", Show(xb, 0), Show(yb, 0), "", "", ""});
+    rows.push_back({"Exit screen / its lower bound", x.valid && xb.valid ? Format(x.median / xb.median, 3) : "n/a",
+                    y.valid && yb.valid ? Format(y.median / yb.median, 3) : "n/a", "", "<= 1.10",
+                    Verdict(x.valid && xb.valid, x.valid && xb.valid && x.median <= 1.1 * xb.median)});
+  }
   timed("Typed character -> echo, ms", ours.charMs, peer.charMs, "", std::nullopt);
   counted("Typed character echo, bytes", ours.charBytes, peer.charBytes, "", std::nullopt);
   counted("Typed character echo, write() calls", ours.charWrites, peer.charWrites, "1", 1);
@@ -1047,6 +1182,11 @@ std::string FindOnPath(const std::string& name) {
 
 void Measure(const Options& o, const std::string& program, Figures& f, int run) {
   RunQuestionEscape(o, program, f);
+  // The peer speaks neither the keyboard protocol nor the PC's codes.
+  if (program == o.program) {
+    RunProtocolEscape(o, program, f);
+    RunModifiedKeys(o, program, f);
+  }
   RunEditorKeys(o, program, f);
   RunSplitKeys(o, program, f, run % 2 == 0);
   RunWholeScript(o, program, f);

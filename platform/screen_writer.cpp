@@ -128,9 +128,18 @@ std::string Writer::Frame(const Console::Screen& screen) {
     // than erasing it row by row.
     Writer rowByRow = *this;
     rowByRow.PaintRows(screen, fresh, Console::Rows, Console::Columns);
+    // Or everything from the first change erased to the tail's blank and
+    // what stands on it painted afresh.
+    std::optional<Writer> cleared;
+    if (const std::optional<Tail> first = FirstChange(screen); first && !fresh) {
+      cleared.emplace(*this);
+      cleared->EraseFrom(*first, screen.At(Console::Columns, Console::Rows));
+      cleared->PaintRows(screen, false, Console::Rows, Console::Columns);
+    }
     PaintRows(screen, fresh, tail->row, tail->column - 1);
     EraseToEnd(screen, *tail);
     if (rowByRow.out_.size() < out_.size()) *this = std::move(rowByRow);
+    if (cleared && cleared->out_.size() < out_.size()) *this = std::move(*cleared);
   } else {
     PaintRows(screen, fresh, Console::Rows, Console::Columns);
   }
@@ -330,6 +339,27 @@ void Writer::EraseToEnd(const Console::Screen& screen, Tail tail) {
   for (int row = tail.row; row <= Console::Rows; ++row) {
     for (int column = row == tail.row ? tail.column : 1; column <= Console::Columns; ++column) {
       shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] = screen.At(column, row);
+    }
+  }
+}
+
+// The first cell, row by row, that differs from what the terminal shows.
+std::optional<Writer::Tail> Writer::FirstChange(const Console::Screen& screen) const {
+  for (int row = 1; row <= Console::Rows; ++row) {
+    if (const int column = NextChange(screen, row, 1, false); column != 0) return Tail{row, column};
+  }
+  return std::nullopt;
+}
+
+// Erases from `from` to the end in blank's background; the terminal then
+// shows blanks there.
+void Writer::EraseFrom(Tail from, const Cell& blank) {
+  MoveTo(from.row, from.column);
+  SetPen(blank);
+  out_ += caps_.clearToEnd;
+  for (int row = from.row; row <= Console::Rows; ++row) {
+    for (int column = row == from.row ? from.column : 1; column <= Console::Columns; ++column) {
+      shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] = blank;
     }
   }
 }

@@ -101,6 +101,8 @@ class Writer {
   };
   std::optional<Tail> BlankTail(const Console::Screen& screen, bool fresh) const;
   void EraseToEnd(const Console::Screen& screen, Tail tail);
+  std::optional<Tail> FirstChange(const Console::Screen& screen) const;
+  void EraseFrom(Tail from, const Console::Cell& blank);
   void Put(const Console::Cell& cell, int row, int column);
   void Reset();
 
