@@ -45,10 +45,10 @@ std::string Read(const std::string& path, CommandLine::Options& options) {
     const auto equals = text.find('=');
     if (equals == std::string_view::npos) return where + "not a \"key = value\" line";
     const std::string_view key = Trimmed(text.substr(0, equals));
-    const CommandLine::OptionSpec* spec = CommandLine::FindConfigKey(key);
-    if (spec == nullptr) return where + "unknown key '" + std::string(key) + "'";
-    if (std::string problem = spec->take(options, Trimmed(text.substr(equals + 1))); !problem.empty())
-      return where + spec->longName + ": " + problem;
+    const CommandLine::OptionSpec* entry = CommandLine::FindConfigKey(key);
+    if (entry == nullptr) return where + "unknown key '" + std::string(key) + "'";
+    if (std::string problem = entry->take(options, Trimmed(text.substr(equals + 1))); !problem.empty())
+      return where + entry->longName + ": " + problem;
   }
   if (in.bad()) return path + ": " + std::strerror(errno);
   return {};

@@ -116,10 +116,10 @@ TEST(CommandLine, TakesEveryOptionInEverySpelling) {
 
 TEST(CommandLine, HelpListsEveryOptionAndVersionIsTheProgramsOwn) {
   const std::string usage = CommandLine::UsageText();
-  for (const CommandLine::OptionSpec& spec : CommandLine::Table()) {
-    EXPECT_NE(usage.find(std::string("--") + spec.longName), std::string::npos) << spec.longName;
-    if (spec.shortName != '\0') {
-      EXPECT_NE(usage.find(std::string("-") + spec.shortName + ","), std::string::npos);
+  for (const CommandLine::OptionSpec& entry : CommandLine::Table()) {
+    EXPECT_NE(usage.find(std::string("--") + entry.longName), std::string::npos) << entry.longName;
+    if (entry.shortName != '\0') {
+      EXPECT_NE(usage.find(std::string("-") + entry.shortName + ","), std::string::npos);
     }
   }
   // Fits an 80-column terminal without wrapping.
