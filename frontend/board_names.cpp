@@ -1,31 +1,24 @@
 #include "frontend/board_names.h"
 
-#include <cstdio>
-
 #include "platform/codepage.h"
 
 namespace BoardNames {
 namespace {
 
-std::string Hex(unsigned value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
-  return text;
-}
-
-bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
 // The byte for one character, or why there is none.
 std::string ByteOf(char32_t c, std::string& bytes) {
-  if (IsControl(c)) return "a control character (U+" + Hex(c, 4) + ") cannot stand in a name";
+  using Kind = Codepage::TextByte::Kind;
+  const Codepage::TextByte text = Codepage::ToTextByte(c);
+  if (text.kind == Kind::Control) return "a control character (" + Codepage::CodePointName(c) + ") cannot stand in a name";
   if (c == '|' || c == '!' || c == '\\')
     return "\"" + Codepage::EncodeUtf8(c) + "\" cannot stand in a name: it starts or escapes a RIPscrip command in the .RIP file";
-  const auto byte = Codepage::FromUnicode(c);
-  if (!byte) return "code page 437 has no \"" + Codepage::EncodeUtf8(c) + "\" (U+" + Hex(c, 4) + ")";
-  if (*byte < 0x20 || *byte == 0x7F)
-    return "\"" + Codepage::EncodeUtf8(c) + "\" would be written as the control byte 0x" + Hex(*byte, 2) +
+  if (text.kind == Kind::Missing)
+    return "code page 437 has no \"" + Codepage::EncodeUtf8(c) + "\" (" + Codepage::CodePointName(c) + ")";
+  // The house (0x7F) is DEL to the board as well.
+  if (text.kind == Kind::ControlGlyph || text.byte == 0x7F)
+    return "\"" + Codepage::EncodeUtf8(c) + "\" would be written as the control byte " + Codepage::ByteName(text.byte) +
            ", which the board and the caller's terminal act on";
-  bytes += static_cast<char>(*byte);
+  bytes += static_cast<char>(text.byte);
   return {};
 }
 

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/codepage.h"
@@ -17,33 +16,31 @@ constexpr char32_t Tab = 0x09;
 constexpr std::size_t MaxCharacterBytes = 4;
 constexpr std::size_t MaxLineEndBytes = 2;
 
-bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
-std::string Hex(unsigned value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
-  return text;
-}
-
 // The byte a character of a line is written as, or why it cannot be.
 std::string ByteOf(char32_t c, std::string& line) {
+  using Kind = Codepage::TextByte::Kind;
   if (c == Tab) {
     line += static_cast<char>(Tab);
     return {};
   }
-  if (IsControl(c)) return "a control character (U+" + Hex(c, 4) + ")";
-  // Named by number only: the character itself may be one that upsets the
-  // terminal the message is read on.
-  const auto byte = Codepage::FromUnicode(c);
-  if (!byte) return "code page 437 has no character U+" + Hex(c, 4);
-  // The glyphs of code page 437's control range (☺ … ▼) would be written
-  // as control bytes: the keyboard refuses them as text, and the board and
-  // the caller's terminal would act on them.
-  if (*byte < 0x20) {
-    return "\"" + std::string(Codepage::ToUtf8(*byte)) + "\" (U+" + Hex(c, 4) + ") would be written as the control byte 0x" +
-           Hex(*byte, 2) + ", which the board and the caller's terminal act on";
+  const Codepage::TextByte text = Codepage::ToTextByte(c);
+  switch (text.kind) {
+    case Kind::Control:
+      return "a control character (" + Codepage::CodePointName(c) + ")";
+    case Kind::Missing:
+      // Named by number only: the character itself may be one that upsets
+      // the terminal the message is read on.
+      return "code page 437 has no character " + Codepage::CodePointName(c);
+    case Kind::ControlGlyph:
+      // The keyboard refuses these as text too, and the board and the
+      // caller's terminal would act on their bytes.
+      return "\"" + std::string(Codepage::ToUtf8(text.byte)) + "\" (" + Codepage::CodePointName(c) +
+             ") would be written as the control byte " + Codepage::ByteName(text.byte) +
+             ", which the board and the caller's terminal act on";
+    case Kind::Byte:
+      break;
   }
-  line += static_cast<char>(*byte);
+  line += static_cast<char>(text.byte);
   return {};
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <utility>
 
 namespace Codepage {
@@ -123,6 +124,28 @@ std::optional<unsigned char> FromUnicode(char32_t character) {
   if (it == Reverse.end() || it->first != character) return std::nullopt;
   return it->second;
 }
+
+TextByte ToTextByte(char32_t character) {
+  if (character < 0x20 || (character >= 0x7F && character <= 0x9F)) return {TextByte::Kind::Control};
+  const auto byte = FromUnicode(character);
+  if (!byte) return {TextByte::Kind::Missing};
+  if (*byte < 0x20) return {TextByte::Kind::ControlGlyph, *byte};
+  return {TextByte::Kind::Byte, *byte};
+}
+
+namespace {
+
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", digits, value);
+  return text;
+}
+
+}  // namespace
+
+std::string CodePointName(char32_t character) { return "U+" + Hex(character, 4); }
+
+std::string ByteName(unsigned char byte) { return "0x" + Hex(byte, 2); }
 
 std::optional<std::u32string> DecodeUtf8(std::string_view utf8) {
   std::u32string text;

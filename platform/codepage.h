@@ -27,6 +27,22 @@ std::string EncodeUtf8(char32_t character);
 // pasted text produce either. Blank (U+0020) is byte 32, not byte 0.
 std::optional<unsigned char> FromUnicode(char32_t character);
 
+// What a character of text (typed, pasted or given as UTF-8) is written as.
+// A control character (C0, DEL, C1) is no text; nor is a glyph that code
+// page 437 keeps on a control byte (☺ … ▼), since that byte would act as a
+// key or on the caller's terminal.
+struct TextByte {
+  enum class Kind { Byte, Control, Missing, ControlGlyph };
+  Kind kind;
+  unsigned char byte = 0;  // for Byte and ControlGlyph
+};
+TextByte ToTextByte(char32_t character);
+
+// Numbers for messages, which name a character or a byte rather than show
+// it where it might upset the terminal: "U+00E9" and "0x1A".
+std::string CodePointName(char32_t character);
+std::string ByteName(unsigned char byte);
+
 // The characters of well-formed UTF-8; nothing for a broken, overlong or
 // surrogate sequence. For text given on the command line or in a file,
 // which must say one thing or be refused.

@@ -113,10 +113,10 @@ Key PlainCharacter(char32_t c) {
   if (c < 0x20) return ControlKeys[c];
   if (c == 0x7F) return Char('\b');
   if (c < 0x7F) return Char(static_cast<int>(c));
-  if (auto byte = Codepage::FromUnicode(c); byte && static_cast<unsigned char>(*byte) >= 0x20) {
-    return Char(static_cast<unsigned char>(*byte));
-  }
-  return Refused;
+  // The glyphs of the control range (☺ … ▼) stand for bytes that are keys
+  // of their own here: a pasted ♪ must not act as Enter, nor ← as Escape.
+  const Codepage::TextByte text = Codepage::ToTextByte(c);
+  return text.kind == Codepage::TextByte::Kind::Byte ? Char(text.byte) : Refused;
 }
 
 Key CharacterKey(char32_t c, int modifiers) {
@@ -636,12 +636,7 @@ Decoder::Result Decoder::DecodeUtf8(std::string_view in, bool timedOut) {
     c = (c << 6) | (b & 0x3F);
   }
   if (malformed) return Broken(length);
-  // The glyphs of the control range (☺ … ▼) stand for bytes that are keys
-  // of their own here: a pasted ♪ must not act as Enter, nor ← as Escape.
-  if (auto byte = Codepage::FromUnicode(c); byte && static_cast<unsigned char>(*byte) >= 0x20) {
-    return Of(Char(static_cast<unsigned char>(*byte)), length);
-  }
-  return Of(Refused, length);
+  return Of(PlainCharacter(c), length);
 }
 
 }  // namespace KeyDecoder
