@@ -111,7 +111,7 @@ const SymbolKey* SymbolKeyOf(char32_t c) {
 // A character typed alone or with Shift.
 Key PlainCharacter(char32_t c) {
   if (c < 0x20) return ControlKeys[c];
-  if (c == 0x7F) return Char('\b');
+  if (c == 0x7F) return Char('\b');  // the Backspace key of most terminals sends DEL
   if (c < 0x7F) return Char(static_cast<int>(c));
   // The glyphs of the control range (☺ … ▼) stand for bytes that are keys
   // of their own here: a pasted ♪ must not act as Enter, nor ← as Escape.
@@ -328,8 +328,7 @@ std::vector<std::pair<std::string, Press>> TerminfoKeys(bool rxvtBlocks) {
   const auto function = [](int n) { return static_cast<Named>(static_cast<int>(Named::F1) + n - 1); };
   for (int n = 1; n <= 12; ++n) keys.emplace_back("kf" + std::to_string(n), P(function(n)));
   if (rxvtBlocks) {
-    for (int n = 13; n <= 20; ++n) keys.emplace_back("kf" + std::to_string(n), P(function(n - 10), Mod::Shift));
-    for (int n = 21; n <= 22; ++n) keys.emplace_back("kf" + std::to_string(n), P(function(n - 10), Mod::Shift));
+    for (int n = 13; n <= 22; ++n) keys.emplace_back("kf" + std::to_string(n), P(function(n - 10), Mod::Shift));
     for (int n = 23; n <= 34; ++n) keys.emplace_back("kf" + std::to_string(n), P(function(n - 22), Mod::Ctrl));
     for (int n = 35; n <= 44; ++n) {
       keys.emplace_back("kf" + std::to_string(n), P(function(n - 32), Mod::Ctrl | Mod::Shift));
@@ -432,12 +431,8 @@ Key Decoder::Next(bool escapeTimedOut) {
     Result r;
     if (first == Esc) {
       r = DecodeEscape(in, escapeTimedOut);
-    } else if (first < 0x20) {
-      r = Of(ControlKeys[first], 1);
-    } else if (first == 0x7F) {
-      r = Of(Char('\b'), 1);  // the Backspace key of most terminals sends DEL
-    } else if (first < 0x7F) {
-      r = Of(Char(first), 1);
+    } else if (first < 0x80) {
+      r = Of(PlainCharacter(first), 1);
     } else {
       r = DecodeUtf8(in, escapeTimedOut);
     }
