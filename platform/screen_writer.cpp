@@ -123,7 +123,7 @@ std::string Writer::Frame(const Console::Screen& screen) {
   out_.clear();
   const bool fresh = !painted_;
   if (fresh) Reset();
-  if (const std::optional<Tail> tail = BlankTail(screen, fresh)) {
+  if (const std::optional<Place> tail = BlankTail(screen, fresh)) {
     // The blank rest of the screen with one erase, where that is shorter
     // than erasing it row by row.
     Writer rowByRow = *this;
@@ -131,13 +131,13 @@ std::string Writer::Frame(const Console::Screen& screen) {
     // Or everything from the first change erased to the tail's blank and
     // what stands on it painted afresh.
     std::optional<Writer> cleared;
-    if (const std::optional<Tail> first = FirstChange(screen); first && !fresh) {
+    if (const std::optional<Place> first = FirstChange(screen); first && !fresh) {
       cleared.emplace(*this);
       cleared->EraseFrom(*first, screen.At(Console::Columns, Console::Rows));
       cleared->PaintRows(screen, false, Console::Rows, Console::Columns);
     }
     PaintRows(screen, fresh, tail->row, tail->column - 1);
-    EraseToEnd(screen, *tail);
+    EraseFrom(*tail, screen.At(tail->column, tail->row));
     if (rowByRow.out_.size() < out_.size()) *this = std::move(rowByRow);
     if (cleared && cleared->out_.size() < out_.size()) *this = std::move(*cleared);
   } else {
@@ -313,7 +313,7 @@ void Writer::PaintRows(const Console::Screen& screen, bool fresh, int lastRow, i
 
 // Where the run of blanks of one background that ends the screen starts,
 // if erasing to the end could paint it and some of it has changed.
-std::optional<Writer::Tail> Writer::BlankTail(const Console::Screen& screen, bool fresh) const {
+std::optional<Writer::Place> Writer::BlankTail(const Console::Screen& screen, bool fresh) const {
   if (!canEraseToEnd_) return std::nullopt;
   const Cell& corner = screen.At(Console::Columns, Console::Rows);
   if (!IsBlank(corner)) return std::nullopt;
@@ -328,32 +328,20 @@ std::optional<Writer::Tail> Writer::BlankTail(const Console::Screen& screen, boo
     --index;
   }
   if (!changed) return std::nullopt;
-  return Tail{index / Console::Columns + 1, index % Console::Columns + 1};
-}
-
-void Writer::EraseToEnd(const Console::Screen& screen, Tail tail) {
-  const Cell& blank = screen.At(tail.column, tail.row);
-  MoveTo(tail.row, tail.column);
-  SetPen(blank);
-  out_ += caps_.clearToEnd;
-  for (int row = tail.row; row <= Console::Rows; ++row) {
-    for (int column = row == tail.row ? tail.column : 1; column <= Console::Columns; ++column) {
-      shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] = screen.At(column, row);
-    }
-  }
+  return Place{index / Console::Columns + 1, index % Console::Columns + 1};
 }
 
 // The first cell, row by row, that differs from what the terminal shows.
-std::optional<Writer::Tail> Writer::FirstChange(const Console::Screen& screen) const {
+std::optional<Writer::Place> Writer::FirstChange(const Console::Screen& screen) const {
   for (int row = 1; row <= Console::Rows; ++row) {
-    if (const int column = NextChange(screen, row, 1, false); column != 0) return Tail{row, column};
+    if (const int column = NextChange(screen, row, 1, false); column != 0) return Place{row, column};
   }
   return std::nullopt;
 }
 
 // Erases from `from` to the end in blank's background; the terminal then
 // shows blanks there.
-void Writer::EraseFrom(Tail from, const Cell& blank) {
+void Writer::EraseFrom(Place from, const Cell& blank) {
   MoveTo(from.row, from.column);
   SetPen(blank);
   out_ += caps_.clearToEnd;

@@ -96,13 +96,12 @@ class Writer {
   void PaintRows(const Console::Screen& screen, bool fresh, int lastRow, int lastColumn);
   void PaintRow(const Console::Screen& screen, int row, bool fresh, int lastColumn = Console::Columns);
   int NextChange(const Console::Screen& screen, int row, int from, bool fresh, int lastColumn = Console::Columns) const;
-  struct Tail {
+  struct Place {
     int row, column;
   };
-  std::optional<Tail> BlankTail(const Console::Screen& screen, bool fresh) const;
-  void EraseToEnd(const Console::Screen& screen, Tail tail);
-  std::optional<Tail> FirstChange(const Console::Screen& screen) const;
-  void EraseFrom(Tail from, const Console::Cell& blank);
+  std::optional<Place> BlankTail(const Console::Screen& screen, bool fresh) const;
+  std::optional<Place> FirstChange(const Console::Screen& screen) const;
+  void EraseFrom(Place from, const Console::Cell& blank);
   void Put(const Console::Cell& cell, int row, int column);
   void Reset();
 
