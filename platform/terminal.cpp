@@ -264,7 +264,6 @@ class TerminalBackend final : public Console::Backend {
   // on its way.
   void AskForKeyboardProtocol() {
     afterFirstFrame_ = std::string(KeyboardProtocolQuery) + std::string(DeviceAttributesRequest);
-    asked_ = true;
   }
 
   // The next key; a query answer read on the way is acted on.
@@ -282,9 +281,10 @@ class TerminalBackend final : public Console::Backend {
   std::string KeyboardProtocolOff() const { return protocolPushed_ ? std::string(KeyboardProtocolPop) : std::string(); }
 
   // At the end, answers still on their way are waited for a short while, so
-  // that they reach us rather than the shell's command line.
+  // that they reach us rather than the shell's command line. None is on
+  // its way while the queries still wait for the first picture.
   void AwaitQueryAnswers() {
-    if (!asked_ || attributesAnswered_ || afterFirstFrame_.size() > 0) return;
+    if (attributesAnswered_ || !afterFirstFrame_.empty()) return;
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(AnswerWaitMs);
     while (!attributesAnswered_) {
@@ -493,7 +493,6 @@ class TerminalBackend final : public Console::Backend {
   bool continueNoted_ = false;  // likewise a SIGCONT
   std::string startBytes_;  // keypad and margins, to go out with the next bytes
   std::string afterFirstFrame_;  // the queries, right after the first picture
-  bool asked_ = false;             // the keyboard protocol query has gone out
   bool attributesAnswered_ = false;
   bool protocolPushed_ = false;
   std::deque<Key> ahead_;  // keys decoded before the program asked for them
