@@ -10,12 +10,10 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <cstdlib>
 #include <exception>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -396,17 +394,11 @@ class TerminalBackend final : public Console::Backend {
   // A window too small for the console gets the notice; one large enough
   // (again) gets the whole picture.
   void CheckSize(bool repaint) {
-    int width = 0, height = 0;
     winsize size{};
-    if (::ioctl(OutputFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-      width = size.ws_col;
-      height = size.ws_row;
-    } else {
-      // A line that reports no size (a serial console, some pty set-ups)
-      // is taken to fit: terminfo's default of 24 lines would shut it out.
-      return;
-    }
-    const bool small = width < Console::Columns || height < Console::Rows;
+    // A line that reports no size (a serial console, some pty set-ups) is
+    // taken to fit: terminfo's default of 24 lines would shut it out.
+    if (::ioctl(OutputFd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return;
+    const bool small = size.ws_col < Console::Columns || size.ws_row < Console::Rows;
     if (small) {
       Send(writer_.Notice(TooSmallNotice));
     } else if (small_ || repaint) {
