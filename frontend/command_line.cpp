@@ -14,31 +14,19 @@
 namespace CommandLine {
 namespace {
 
-std::string TakeHelp(Options& options, std::string_view) {
-  options.help = true;
+// An option without a value: it sets its flag.
+template <bool Options::*flag>
+std::string TakeFlag(Options& options, std::string_view) {
+  options.*flag = true;
   return {};
 }
 
-std::string TakeVersion(Options& options, std::string_view) {
-  options.version = true;
-  return {};
-}
-
-std::string TakeShow(Options& options, std::string_view) {
-  options.show = true;
-  return {};
-}
-
-std::string TakeBbsName(Options& options, std::string_view value) {
-  BoardNames::Field field = BoardNames::CentredField(value, BbsNameWidth);
-  if (field.problem.empty()) options.bbsNameField = std::move(field.bytes);
-  return field.problem;
-}
-
-std::string TakeSysop(Options& options, std::string_view value) {
-  BoardNames::Field field = BoardNames::CentredField(value, SysopNameWidth);
-  if (field.problem.empty()) options.sysopNameField = std::move(field.bytes);
-  return field.problem;
+// A name, kept as the field of the screen files it is centred in.
+template <std::optional<std::string> Options::*field, std::size_t width>
+std::string TakeName(Options& options, std::string_view value) {
+  BoardNames::Field name = BoardNames::CentredField(value, width);
+  if (name.problem.empty()) options.*field = std::move(name.bytes);
+  return name.problem;
 }
 
 // Checked here rather than at the change of directory, so that a wrong
@@ -49,11 +37,6 @@ std::string TakeDirectory(Options& options, std::string_view value) {
   if (::stat(path.c_str(), &status) != 0) return "\"" + path + "\": " + std::strerror(errno);
   if (!S_ISDIR(status.st_mode)) return "\"" + path + "\" is not a folder";
   options.directory = path;
-  return {};
-}
-
-std::string TakeBatch(Options& options, std::string_view) {
-  options.batch = true;
   return {};
 }
 
@@ -70,11 +53,6 @@ std::string TakeColour(Options& options, std::string_view value) {
   return {};
 }
 
-std::string TakeClear(Options& options, std::string_view) {
-  options.clear = true;
-  return {};
-}
-
 std::string TakeMode(Options& options, std::string_view value) {
   if (value == "overwrite") options.mode = WriteMode::Overwrite;
   else if (value == "append") options.mode = WriteMode::Append;
@@ -85,16 +63,17 @@ std::string TakeMode(Options& options, std::string_view value) {
 // clang-format off
 constexpr std::array<OptionSpec, 11> Options_ = {{
   {"directory", 'C',  "DIR",  "write the three screen files into DIR", true, TakeDirectory},
-  {"bbs-name",  '\0', "TEXT", "the BBS name in the first header box, at most 30", true, TakeBbsName},
-  {"sysop",     '\0', "TEXT", "the SysOp name, at most 20", true, TakeSysop},
-  {"show",      '\0', nullptr, "show each .BBS or .CLR FILE as a caller sees it", false, TakeShow},
-  {"batch",     '\0', nullptr, "no form: the lines come from standard input", false, TakeBatch},
+  {"bbs-name",  '\0', "TEXT", "the BBS name in the first header box, at most 30", true,
+   TakeName<&Options::bbsNameField, BbsNameWidth>},
+  {"sysop",     '\0', "TEXT", "the SysOp name, at most 20", true, TakeName<&Options::sysopNameField, SysopNameWidth>},
+  {"show",      '\0', nullptr, "show each .BBS or .CLR FILE as a caller sees it", false, TakeFlag<&Options::show>},
+  {"batch",     '\0', nullptr, "no form: the lines come from standard input", false, TakeFlag<&Options::batch>},
   {"screen",    '\0', "2-9|N", "with --batch: WELCOME2 to WELCOME9, or N for SFNWSLTR", false, TakeScreen},
   {"colour",    '\0', "0-5",  "with --batch: the text colour of .CLR and .RIP (0)", false, TakeColour},
-  {"clear",     '\0', nullptr, "with --batch: start each file by clearing the screen", false, TakeClear},
+  {"clear",     '\0', nullptr, "with --batch: start each file by clearing the screen", false, TakeFlag<&Options::clear>},
   {"mode",      '\0', "overwrite|append", "with --batch: what to do with a screen", false, TakeMode},
-  {"help",      'h',  nullptr, "show this help and exit", false, TakeHelp},
-  {"version",   'V',  nullptr, "show the version and exit", false, TakeVersion},
+  {"help",      'h',  nullptr, "show this help and exit", false, TakeFlag<&Options::help>},
+  {"version",   'V',  nullptr, "show the version and exit", false, TakeFlag<&Options::version>},
 }};
 // clang-format on
 
@@ -206,9 +185,9 @@ Parsed Parse(int argc, char* const argv[]) {
     parsed.problem = "--batch and --show cannot go together";
   } else if (o.batch && !o.screen) {
     parsed.problem = "--batch needs --screen";
-  } else if (!parsed.options.show && !parsed.options.operands.empty()) {
-    parsed.problem = "unexpected argument '" + parsed.options.operands.front() + "'";
-  } else if (parsed.options.show && parsed.options.operands.empty()) {
+  } else if (!o.show && !o.operands.empty()) {
+    parsed.problem = "unexpected argument '" + o.operands.front() + "'";
+  } else if (o.show && o.operands.empty()) {
     parsed.problem = "--show needs at least one FILE";
   }
   return parsed;
