@@ -48,14 +48,6 @@ void StartQuestion(std::string_view text) {
 
 void Echo(int code) { Console::Write(static_cast<char>(code)); }
 
-bool TargetExists() {
-  TextFile::Assign(ScreenFile, RunState.BaseName + ".BBS");
-  TextFile::OpenForReading(ScreenFile);
-  if (TextFile::TakeErrorCode() != 0) return false;
-  TextFile::Close(ScreenFile);
-  return true;
-}
-
 // Each digit in yellow, its block in the colour it selects.
 void WriteSwatches() {
   for (int choice = 0; choice <= 5; ++choice) {
@@ -73,7 +65,13 @@ std::string BaseNameFor(int targetKey) {
   return UpperCase(targetKey) == 'N' ? std::string("SFNWSLTR") : "WELCOME" + std::string(1, static_cast<char>(targetKey));
 }
 
-bool ScreenExists() { return TargetExists(); }
+bool ScreenExists() {
+  TextFile::Assign(ScreenFile, RunState.BaseName + ".BBS");
+  TextFile::OpenForReading(ScreenFile);
+  if (TextFile::TakeErrorCode() != 0) return false;
+  TextFile::Close(ScreenFile);
+  return true;
+}
 
 void AskSetup() {
   Console::SetTextColour(Yellow);
@@ -90,7 +88,7 @@ void AskSetup() {
 
   RunState.TargetSettled = true;
   RunState.WriteMode = WriteMode::Create;
-  if (TargetExists()) {
+  if (ScreenExists()) {
     StartQuestion(ExistsQuestion);
     ReadKey([](int code) { return OneOf(code, "OARE"); });
     key = UpperCase(key);
