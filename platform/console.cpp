@@ -12,13 +12,11 @@ Backend* backend = nullptr;
 // A Wait has passed and whether Ctrl-C came during it is still to be asked.
 bool waited = false;
 
-void PutByte(char byte);
-
 // Ctrl-Break: what was typed ahead is dropped and the stop shows ^C.
 [[noreturn]] void BreakOff() {
   waited = false;
   backend->DiscardKeys();
-  for (char byte : std::string_view("^C")) PutByte(byte);
+  Write("^C");
   EndProgram(255);
 }
 
