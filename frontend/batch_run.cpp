@@ -47,7 +47,7 @@ char ModeKey(const std::optional<::WriteMode>& mode) {
 
 }  // namespace
 
-std::string KeyScript(const BatchAnswers& answers, const std::vector<std::string>& lines) {
+std::string KeyScript(const Answers& answers, const std::vector<std::string>& lines) {
   std::string keys;
   keys += answers.screen;
   // The answer to the file-exists question goes in whether or not the
@@ -70,7 +70,7 @@ std::string KeyScript(const BatchAnswers& answers, const std::vector<std::string
   return keys;
 }
 
-Console::Backend& Prepare(const BatchAnswers& answers) {
+Console::Backend& Prepare(const Answers& answers) {
   RunState.BaseName = SetupDialog::BaseNameFor(answers.screen);
   if (!answers.mode && SetupDialog::ScreenExists()) Refuse(ExistingScreen());
 

@@ -11,7 +11,10 @@
 #include "frontend/run_state.h"
 #include "platform/console.h"
 
-struct BatchAnswers {
+namespace BatchRun {
+
+// What the command line answers in place of the dialog's questions.
+struct Answers {
   char screen = '2';   // the first question's key: "2" … "9" or N
   char colour = '0';   // "0" … "5"
   bool clear = false;  // the clear-screen question's Y
@@ -20,8 +23,6 @@ struct BatchAnswers {
   std::optional<::WriteMode> mode;
 };
 
-namespace BatchRun {
-
 // Exit code of a refused batch run (EX_USAGE): no run-time error uses it.
 inline constexpr int RefusedExitCode = 64;
 
@@ -29,13 +30,13 @@ inline constexpr int RefusedExitCode = 64;
 // at most 15 of at most 64 characters): each line but the last ended by
 // Enter and the last by Escape, or all fifteen by Enter; no lines type one
 // empty line ended by Escape.
-std::string KeyScript(const BatchAnswers& answers, const std::vector<std::string>& lines);
+std::string KeyScript(const Answers& answers, const std::vector<std::string>& lines);
 
 // Reads and checks standard input and returns the console that plays it,
 // for the driver's Run to run on in the current directory without a
 // terminal; it ends the process as the run ends. Input that cannot be
 // taken, or an existing screen without a mode, ends the process here with
 // RefusedExitCode and one line on standard error, touching nothing.
-Console::Backend& Prepare(const BatchAnswers& answers);
+Console::Backend& Prepare(const Answers& answers);
 
 }  // namespace BatchRun

@@ -23,7 +23,7 @@ constexpr char Escape = '\x1b';
 
 struct ScriptCase {
   const char* name;
-  BatchAnswers answers;
+  BatchRun::Answers answers;
   std::vector<std::string> lines;
   std::string keys;
   int textLines;  // lines in the .BBS file
@@ -66,7 +66,7 @@ TEST_P(KeyScript, IsReadToItsEndByTheProgram) {
   }
 }
 
-const BatchAnswers Plain{'2', '0', false, std::nullopt};
+const BatchRun::Answers Plain{'2', '0', false, std::nullopt};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KeyScript,
