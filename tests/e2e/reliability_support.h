@@ -9,6 +9,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -212,9 +213,17 @@ class InputQueue {
   InputQueue(const InputQueue&) = delete;
   InputQueue& operator=(const InputQueue&) = delete;
   bool Open() const { return fd_ >= 0; }
+  // Typed bytes pass through a kernel work queue on their way to the
+  // terminal's input buffer, and a busy machine may hold them there for a
+  // long while; FIONREAD does not count them, so the program would look
+  // idle with keys still to come. A poll that finds the buffer empty first
+  // waits for that queue to hand over what it holds.
   int Unread() const {
+    if (fd_ < 0) return -1;
+    pollfd look{fd_, POLLIN, 0};
+    ::poll(&look, 1, 0);
     int count = 0;
-    return fd_ >= 0 && ::ioctl(fd_, FIONREAD, &count) == 0 ? count : -1;
+    return ::ioctl(fd_, FIONREAD, &count) == 0 ? count : -1;
   }
 
  private:
