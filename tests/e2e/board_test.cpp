@@ -26,8 +26,9 @@ struct Screens {
 
 // One whole run: screen 2, light cyan, the clear-screen answer, one line
 // "Hello" ended with Enter, then Escape on the empty second line. Every key
-// waits until the screen shows the one before it taken. The runs a test
-// compares are made within a second of each other, on the same date.
+// waits until the screen shows the one before it taken. Every run starts on
+// the same fixed date, so that runs a test compares differ in nothing else,
+// even across midnight.
 Screens TypeScreen(const std::vector<std::string>& options, const std::string& workingDirectory,
                    const std::string& filesIn, std::map<std::string, std::string> env = {}, char clear = 'N') {
   PtySession::Options start;
@@ -35,6 +36,7 @@ Screens TypeScreen(const std::vector<std::string>& options, const std::string& w
   start.argv.insert(start.argv.end(), options.begin(), options.end());
   start.workingDirectory = workingDirectory;
   start.env = std::move(env);
+  start.fakeTime = "1995-03-07 12:00:00";
   PtySession s(start);
 
   Screens screens;
