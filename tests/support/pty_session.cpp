@@ -251,7 +251,12 @@ bool PtySession::ModesAsOpened() const {
 
 int PtySession::PendingInput() const {
   int count = 0;
-  if (held_ >= 0) ioctl(held_, FIONREAD, &count);
+  if (held_ < 0) return count;
+  // Typed bytes may still wait in the kernel's work queue, which FIONREAD
+  // does not count; a poll that finds the input empty hands them over first.
+  pollfd look{held_, POLLIN, 0};
+  poll(&look, 1, 0);
+  ioctl(held_, FIONREAD, &count);
   return count;
 }
 
