@@ -205,9 +205,10 @@ TEST(HangUp, AClosedTerminalGetsNotAByteMoreAndTheProgramEndsWith129) {
   ASSERT_FALSE(status->signalled) << "killed by signal " << status->signal;
   EXPECT_EQ(status->code, 129);
 
-  // The tracer writes its last lines once the program is gone.
+  // The tracer writes its last lines once the program is gone; on a busy
+  // machine that may take a while, so the limit is only a guard.
   std::string trace;
-  for (int tries = 0; tries < 500 && trace.find("+++ exited with") == std::string::npos; ++tries) {
+  for (int tries = 0; tries < 3000 && trace.find("+++ exited with") == std::string::npos; ++tries) {
     std::this_thread::sleep_for(10ms);
     trace = ReadOr(log);
   }
