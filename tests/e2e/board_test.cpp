@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "screenfile/screen_texts.h"
 #include "tests/support/expected_screen.h"
 #include "tests/support/pty_session.h"
 
@@ -151,11 +152,11 @@ TEST_F(BoardRun, ShowPipedGivesTheGlyphsWithoutTheBoardsControlBytes) {
   for (char c : bbs) bbsShown += c == '\r' || c == '\n' ? std::string(1, c) : Cp437ToUtf8(std::string(1, c));
   ASSERT_GE(run.standardOutput.size(), bbsShown.size());
   EXPECT_EQ(run.standardOutput.substr(0, bbsShown.size()), bbsShown);
-  EXPECT_NE(run.standardOutput.find("│          This BBS            │"), std::string::npos);
+  EXPECT_NE(run.standardOutput.find("│" + std::string(DefaultBbsNameField) + "│"), std::string::npos);
 
   // The .CLR follows with its colours, and the colours are put back at the end.
   const std::string clr = run.standardOutput.substr(bbsShown.size());
-  EXPECT_NE(clr.find("\x1b[33m          This BBS            "), std::string::npos);
+  EXPECT_NE(clr.find("\x1b[33m" + std::string(DefaultBbsNameField)), std::string::npos);
   EXPECT_NE(clr.find("\x1b[1;36mHello"), std::string::npos);
   EXPECT_TRUE(clr.ends_with("\r\n\x1b[0m"));
   for (char control : {'\x02', '\x03', '\x0c', '\x10'})
@@ -178,7 +179,7 @@ TEST_F(BoardRun, ShowOnATerminalClearsAtTheFormFeedAndDrawsTheColourScreen) {
   // Header row 2: the name field bold yellow in its blue box; row 6: the
   // typed line bold cyan on blue; the frame's glyphs in between.
   EXPECT_EQ(s.TextAt(1, 2, 4), "┌─│ ") << s.Dump();
-  EXPECT_EQ(s.TextAt(4, 2, 30), "          This BBS            ");
+  EXPECT_EQ(s.TextAt(4, 2, 30), DefaultBbsNameField);
   const CellLook name = s.LookAt(14, 2);
   EXPECT_TRUE(name.bold);
   EXPECT_EQ(name.foreground, 3);
