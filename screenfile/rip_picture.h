@@ -1,0 +1,41 @@
+// A .RIP file drawn as a caller's RIPscrip terminal draws it: the 640 × 350
+// EGA screen in 16 colours, fed by the file's RIPscrip commands and by the
+// text that follows them into the text window. It reads any .RIP, of this
+// program or of another tool, and knows nothing of the layouts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Rip {
+
+inline constexpr int Width = 640;
+inline constexpr int Height = 350;
+
+struct Rgb {
+  std::uint8_t red, green, blue;
+  bool operator==(const Rgb&) const = default;
+};
+
+struct Picture {
+  // One palette index (0 … 15) per pixel, row by row from the top left.
+  std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(Width * Height, 0);
+  // What each index shows as when the file ends; the EGA's 16 colours
+  // unless the file set its own palette.
+  std::array<Rgb, 16> palette{};
+  // Every command met that is not drawn, once each, by its name and its
+  // letters (for example "|1D define text variable"), for standard error.
+  std::vector<std::string> unsupported;
+  // What in the file is not RIPscrip at all (a cut-off command, a number
+  // out of range), once each, for standard error; what could be drawn is.
+  std::vector<std::string> problems;
+
+  std::uint8_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * Width + x]; }
+};
+
+Picture Draw(std::string_view fileBytes);
+
+}  // namespace Rip
