@@ -351,4 +351,37 @@ INSTANTIATE_TEST_SUITE_P(Table, OnAFullDisk,
                          ::testing::Values(FullDisk{"AtHeaderTime", false}, FullDisk{"AtLineTime", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The second half of a stop's address names the set's call that failed, so
+// a full disk at the headers, at a line and at the footers reads apart.
+TEST(FullDiskAddress, TellsTheMomentApart) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const Screen screen = MakeScreen("WELCOME2", NumberedLines(1, true));
+  const auto fullFromNowOn = [] {
+    fs::remove("WELCOME2.CLR");
+    fs::create_symlink("/dev/full", "WELCOME2.CLR");
+  };
+  std::vector<std::string> places;
+  for (int moment = 0; moment < 3; ++moment) {
+    HeadlessConsole console;
+    ScratchFolder folder;
+    SetUpRun();
+    const Stop stop = StopOf([&] {
+      if (moment == 0) fullFromNowOn();
+      ScreenFileSet::WriteHeaders(ContentOf(screen), WriteMode::Create);
+      if (moment == 1) fullFromNowOn();
+      AppendLine(screen, screen.lines[0]);
+      if (moment == 2) fullFromNowOn();
+      ScreenFileSet::WriteFooters(ContentOf(screen));
+    });
+    ExpectRuntimeError(stop, TextFile::DiskWriteError);
+    std::smatch place;
+    ASSERT_TRUE(std::regex_search(stop.message, place, std::regex(":([0-9A-F]{4})"))) << stop.message;
+    places.push_back(place[1]);
+  }
+  TextFile::ReleaseWriteLock();
+  EXPECT_NE(places[0], places[1]);
+  EXPECT_NE(places[1], places[2]);
+  EXPECT_NE(places[0], places[2]);
+}
+
 }  // namespace
