@@ -90,7 +90,7 @@ std::string Header(const Screen::Content& content) {
 std::string Line(const Screen::Content& content, const Screen::TextLine& line) {
   Rows out;
   // The cells in bold, in the colour the user chose, on the text box's
-  // blue; cell 65 is not read.
+  // blue.
   out.Put(Piece("\x1B[0;1;35;45m", Vertical, Blanks(4), "\x1B[34;44m", Vertical, ' ', "\x1B[1;"));
   out.Put(content.ansiColourCode);
   out.Put("m");

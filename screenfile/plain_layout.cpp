@@ -83,8 +83,8 @@ std::string Header(const Screen::Content& content) {
 
 std::string Line(const Screen::Content&, const Screen::TextLine& line) {
   Rows out;
-  // Cell 65 is always a blank and is not read; the two blanks after cell
-  // 64 keep the right border in column 74 whichever key ended the line.
+  // The two blanks after the 64 cells keep the right border in column 74
+  // whichever key ended the line.
   out.Put(Vertical);
   out.Put(Blanks(4));
   out.Put(Piece(Vertical, ' '));
