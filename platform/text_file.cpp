@@ -1,15 +1,20 @@
 #include "platform/text_file.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -17,11 +22,12 @@ namespace TextFile {
 namespace {
 
 // The first half of the place in a stop message: which operation failed.
-enum Operation { OpOpen = 1, OpAppend = 2, OpWrite = 3, OpClose = 4, OpLock = 5 };
+enum Operation { OpOpen = 1, OpAppend = 2, OpWrite = 3, OpClose = 4, OpLock = 5, OpName = 6 };
 
 int pendingError = 0;
 // The descriptor that holds the write lock, kept open to the end.
 int lockDescriptor = -1;
+StopHook stopHook;
 
 // "vantrel: NAME: why", for standard error after the stop message.
 std::string Reason(std::string_view name, std::string_view why) {
@@ -38,10 +44,19 @@ std::string Reason(std::string_view name, std::string_view why) {
   RuntimeErrorStop(ErrorNumberFor(systemError), operation, where, Reason(file.name, std::strerror(systemError)));
 }
 
-// Writes the whole range or reports why not; a short write is a full disk.
-int WriteAll(int fd, const char* data, std::size_t size) {
+// A file-size limit would otherwise end the process at the write that
+// meets it, with no message and the screen half written; ignored, the
+// write fails like one on a full disk and the stop puts the files back.
+void IgnoreFileSizeSignal() {
+  static const bool ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+  (void)ignored;
+}
+
+// Writes the whole range at an offset or reports why not; a short write
+// is a full disk.
+int WriteAllAt(int fd, const char* data, std::size_t size, off_t offset) {
   while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
+    const ssize_t written = offset < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, offset);
     if (written < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -49,13 +64,28 @@ int WriteAll(int fd, const char* data, std::size_t size) {
     if (written == 0) return ENOSPC;
     data += written;
     size -= static_cast<std::size_t>(written);
+    if (offset >= 0) offset += written;
   }
   return 0;
 }
 
+// The whole file from its start, or the error that stopped the reading.
+int ReadAll(int fd, std::string& bytes) {
+  bytes.clear();
+  char chunk[4096];
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(fd, chunk, sizeof chunk, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    bytes.append(chunk, static_cast<std::size_t>(got));
+    at += got;
+  }
+}
+
 void Flush(Handle& file, TextFile::CallSite where) {
   if (file.used == 0) return;
-  if (const int error = WriteAll(file.fd, file.buffer.data(), file.used)) {
+  if (const int error = WriteAllAt(file.fd, file.buffer.data(), file.used, -1)) {
     Stop(file, error, OpWrite, where);
   }
   file.used = 0;
@@ -70,15 +100,46 @@ int OpenWithoutWaiting(const std::string& name, int flags, mode_t mode = 0) {
   return fd;
 }
 
-// Read-write, which a named pipe grants even with nobody at its other end;
-// what went into it would then be lost at close. A pipe is opened for
-// writing alone instead, which fails (device not ready) without a reader.
-int OpenExisting(const Handle& file) {
-  const int fd = OpenWithoutWaiting(file.name, O_RDWR);
+// A screen is written only into a regular file. A named pipe would block
+// the writes once its reader stops reading, or swallow them at close; a
+// device (a link to /dev/full, a terminal) is no file the board can show.
+// Both are refused as a device not ready, a folder as DOS refuses it. The
+// open itself never waits, and what it found is looked at on the open
+// descriptor, so nothing put in the name's place after a check slips by.
+int OpenRegular(const std::string& name, int access) {
+  const int fd = OpenWithoutWaiting(name, access);
+  if (fd < 0) return -1;
   struct stat info {};
-  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return fd;
+  const int error = ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
+  if (error == 0) return fd;
   ::close(fd);
-  return OpenWithoutWaiting(file.name, O_WRONLY);
+  errno = error;
+  return -1;
+}
+
+// A file this run makes must open again for the lines that follow, which
+// read it (for the end-of-file mark) as well as write it: a umask that
+// takes read or write from its owner would stop the run at its first line.
+void KeepOwnersRights(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && (info.st_mode & 0600) != 0600) ::fchmod(fd, (info.st_mode & 07777) | 0600);
+}
+
+// An existing regular file, or a new one. The new one is made exclusively,
+// so that a link to a missing file is never followed to make a file
+// elsewhere: it is refused as a missing file.
+int OpenOrMake(const std::string& name, int access) {
+  const int fd = OpenRegular(name, access);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  const int made = OpenWithoutWaiting(name, access | O_CREAT | O_EXCL, 0666);
+  if (made >= 0) {
+    KeepOwnersRights(made);
+    return made;
+  }
+  if (errno != EEXIST) return -1;
+  // Something stands in the name's place: a link to nowhere, or a file
+  // made since the first look.
+  return OpenRegular(name, access);
 }
 
 // An end-of-file mark is a run of 0x1A bytes that reaches the end of the
@@ -96,6 +157,39 @@ int CutEndOfFileMark(int fd) {
   for (ssize_t i = got - 1; i >= 0 && tail[static_cast<std::size_t>(i)] == '\x1A'; --i) --keep;
   if (keep != info.st_size && ::ftruncate(fd, keep) != 0) return errno;
   return 0;
+}
+
+// A file's bytes as the check reads them, through the descriptor it opened.
+std::string ContentsOf(Handle& file, int fd, Operation operation, TextFile::CallSite where) {
+  std::string bytes;
+  const int error = ReadAll(fd, bytes);
+  ::close(fd);
+  if (error != 0) Stop(file, error, operation, where);
+  return bytes;
+}
+
+// Letters a-z and A-Z alike, every other byte only itself: the names a DOS
+// board takes for one.
+bool SameForDos(std::string_view a, std::string_view b) {
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
+}
+
+// The earlier bytes written over what the file holds now: the tail past
+// them cut first, so that a full disk has the room back, then only the
+// bytes that differ written.
+int WriteBack(int fd, const std::string& earlier) {
+  std::string now;
+  if (ReadAll(fd, now) != 0) now.clear();
+  if (now == earlier) return 0;
+  const auto size = static_cast<off_t>(earlier.size());
+  if (now.size() > earlier.size() && ::ftruncate(fd, size) != 0) return errno;
+  const std::size_t first =
+      static_cast<std::size_t>(std::mismatch(earlier.begin(), earlier.end(), now.begin(), now.end()).first - earlier.begin());
+  if (const int error = WriteAllAt(fd, earlier.data() + first, earlier.size() - first, static_cast<off_t>(first))) {
+    return error;
+  }
+  return ::ftruncate(fd, size) != 0 ? errno : 0;
 }
 
 }  // namespace
@@ -127,6 +221,26 @@ void Assign(Handle& file, std::string_view name) {
   file.used = 0;
 }
 
+void AssignAsDosSees(Handle& file, std::string_view name, TextFile::CallSite where) {
+  Assign(file, name);
+  const std::string::size_type slash = file.name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : file.name.substr(0, slash + 1);
+  const std::string_view base = std::string_view(file.name).substr(folder.size());
+  DIR* entries = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (entries == nullptr) return;
+  std::vector<std::string> found;
+  while (const dirent* entry = ::readdir(entries)) {
+    if (SameForDos(entry->d_name, base)) found.push_back(folder + entry->d_name);
+  }
+  ::closedir(entries);
+  if (found.size() == 1) Assign(file, found.front());
+  if (found.size() < 2) return;
+  std::sort(found.begin(), found.end());
+  std::string both = found.front();
+  for (std::size_t i = 1; i < found.size(); ++i) both += (i + 1 == found.size() ? " and " : ", ") + found[i];
+  RuntimeErrorStop(AccessDenied, OpName, where, Reason(both, "names a DOS board takes for one file"));
+}
+
 void OpenForReading(Handle& file) {
   file.used = 0;
   file.fd = OpenWithoutWaiting(file.name, O_RDONLY);
@@ -146,43 +260,81 @@ int TakeErrorCode() {
 }
 
 void Create(Handle& file, TextFile::CallSite where) {
+  IgnoreFileSizeSignal();
   file.used = 0;
-  file.fd = OpenWithoutWaiting(file.name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  file.fd = OpenOrMake(file.name, O_RDWR);
   if (file.fd < 0) Stop(file, errno, OpOpen, where);
+  if (::ftruncate(file.fd, 0) != 0) Stop(file, errno, OpOpen, where);
 }
 
-void CheckAppendable(Handle& file, TextFile::CallSite where) {
-  const int fd = OpenExisting(file);
+std::string CheckAppendable(Handle& file, TextFile::CallSite where) {
+  const int fd = OpenRegular(file.name, O_RDWR);
   if (fd < 0) Stop(file, errno, OpAppend, where);
-  ::close(fd);
+  return ContentsOf(file, fd, OpAppend, where);
 }
 
-void CheckCreatable(Handle& file, TextFile::CallSite where) {
-  const int fd = OpenWithoutWaiting(file.name, O_WRONLY);
-  if (fd >= 0) {
-    ::close(fd);
-    return;
-  }
+std::optional<std::string> CheckCreatable(Handle& file, TextFile::CallSite where) {
+  const int fd = OpenRegular(file.name, O_RDWR);
+  if (fd >= 0) return ContentsOf(file, fd, OpOpen, where);
   if (errno != ENOENT) Stop(file, errno, OpOpen, where);
+  // A name that is there but leads nowhere is a link to a missing file:
+  // the create would make a file wherever it points.
+  struct stat link {};
+  if (::lstat(file.name.c_str(), &link) == 0) Stop(file, ENOENT, OpOpen, where);
   // The check a create makes of the folder, on the rights of the running
   // user; a read-only mount answers as it would to the create.
   const std::string::size_type slash = file.name.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.name.substr(0, slash);
   if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) Stop(file, errno, OpOpen, where);
+  return std::nullopt;
 }
 
 void OpenForAppend(Handle& file, TextFile::CallSite where) {
+  IgnoreFileSizeSignal();
   file.used = 0;
-  file.fd = OpenExisting(file);
+  file.fd = OpenRegular(file.name, O_RDWR);
   if (file.fd < 0) Stop(file, errno, OpAppend, where);
   if (const int error = CutEndOfFileMark(file.fd)) Stop(file, error, OpAppend, where);
-  if (::lseek(file.fd, 0, SEEK_END) < 0 && errno != ESPIPE) Stop(file, errno, OpAppend, where);
+  if (::lseek(file.fd, 0, SEEK_END) < 0) Stop(file, errno, OpAppend, where);
+}
+
+std::string PutBack(const std::string& name, const std::optional<std::string>& earlier) {
+  if (!earlier) {
+    struct stat info {};
+    if (::lstat(name.c_str(), &info) != 0) return errno == ENOENT ? "" : std::strerror(errno);
+    if (!S_ISREG(info.st_mode)) return "not the file this run made";
+    return ::unlink(name.c_str()) == 0 || errno == ENOENT ? "" : std::strerror(errno);
+  }
+  // The earlier bytes were there before the run: a file-size limit that
+  // the process may raise does not keep them out.
+  rlimit size{};
+  if (::getrlimit(RLIMIT_FSIZE, &size) == 0 && size.rlim_cur != size.rlim_max) {
+    size.rlim_cur = size.rlim_max;
+    ::setrlimit(RLIMIT_FSIZE, &size);
+  }
+  int fd = -1;
+  for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
+    fd = OpenRegular(name, O_RDWR);
+    if (fd < 0 && errno == ENOENT) fd = OpenWithoutWaiting(name, O_RDWR | O_CREAT | O_EXCL, 0666);
+    // With no descriptor to spare, the lock's is the one to give up: the
+    // run ends in a moment anyway.
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE) && lockDescriptor >= 0) {
+      ReleaseWriteLock();
+      continue;
+    }
+    if (fd < 0) return std::strerror(errno);
+  }
+  if (fd < 0) return std::strerror(errno);
+  const int error = WriteBack(fd, *earlier);
+  if (::close(fd) != 0 && error == 0 && errno != EINTR) return std::strerror(errno);
+  return error == 0 ? "" : std::strerror(error);
 }
 
 void HoldWriteLock(Handle& file, std::string_view screen, TextFile::CallSite where) {
+  IgnoreFileSizeSignal();
   ReleaseWriteLock();
   // Opened as a create opens it, which the check before has found possible.
-  const int fd = OpenWithoutWaiting(file.name, O_WRONLY | O_CREAT, 0666);
+  const int fd = OpenOrMake(file.name, O_WRONLY);
   if (fd < 0) Stop(file, errno, OpLock, where);
   int result;
   while ((result = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
@@ -223,11 +375,16 @@ void Close(Handle& file, TextFile::CallSite where) {
   if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) Stop(file, errno, OpClose, where);
 }
 
+void SetStopHook(StopHook hook) { stopHook = std::move(hook); }
+
 void RuntimeErrorStop(int code, int operation, TextFile::CallSite where, std::string_view reason) {
   char message[64];
   std::snprintf(message, sizeof message, "Runtime error %d at %04X:%04X\r\n", code, static_cast<unsigned>(operation),
                 static_cast<unsigned>(where.line & 0xFFFF));
-  Console::EndProgram(code, message, reason);
+  std::string shown(reason);
+  // Taken out before it runs, so that it runs once, even should it stop.
+  if (StopHook hook = std::exchange(stopHook, nullptr)) shown = hook(reason);
+  Console::EndProgram(code, message, shown);
 }
 
 }  // namespace TextFile

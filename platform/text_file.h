@@ -9,7 +9,8 @@
 
 #include <array>
 #include <cstddef>
-
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,23 +44,37 @@ struct Handle {
 int ErrorNumberFor(int systemError);
 
 void Assign(Handle& file, std::string_view name);
+// Assigns the name as a DOS board sees it in its folder: the one entry
+// whose name differs from `name` only in the case of the letters a-z (a
+// welcome2.bbs copied from a DOS disk), or `name` itself when there is none.
+// Two entries side by side that a DOS board would take for one file stop
+// the program with 5, naming both. A folder that cannot be read leaves the
+// name as it is, for the open to judge.
+void AssignAsDosSees(Handle& file, std::string_view name, TextFile::CallSite where = TextFile::CallSite::Here());
 // The existence test: opens read-only with checking off; the outcome is
 // left for TakeErrorCode. A folder cannot be read as a file: it is refused
 // with 5, as DOS refuses it.
 void OpenForReading(Handle& file);
 // Returns the pending error code (0 = none) and clears it.
 int TakeErrorCode();
-// Makes the file, or empties an existing one, and opens it for writing.
+// Makes the file, or empties an existing one, and opens it for reading and
+// writing. Only a regular file is written: anything else, and a link to a
+// missing file, stops the program before it is touched.
 void Create(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
 // Opens an existing file and goes to its end; an end-of-file mark (a run of
 // 0x1A bytes that reaches the end) is cut first. A missing file stops with 2.
 void OpenForAppend(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
-// Stops with the error that OpenForAppend would meet, but changes nothing.
-void CheckAppendable(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
-// Stops with the error that Create would meet, but changes nothing: an
-// existing file must open for writing (it is not emptied), and for a
-// missing one its folder must take a new file.
-void CheckCreatable(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
+// Stops with the error that OpenForAppend would meet, but changes nothing;
+// gives the file's bytes as they are.
+std::string CheckAppendable(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
+// Stops with the error that Create and a later OpenForAppend would meet,
+// but changes nothing: an existing file must open for reading and writing
+// (it is not emptied), and for a missing one its folder must take a new
+// file. Gives the existing file's bytes, or nothing for a missing name.
+std::optional<std::string> CheckCreatable(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
+// Puts a file back as it was: its earlier bytes, or for a file that was
+// not there, no file. Gives the system's words when that fails, else "".
+std::string PutBack(const std::string& name, const std::optional<std::string>& earlier);
 // One run per screen: an advisory lock (flock) on the file assigned, taken
 // without waiting and held until the process ends, when the system lets it
 // go with the descriptor, however the process ends. A missing file is made
@@ -80,5 +95,11 @@ void Close(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
 // The run-time error stop; reason is the line for standard error that
 // names the file and says why.
 [[noreturn]] void RuntimeErrorStop(int code, int operation, TextFile::CallSite where, std::string_view reason);
+
+// What the next run-time error stop does first, while the program still
+// runs: given the reason, it gives the reason to show instead. It runs
+// once; an empty hook, or none, leaves the stop as it is.
+using StopHook = std::function<std::string(std::string_view reason)>;
+void SetStopHook(StopHook hook);
 
 }  // namespace TextFile

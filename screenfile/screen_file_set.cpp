@@ -1,8 +1,12 @@
 #include "screenfile/screen_file_set.h"
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/text_file.h"
+#include "screenfile/screen_file_snapshot.h"
 
 // Each moment opens the three files one after the other and closes each
 // before opening the next, so nothing is held open while the program waits
@@ -14,23 +18,27 @@ namespace {
 // The one handle the three files are tested and written through.
 TextFile::Handle ScreenFile;
 
-void AssignScreenFile(std::string_view baseName, Screen::Form form) {
-  TextFile::Assign(ScreenFile, std::string(baseName) + std::string(Screen::Extension(form)));
+// The board runs on DOS, where welcome2.bbs and WELCOME2.BBS are one file:
+// the name is the one the folder already spells, in whatever case.
+void AssignScreenFile(std::string_view baseName, Screen::Form form,
+                      TextFile::CallSite where = TextFile::CallSite::Here()) {
+  TextFile::AssignAsDosSees(ScreenFile, std::string(baseName) + std::string(Screen::Extension(form)), where);
 }
 
 // The mode was chosen on the .BBS file alone. Before the headers touch any
-// file, all three must open as the mode will open them: otherwise a .RIP
-// that cannot be written would leave the board a .BBS and .CLR with a
-// header and no footer, and the screens they held before lost.
-void CheckAllWritable(std::string_view baseName, WriteMode mode) {
+// file, all three must open as the mode and the lines after it will open
+// them: otherwise a .RIP that cannot be written would leave the board a
+// .BBS and .CLR with a header and no footer, and the screens they held
+// before lost. What they hold is kept, for a stop the check cannot foresee.
+std::vector<ScreenFileSnapshot::Earlier> CheckAllWritable(std::string_view baseName, WriteMode mode) {
+  std::vector<ScreenFileSnapshot::Earlier> earlier;
   for (Screen::Form form : Screen::Forms) {
     AssignScreenFile(baseName, form);
-    if (mode == WriteMode::Append) {
-      TextFile::CheckAppendable(ScreenFile);
-    } else {
-      TextFile::CheckCreatable(ScreenFile);
-    }
+    std::optional<std::string> bytes = mode == WriteMode::Append ? TextFile::CheckAppendable(ScreenFile)
+                                                                 : TextFile::CheckCreatable(ScreenFile);
+    earlier.push_back({ScreenFile.name, std::move(bytes)});
   }
+  return earlier;
 }
 
 void OpenForHeader(WriteMode mode) {
@@ -56,7 +64,7 @@ void LockScreen(std::string_view baseName) {
 template <typename BytesOf>
 void AppendToEach(std::string_view baseName, const BytesOf& bytesOf, TextFile::CallSite where) {
   for (Screen::Form form : Screen::Forms) {
-    AssignScreenFile(baseName, form);
+    AssignScreenFile(baseName, form, where);
     TextFile::OpenForAppend(ScreenFile, where);
     TextFile::Write(ScreenFile, bytesOf(form), where);
     TextFile::Close(ScreenFile, where);
@@ -74,8 +82,11 @@ bool Exists(std::string_view baseName) {
 }
 
 void WriteHeaders(const Screen::Content& content, WriteMode mode) {
-  CheckAllWritable(content.baseName, mode);
+  ScreenFileSnapshot::Forget();
+  std::vector<ScreenFileSnapshot::Earlier> earlier = CheckAllWritable(content.baseName, mode);
   LockScreen(content.baseName);
+  // From the lock on, the run changes files: the .BBS the lock made first.
+  ScreenFileSnapshot::Keep(std::move(earlier));
   for (Screen::Form form : Screen::Forms) {
     AssignScreenFile(content.baseName, form);
     OpenForHeader(mode);
@@ -85,6 +96,7 @@ void WriteHeaders(const Screen::Content& content, WriteMode mode) {
 }
 
 void AppendLine(const Screen::Content& content, const Screen::TextLine& line) {
+  ScreenFileSnapshot::AddLine(line.cells);
   AppendToEach(
       content.baseName, [&](Screen::Form form) { return Screen::Line(form, content, line); },
       TextFile::CallSite::Here());
@@ -93,6 +105,7 @@ void AppendLine(const Screen::Content& content, const Screen::TextLine& line) {
 void WriteFooters(const Screen::Content& content) {
   AppendToEach(
       content.baseName, [&](Screen::Form form) { return Screen::Footer(form, content); }, TextFile::CallSite::Here());
+  ScreenFileSnapshot::Forget();
 }
 
 bool HandleOpen() { return ScreenFile.fd >= 0; }

@@ -27,11 +27,12 @@ inline Stop StopOf(const std::function<void()>& action) {
 }
 
 // The message on standard output, and a reason for standard error that
-// names the file and says why.
+// names the file and says why; after a stop that put the screen files
+// back, the lines typed follow it, one a line.
 inline void ExpectRuntimeError(const Stop& stop, int code) {
   EXPECT_EQ(stop.exitCode, code);
   EXPECT_TRUE(std::regex_match(stop.message,
                                std::regex("Runtime error " + std::to_string(code) + " at [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
       << stop.message;
-  EXPECT_TRUE(std::regex_match(stop.reason, std::regex("vantrel: [^:\n]+: [^\n]+\n"))) << stop.reason;
+  EXPECT_TRUE(std::regex_match(stop.reason, std::regex("vantrel: [^:\n]+: [^\n]+\n([^\n]*\n)*"))) << stop.reason;
 }

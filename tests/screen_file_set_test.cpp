@@ -4,16 +4,21 @@
 
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <memory>
 #include <functional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/support/expected_screen.h"
+#include "platform/console.h"
 #include "platform/headless_console.h"
 #include "platform/text_file.h"
 #include "program_stop.h"
@@ -54,9 +59,18 @@ void ExpectAllClosed(int descriptorsBefore) {
   EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
 }
 
-// Whether another process (or another open of the file) could lock it now.
+// Whether another process (or another open of the file) could lock it now;
+// the name is looked up in the folder in any case, as the set does.
 bool Lockable(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string found = name;
+  for (const auto& entry : fs::directory_iterator(".")) {
+    const std::string spelled = entry.path().filename();
+    if (std::equal(spelled.begin(), spelled.end(), name.begin(), name.end(),
+                   [](char a, char b) { return std::toupper(a) == std::toupper(b); })) {
+      found = spelled;
+    }
+  }
+  const int fd = ::open(found.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
   ::close(fd);
@@ -304,76 +318,142 @@ INSTANTIATE_TEST_SUITE_P(Modes, HeldByAnotherRun,
                                                                                    : "Append");
                          });
 
-// The .CLR file on a full disk: /dev/full takes no byte.
-struct FullDisk {
-  const char* name;
-  bool atLineTime;  // false: the disk is full from the headers on
-};
-void PrintTo(const FullDisk& c, std::ostream* out) { *out << c.name; }
-
-class OnAFullDisk : public ::testing::TestWithParam<FullDisk> {
- protected:
-  HeadlessConsole console;
-  ScratchFolder folder;
-};
-
-TEST_P(OnAFullDisk, StopsWith101AndTheBbsKeepsWhatWasWritten) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  const FullDisk& c = GetParam();
-  Screen screen = MakeScreen("WELCOME2", NumberedLines(1, false), true);
-  SetUpRun();
-  if (!c.atLineTime) fs::create_symlink("/dev/full", "WELCOME2.CLR");
-  const int descriptors = OpenDescriptorCount() + 1;  // the lock
-
-  Stop stop = StopOf([&] { ScreenFileSet::WriteHeaders(ContentOf(screen), WriteMode::Create); });
-  if (c.atLineTime) {
-    ASSERT_EQ(stop.exitCode, -1);
-    fs::remove("WELCOME2.CLR");
-    fs::create_symlink("/dev/full", "WELCOME2.CLR");
-    stop = StopOf([&] { AppendLine(screen, screen.lines[0]); });
+// A file-size limit of `bytes` while it lives: every write past it fails
+// with EFBIG, as on a disk that is full from that byte on (the program
+// ignores the signal the limit raises).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
   }
-  ExpectRuntimeError(stop, TextFile::DiskWriteError);
-  ExpectAllClosed(descriptors);
+  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
 
-  const Expected::Form& bbs = Expected::Forms[0];
-  const Expected::Form& rip = Expected::Forms[2];
-  std::string bbsHeader = "\x0C\x02\x03" + Expected::Joined(bbs.header(screen));
-  if (c.atLineTime) {
-    EXPECT_EQ(ReadBytes("WELCOME2.BBS"), bbsHeader + bbs.textRow(screen.lines[0]) + "\r\n");
-    EXPECT_EQ(ReadBytes("WELCOME2.RIP"), "\x0C\x02\x03" + Expected::Joined(rip.header(screen)));
-  } else {
-    EXPECT_EQ(ReadBytes("WELCOME2.BBS"), bbsHeader);
-    EXPECT_FALSE(fs::exists("WELCOME2.RIP"));
-  }
+ private:
+  rlimit saved_{};
+};
+
+const char* ModeName(WriteMode mode) {
+  return mode == WriteMode::Create ? "Create" : mode == WriteMode::Overwrite ? "Overwrite" : "Append";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OnAFullDisk,
-                         ::testing::Values(FullDisk{"AtHeaderTime", false}, FullDisk{"AtLineTime", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// A whole run on a disk that fills at every place in turn: at each limit
+// the run either ends whole or stops with 101 and leaves every file as it
+// was, byte for byte (a file that was not there is not there), and says so,
+// with the lines typed after its reason.
+class OnADiskThatFills : public ::testing::TestWithParam<WriteMode> {};
+
+TEST_P(OnADiskThatFills, EachFileIsWholeOrAsItWas) {
+  const WriteMode mode = GetParam();
+  const Screen earlier = MakeScreen("WELCOME2", NumberedLines(1, false));
+  Screen screen = MakeScreen("WELCOME2", {{Cells("Caf\x82 first")}, {Cells("second \x1A"), true}}, true);
+  screen.date = "12-31-99";
+  std::size_t largest = 0;
+  for (const Expected::Form& form : Expected::Forms) largest = std::max(largest, Expected::File(form, screen).size());
+  if (mode == WriteMode::Append) largest += Expected::File(Expected::Forms[1], earlier).size();
+  int stops = 0;
+  for (std::size_t limit = 0; limit <= largest + 1; limit += 7) {
+    HeadlessConsole console;
+    ScratchFolder folder;
+    if (mode != WriteMode::Create) PlayRun(earlier, WriteMode::Create);
+    std::vector<std::string> before;
+    for (const std::string& extension : Extensions) before.push_back(Contents("WELCOME2" + extension));
+    SetUpRun();
+    Stop stop;
+    {
+      FileSizeLimit full(limit);
+      stop = StopOf([&] {
+        ScreenFileSet::WriteHeaders(ContentOf(screen), mode);
+        for (const Line& line : screen.lines) AppendLine(screen, line);
+        ScreenFileSet::WriteFooters(ContentOf(screen));
+      });
+    }
+    TextFile::ReleaseWriteLock();
+    SCOPED_TRACE("a limit of " + std::to_string(limit) + " bytes");
+    if (stop.exitCode == -1) {
+      ExpectScreenFiles("WELCOME2", [&](const Expected::Form& form) {
+        return (mode == WriteMode::Append ? Expected::File(form, earlier) : "") + Expected::File(form, screen);
+      });
+      continue;
+    }
+    ++stops;
+    ExpectRuntimeError(stop, TextFile::DiskWriteError);
+    for (std::size_t i = 0; i < Extensions.size(); ++i) {
+      EXPECT_EQ(Contents("WELCOME2" + Extensions[i]), before[i]) << Extensions[i];
+    }
+    const std::size_t end = stop.reason.find('\n');
+    EXPECT_TRUE(stop.reason.substr(0, end).ends_with(": File too large; the three files are as they were"))
+        << stop.reason;
+    // Each line the run was given, as typed: UTF-8, without its padding.
+    const std::string typed = stop.reason.substr(end + 1);
+    EXPECT_TRUE(typed == "" || typed == "Caf\xC3\xA9 first\n" || typed == "Caf\xC3\xA9 first\nsecond \xE2\x86\x92\n")
+        << typed;
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(stops, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, OnADiskThatFills,
+                         ::testing::Values(WriteMode::Create, WriteMode::Overwrite, WriteMode::Append),
+                         [](const auto& info) { return std::string(ModeName(info.param)); });
+
+// A stop once the lock is taken (here: no descriptor left for the header)
+// leaves no file the run made, not even the empty .BBS that carried the
+// lock.
+TEST(AfterTheLock, AStopLeavesNoFileTheRunMade) {
+  HeadlessConsole console;
+  ScratchFolder folder;
+  // The sanitizer checks the console's type through a pipe the first time
+  // the program ends through it; with no descriptor free that would fail.
+  StopOf([] { Console::EndProgram(0); });
+  SetUpRun();
+  const Screen screen = MakeScreen("WELCOME2", NumberedLines(1, false));
+  rlimit saved{};
+  ::getrlimit(RLIMIT_NOFILE, &saved);
+  const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ::close(lowestFree);
+  rlimit lowered = saved;
+  lowered.rlim_cur = static_cast<rlim_t>(lowestFree) + 1;  // room for the lock alone
+  ::setrlimit(RLIMIT_NOFILE, &lowered);
+  const Stop stop = StopOf([&] { ScreenFileSet::WriteHeaders(ContentOf(screen), WriteMode::Create); });
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  TextFile::ReleaseWriteLock();
+  ExpectRuntimeError(stop, TextFile::TooManyOpenFiles);
+  EXPECT_EQ(stop.reason, "vantrel: WELCOME2.BBS: Too many open files; the three files are as they were\n");
+  EXPECT_TRUE(fs::is_empty(folder.path));
+}
 
 // The second half of a stop's address names the set's call that failed, so
 // a full disk at the headers, at a line and at the footers reads apart.
 TEST(FullDiskAddress, TellsTheMomentApart) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   const Screen screen = MakeScreen("WELCOME2", NumberedLines(1, true));
+  // Full from the largest file's present end on.
   const auto fullFromNowOn = [] {
-    fs::remove("WELCOME2.CLR");
-    fs::create_symlink("/dev/full", "WELCOME2.CLR");
+    std::uintmax_t largest = 0;
+    for (const std::string& extension : Extensions) {
+      if (fs::exists("WELCOME2" + extension)) largest = std::max(largest, fs::file_size("WELCOME2" + extension));
+    }
+    return std::make_unique<FileSizeLimit>(static_cast<rlim_t>(largest));
   };
   std::vector<std::string> places;
   for (int moment = 0; moment < 3; ++moment) {
     HeadlessConsole console;
     ScratchFolder folder;
     SetUpRun();
+    std::unique_ptr<FileSizeLimit> full;
     const Stop stop = StopOf([&] {
-      if (moment == 0) fullFromNowOn();
+      if (moment == 0) full = fullFromNowOn();
       ScreenFileSet::WriteHeaders(ContentOf(screen), WriteMode::Create);
-      if (moment == 1) fullFromNowOn();
+      if (moment == 1) full = fullFromNowOn();
       AppendLine(screen, screen.lines[0]);
-      if (moment == 2) fullFromNowOn();
+      if (moment == 2) full = fullFromNowOn();
       ScreenFileSet::WriteFooters(ContentOf(screen));
     });
+    full.reset();
     ExpectRuntimeError(stop, TextFile::DiskWriteError);
+    EXPECT_TRUE(fs::is_empty(folder.path)) << "moment " << moment;
     std::smatch place;
     ASSERT_TRUE(std::regex_search(stop.message, place, std::regex(":([0-9A-F]{4})"))) << stop.message;
     places.push_back(place[1]);
@@ -382,6 +462,72 @@ TEST(FullDiskAddress, TellsTheMomentApart) {
   EXPECT_NE(places[0], places[1]);
   EXPECT_NE(places[1], places[2]);
   EXPECT_NE(places[0], places[2]);
+}
+
+// ---- names in another case ----
+
+// A DOS board sees welcome2.bbs and WELCOME2.BBS as one file: the set
+// finds each file in whatever case the folder spells it and writes it
+// under that name, and makes no second file beside it.
+class NamesInAnotherCase : public ::testing::TestWithParam<WriteMode> {
+ protected:
+  HeadlessConsole console;
+  ScratchFolder folder;
+};
+
+TEST_P(NamesInAnotherCase, AreTheScreensOwnFiles) {
+  const WriteMode mode = GetParam();
+  const std::vector<std::string> names = {"welcome2.bbs", "Welcome2.Clr", "WELCOME2.rip"};
+  for (const std::string& name : names) WriteBytes(name, "copied from a DOS disk\r\n");
+  EXPECT_TRUE(ScreenFileSet::Exists("WELCOME2"));
+  const Screen screen = MakeScreen("WELCOME2", NumberedLines(2, true));
+  PlayRun(screen, mode);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(ReadBytes(names[i]), (mode == WriteMode::Append ? "copied from a DOS disk\r\n" : std::string()) +
+                                       Expected::File(Expected::Forms[i], screen))
+        << names[i];
+  }
+  std::vector<std::string> entries;
+  for (const auto& entry : fs::directory_iterator(folder.path)) entries.push_back(entry.path().filename());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"WELCOME2.rip", "Welcome2.Clr", "welcome2.bbs"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, NamesInAnotherCase,
+                         ::testing::Values(WriteMode::Create, WriteMode::Overwrite, WriteMode::Append),
+                         [](const auto& info) { return std::string(ModeName(info.param)); });
+
+// Two names side by side that the board takes for one: the run stops with
+// 5, naming both, before it touches any file; for the .BBS already at the
+// existence test.
+TEST(TwoNamesSideBySide, StopWith5BeforeAnythingIsTouched) {
+  for (const char* pair : {".BBS", ".RIP"}) {
+    HeadlessConsole console;
+    ScratchFolder folder;
+    SetUpRun();
+    const std::string upper = std::string("WELCOME2") + pair;
+    std::string lower = upper;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return std::tolower(c); });
+    for (const std::string& extension : Extensions) WriteBytes("WELCOME2" + extension, "earlier " + extension);
+    WriteBytes(lower, "the copy beside it");
+    const std::string reason = "vantrel: " + upper + " and " + lower + ": names a DOS board takes for one file\n";
+    if (upper.ends_with(".BBS")) {
+      const Stop atTheTest = StopOf([] { ScreenFileSet::Exists("WELCOME2"); });
+      ExpectRuntimeError(atTheTest, TextFile::AccessDenied);
+      EXPECT_EQ(atTheTest.reason, reason);
+    }
+    const Screen screen = MakeScreen("WELCOME2", NumberedLines(1, false));
+    for (WriteMode mode : {WriteMode::Create, WriteMode::Overwrite, WriteMode::Append}) {
+      const Stop stop = StopOf([&] { ScreenFileSet::WriteHeaders(ContentOf(screen), mode); });
+      ExpectRuntimeError(stop, TextFile::AccessDenied);
+      EXPECT_EQ(stop.reason, reason) << ModeName(mode);
+      for (const std::string& extension : Extensions) {
+        EXPECT_EQ(ReadBytes("WELCOME2" + extension), "earlier " + extension) << ModeName(mode);
+      }
+      EXPECT_EQ(ReadBytes(lower), "the copy beside it");
+      EXPECT_TRUE(Lockable("WELCOME2.BBS")) << "no lock taken";
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -223,6 +224,22 @@ class NoFreeDescriptor {
   rlimit saved_{};
 };
 
+// A file-size limit of `bytes` while it lives: a write past it fails as
+// one on a full disk does (the program ignores the signal it would raise).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
 struct ErrorCase {
   const char* name;
   std::function<void()> prepare;
@@ -263,20 +280,54 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"AppendToADirectory", [] { fs::create_directory("SCREEN.BBS"); }, [] { AppendNamed("SCREEN.BBS"); },
                   TextFile::AccessDenied, "SCREEN.BBS: Is a directory"},
         ErrorCase{"AppendToAMissingFile", [] {}, [] { AppendNamed("SCREEN.BBS"); }, TextFile::FileNotFound, "SCREEN.BBS: No such file or directory"},
-        ErrorCase{"FullDiskAtClose", [] {},
+        ErrorCase{"FileTooLargeAtClose", [] {},
                   [] {
-                    CreateNamed("/dev/full");
+                    FileSizeLimit limit(5);
+                    CreateNamed("SCREEN.BBS");
                     TextFile::Write(TestFile, "a short text");
                     TextFile::Close(TestFile);
                   },
-                  TextFile::DiskWriteError, "/dev/full: No space left on device"},
-        ErrorCase{"FullDiskWhenTheBufferFills", [] {},
+                  TextFile::DiskWriteError, "SCREEN.BBS: File too large"},
+        ErrorCase{"FileTooLargeWhenTheBufferFills", [] { WriteBytes("SCREEN.BBS", "old"); },
                   [] {
-                    AppendNamed("/dev/full");
+                    FileSizeLimit limit(64);
+                    AppendNamed("SCREEN.BBS");
                     TextFile::Write(TestFile, std::string(TextFile::BufferSize, 'x'));
                     ADD_FAILURE() << "the full buffer was written without a stop";
                   },
-                  TextFile::DiskWriteError, "/dev/full: No space left on device"},
+                  TextFile::DiskWriteError, "SCREEN.BBS: File too large"},
+        // Only a regular file is written: a device never, even one that
+        // takes the bytes, and a link to one is the device.
+        ErrorCase{"CreateOverADevice", [] {}, [] { CreateNamed("/dev/full"); }, TextFile::DriveNotReady,
+                  "/dev/full: No such device or address"},
+        ErrorCase{"AppendToALinkToADevice", [] { fs::create_symlink("/dev/null", "SCREEN.CLR"); },
+                  [] { AppendNamed("SCREEN.CLR"); }, TextFile::DriveNotReady, "SCREEN.CLR: No such device or address"},
+        ErrorCase{"CreateCheckOfALinkToADevice", [] { fs::create_symlink("/dev/full", "SCREEN.CLR"); },
+                  [] {
+                    TextFile::Assign(TestFile, "SCREEN.CLR");
+                    TextFile::CheckCreatable(TestFile);
+                  },
+                  TextFile::DriveNotReady, "SCREEN.CLR: No such device or address"},
+        // A link to a missing file would make the file wherever it points.
+        ErrorCase{"CreateThroughALinkToNowhere", [] { fs::create_symlink("ELSEWHERE.RIP", "SCREEN.RIP"); },
+                  [] {
+                    CreateNamed("SCREEN.RIP");
+                    ADD_FAILURE() << "created through the link";
+                  },
+                  TextFile::FileNotFound, "SCREEN.RIP: No such file or directory"},
+        ErrorCase{"CreateCheckOfALinkToNowhere", [] { fs::create_symlink("ELSEWHERE.RIP", "SCREEN.RIP"); },
+                  [] {
+                    TextFile::Assign(TestFile, "SCREEN.RIP");
+                    TextFile::CheckCreatable(TestFile);
+                  },
+                  TextFile::FileNotFound, "SCREEN.RIP: No such file or directory"},
+        // A pipe that is read now may stop being read at any write.
+        ErrorCase{"AppendToAPipeSomeoneReads",
+                  [] {
+                    ::mkfifo("SCREEN.RIP", 0666);
+                    [[maybe_unused]] const int reader = ::open("SCREEN.RIP", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                  },
+                  [] { AppendNamed("SCREEN.RIP"); }, TextFile::DriveNotReady, "SCREEN.RIP: No such device or address"},
         // A named pipe nobody reads would swallow the lines and close as if
         // they were kept: no reader is a device not ready, for an append
         // as for a create.
@@ -319,6 +370,9 @@ struct ReadOnlyCase {
   const char* name;
   void (*action)(const char*);
   bool folder;  // a missing file in a read-only folder, not a read-only file
+  // A file that can be written but not read: the lines after the header
+  // open it for reading as well, so every open and check refuses it.
+  bool writeOnly = false;
 };
 void PrintTo(const ReadOnlyCase& c, std::ostream* out) { *out << c.name; }
 
@@ -328,7 +382,8 @@ TEST_P(ReadOnlyTest, StopsWithAccessDenied) {
   const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
   const auto readAndSearch = readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
   WriteBytes("LOCKED.BBS", "kept\r\n");
-  fs::permissions("LOCKED.BBS", readOnly);
+  const auto writeOnly = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  fs::permissions("LOCKED.BBS", GetParam().writeOnly ? writeOnly : readOnly);
   fs::permissions(folder.path, GetParam().folder ? readAndSearch : fs::perms::all);
   const char* target = GetParam().folder ? "NEW.BBS" : "LOCKED.BBS";
   int pipeEnds[2];
@@ -378,7 +433,135 @@ INSTANTIATE_TEST_SUITE_P(Table, ReadOnlyTest,
                                                         false},
                                            ReadOnlyCase{"CheckCreatable", CheckCreatableNamed, false},
                                            ReadOnlyCase{"CreateInAReadOnlyFolder", CreateNamed, true},
+                                           ReadOnlyCase{"CreateOverAWriteOnlyFile", CreateNamed, false, true},
+                                           ReadOnlyCase{"OpenForAppendWriteOnly", AppendNamed, false, true},
+                                           ReadOnlyCase{"CheckCreatableWriteOnly", CheckCreatableNamed, false, true},
                                            ReadOnlyCase{"CheckCreatableInAReadOnlyFolder", CheckCreatableNamed, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- names as a DOS board sees them ----
+
+struct DosNameCase {
+  const char* name;
+  std::vector<std::string> entries;  // files in the folder
+  std::string assigned;              // "" : the program stops with 5
+  std::string named;                 // the names the stop gives
+};
+void PrintTo(const DosNameCase& c, std::ostream* out) { *out << c.name; }
+
+class DosNames : public TextFileTest, public ::testing::WithParamInterface<DosNameCase> {};
+
+TEST_P(DosNames, FindTheFileInAnyCaseAndRefuseTwoSideBySide) {
+  const DosNameCase& c = GetParam();
+  for (const std::string& entry : c.entries) WriteBytes(entry, entry);
+  const Stop stop = StopOf([] { TextFile::AssignAsDosSees(TestFile, "WELCOME2.BBS"); });
+  if (c.assigned.empty()) {
+    ExpectRuntimeError(stop, TextFile::AccessDenied);
+    EXPECT_EQ(stop.reason, "vantrel: " + c.named + ": names a DOS board takes for one file\n");
+  } else {
+    EXPECT_EQ(stop.exitCode, -1) << stop.reason;
+    EXPECT_EQ(TestFile.name, c.assigned);
+  }
+  for (const std::string& entry : c.entries) EXPECT_EQ(ReadBytes(entry), entry) << "nothing is touched";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DosNames,
+    ::testing::Values(DosNameCase{"None", {"WELCOME3.BBS", "WELCOME2.CLR"}, "WELCOME2.BBS", ""},
+                      DosNameCase{"UpperCase", {"WELCOME2.BBS", "WELCOME2.CLR"}, "WELCOME2.BBS", ""},
+                      DosNameCase{"LowerCase", {"welcome2.bbs"}, "welcome2.bbs", ""},
+                      DosNameCase{"MixedCase", {"Welcome2.Bbs", "welcome2.clr"}, "Welcome2.Bbs", ""},
+                      // Only a-z fold: a byte above 127 is a different name.
+                      DosNameCase{"OnlyAsciiLettersFold", {"WELCOME2.BB\xD3"}, "WELCOME2.BBS", ""},
+                      DosNameCase{"TwoSideBySide", {"welcome2.bbs", "WELCOME2.BBS"}, "", "WELCOME2.BBS and welcome2.bbs"},
+                      DosNameCase{"ThreeSideBySide",
+                                  {"welcome2.bbs", "WELCOME2.BBS", "Welcome2.bbs"},
+                                  "",
+                                  "WELCOME2.BBS, Welcome2.bbs and welcome2.bbs"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextFileTest, ANameInAnotherFolderIsLookedUpThere) {
+  fs::create_directory("board");
+  WriteBytes("board/welcome2.bbs", "x");
+  TextFile::AssignAsDosSees(TestFile, "board/WELCOME2.BBS");
+  EXPECT_EQ(TestFile.name, "board/welcome2.bbs");
+  TextFile::AssignAsDosSees(TestFile, "no-such-folder/WELCOME2.BBS");
+  EXPECT_EQ(TestFile.name, "no-such-folder/WELCOME2.BBS") << "the open judges what the folder cannot tell";
+}
+
+// ---- putting a file back ----
+
+struct PutBackCase {
+  const char* name;
+  std::optional<std::string> now;      // nothing: no file
+  std::optional<std::string> earlier;  // what is put back
+};
+void PrintTo(const PutBackCase& c, std::ostream* out) { *out << c.name; }
+
+class PutBackTest : public TextFileTest, public ::testing::WithParamInterface<PutBackCase> {};
+
+TEST_P(PutBackTest, LeavesTheEarlierBytesOrNoFile) {
+  const PutBackCase& c = GetParam();
+  if (c.now) WriteBytes("SCREEN.CLR", *c.now);
+  const int descriptors = OpenDescriptorCount();
+  EXPECT_EQ(TextFile::PutBack("SCREEN.CLR", c.earlier), "");
+  if (c.earlier) {
+    EXPECT_EQ(ReadBytes("SCREEN.CLR"), *c.earlier);
+  } else {
+    EXPECT_FALSE(fs::exists("SCREEN.CLR"));
+  }
+  EXPECT_EQ(OpenDescriptorCount(), descriptors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PutBackTest,
+    ::testing::Values(PutBackCase{"AppendedTo", "old\r\n\x1A" "new", "old\r\n\x1A"},
+                      PutBackCase{"EmptiedAndPartWritten", "\x02\x03head", Long + "\x1A"},
+                      PutBackCase{"ChangedInTheMiddle", "abcXef", "abcdef"},
+                      PutBackCase{"Unchanged", "same", "same"},
+                      PutBackCase{"WasEmpty", "header", ""},
+                      PutBackCase{"MadeByTheRun", "header", std::nullopt},
+                      PutBackCase{"MadeAndGoneAgain", std::nullopt, std::nullopt},
+                      PutBackCase{"RemovedSince", std::nullopt, "old"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextFileTest, PutBackLeavesWhatIsNoFileOfTheRunsAndSaysSo) {
+  fs::create_symlink("/dev/null", "SCREEN.RIP");
+  EXPECT_EQ(TextFile::PutBack("SCREEN.RIP", std::nullopt), "not the file this run made");
+  EXPECT_EQ(TextFile::PutBack("SCREEN.RIP", std::string("old")), "No such device or address");
+  EXPECT_TRUE(fs::is_symlink("SCREEN.RIP"));
+}
+
+// ---- the stop's first step ----
+
+TEST_F(TextFileTest, TheStopHookRunsOnceBeforeTheStopAndGivesItsReason) {
+  int calls = 0;
+  TextFile::SetStopHook([&](std::string_view reason) {
+    ++calls;
+    EXPECT_TRUE(fs::exists("SCREEN.BBS")) << "the hook runs while the program still runs";
+    return std::string(reason.substr(0, reason.size() - 1)) + "; put back\nmore\n";
+  });
+  WriteBytes("SCREEN.BBS", "x");
+  TextFile::Assign(TestFile, "SCREEN.CLR");
+  Stop stop = StopOf([] { TextFile::OpenForAppend(TestFile); });
+  ExpectRuntimeError(stop, TextFile::FileNotFound);
+  EXPECT_EQ(stop.reason, "vantrel: SCREEN.CLR: No such file or directory; put back\nmore\n");
+  stop = StopOf([] { TextFile::OpenForAppend(TestFile); });
+  EXPECT_EQ(stop.reason, "vantrel: SCREEN.CLR: No such file or directory\n");
+  EXPECT_EQ(calls, 1);
+}
+
+// A umask that takes read or write from the owner would make a file the
+// lines after the header could not open again.
+TEST_F(TextFileTest, AFileMadeUnderAStrictUmaskKeepsItsOwnersReadAndWrite) {
+  const mode_t saved = ::umask(0477);
+  TextFile::Assign(TestFile, "SCREEN.BBS");
+  TextFile::Create(TestFile);
+  TextFile::Close(TestFile);
+  ::umask(saved);
+  struct stat info {};
+  ASSERT_EQ(::stat("SCREEN.BBS", &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
 
 }  // namespace

@@ -20,23 +20,6 @@ namespace fs = std::filesystem;
 
 const std::string Earlier = "an earlier screen\r\n";
 
-Expected::Screen ScreenOf(const ScratchDirectory& work, std::string baseName) {
-  Expected::Screen screen;
-  screen.baseName = std::move(baseName);
-  screen.date = std::string(FakeDateStamp);
-  const std::string rip = work / (screen.baseName + ".RIP");
-  if (fs::is_regular_file(rip)) {
-    if (auto credit = CreditFromRip(ReadOr(rip))) screen.credit = *credit;
-  }
-  return screen;
-}
-
-std::string Header(const Expected::Form& form, const Expected::Screen& screen) {
-  Expected::Screen headerOnly = screen;
-  headerOnly.lines.clear();
-  return UpToLastLine(form, headerOnly);
-}
-
 bool LinkToDevFull(const std::string& path) {
   std::error_code error;
   return fs::is_symlink(path) && fs::read_symlink(path, error) == "/dev/full" && !error;
@@ -96,26 +79,22 @@ TEST_P(FileFault, StopsWithItsCodeAndChangesNothingElse) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, FileFault,
     ::testing::Values(
-        FaultCase{"TheClrOnAFullDiskAtTheHeader",
-                  [](const ScratchDirectory& w) { Symlink("/dev/full", w / "WELCOME2.CLR"); }, 0, nullptr, 101,
+        // A device is no screen file, even one that takes the bytes (or
+        // none, as /dev/full): refused before any file is made.
+        FaultCase{"TheClrALinkToADeviceAtTheHeader",
+                  [](const ScratchDirectory& w) { Symlink("/dev/full", w / "WELCOME2.CLR"); }, 0, nullptr, 152,
                   [](const ScratchDirectory& w) {
-                    Expected::Screen screen;
-                    screen.date = std::string(FakeDateStamp);
-                    EXPECT_TRUE(SameBytes("WELCOME2.BBS", ReadOr(w / "WELCOME2.BBS"), Header(Expected::Forms[0], screen)));
                     EXPECT_TRUE(LinkToDevFull(w / "WELCOME2.CLR"));
-                    EXPECT_EQ(w.Entries(), (std::vector<std::string>{"WELCOME2.BBS", "WELCOME2.CLR"}));
+                    EXPECT_EQ(w.Entries(), (std::vector<std::string>{"WELCOME2.CLR"}));
                   }},
-        // The disk fills while a line is appended: the .BBS has the line,
-        // the .RIP, never reached, keeps its header alone.
-        FaultCase{"TheClrOnAFullDiskAtALine", nullptr, 0,
-                  [](const ScratchDirectory& w) { Symlink("/dev/full", w / "WELCOME2.CLR"); }, 101,
+        // Put in the .CLR's place while a line is typed: the line's open
+        // refuses it, and the files the run made go again. The link is not
+        // the run's to remove.
+        FaultCase{"TheClrALinkToADeviceAtALine", nullptr, 0,
+                  [](const ScratchDirectory& w) { Symlink("/dev/full", w / "WELCOME2.CLR"); }, 152,
                   [](const ScratchDirectory& w) {
-                    Expected::Screen screen = ScreenOf(w, "WELCOME2");
-                    EXPECT_TRUE(SameBytes("WELCOME2.RIP", ReadOr(w / "WELCOME2.RIP"), Header(Expected::Forms[2], screen)));
-                    screen.lines = {Expected::Line{Expected::Cells("lost in the disk"), false, "36"}};
-                    EXPECT_TRUE(SameBytes("WELCOME2.BBS", ReadOr(w / "WELCOME2.BBS"),
-                                          UpToLastLine(Expected::Forms[0], screen)));
                     EXPECT_TRUE(LinkToDevFull(w / "WELCOME2.CLR"));
+                    EXPECT_EQ(w.Entries(), (std::vector<std::string>{"WELCOME2.CLR"}));
                   }},
         // Every file must open for appending before any is touched.
         FaultCase{"AnAppendWithTheClrMissing",

@@ -1,0 +1,54 @@
+#include "screenfile/screen_file_snapshot.h"
+
+#include <utility>
+
+#include "platform/codepage.h"
+#include "platform/text_file.h"
+
+namespace ScreenFileSnapshot {
+namespace {
+
+std::vector<Earlier> kept;
+std::vector<std::string> typed;
+
+// A line as the user typed it: the blanks that pad it to its width go.
+std::string Utf8Of(std::string_view cells) {
+  const std::size_t end = cells.find_last_not_of(' ');
+  std::string text;
+  for (char byte : cells.substr(0, end == std::string_view::npos ? 0 : end + 1)) {
+    text += Codepage::ToUtf8(static_cast<unsigned char>(byte));
+  }
+  return text;
+}
+
+}  // namespace
+
+void Keep(std::vector<Earlier> files) {
+  kept = std::move(files);
+  typed.clear();
+  TextFile::SetStopHook(PutBackAll);
+}
+
+void AddLine(std::string_view cells) { typed.emplace_back(cells); }
+
+void Forget() {
+  kept.clear();
+  typed.clear();
+  TextFile::SetStopHook(nullptr);
+}
+
+std::string PutBackAll(std::string_view reason) {
+  std::string failures;
+  for (const Earlier& file : kept) {
+    if (const std::string why = TextFile::PutBack(file.name, file.bytes); !why.empty()) {
+      failures += "; " + file.name + " could not be put back: " + why;
+    }
+  }
+  std::string shown(reason.substr(0, reason.find('\n')));
+  shown += failures.empty() ? "; the three files are as they were\n" : failures + "\n";
+  for (const std::string& line : typed) shown += Utf8Of(line) + "\n";
+  Forget();
+  return shown;
+}
+
+}  // namespace ScreenFileSnapshot
