@@ -115,7 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
 // checked before any is created or emptied, so the stop leaves each as it
 // was, byte for byte, and makes none.
 
-enum class Unwritable { FolderInItsPlace, ReadOnlyFile, ReadOnlyFolder };
+// A write-only file passes no check either: the lines after the header
+// open every file for reading as well, to find an end-of-file mark.
+enum class Unwritable { FolderInItsPlace, ReadOnlyFile, ReadOnlyFolder, WriteOnlyFile };
 // The answer to the file-exists question, or none when no .BBS is there.
 enum class WriteMode { Create, Overwrite };
 
@@ -126,7 +128,7 @@ struct UnwritableCase {
 };
 
 std::string NameOf(const UnwritableCase& c) {
-  static const char* const Kinds[] = {"AFolderInItsPlace", "ReadOnly", "InAReadOnlyFolder"};
+  static const char* const Kinds[] = {"AFolderInItsPlace", "ReadOnly", "InAReadOnlyFolder", "WriteOnly"};
   return std::string(c.mode == WriteMode::Create ? "Create" : "Overwrite") + "_" + (c.extension + 1) + "_" +
          Kinds[static_cast<int>(c.kind)];
 }
@@ -134,12 +136,14 @@ void PrintTo(const UnwritableCase& c, std::ostream* out) { *out << NameOf(c); }
 
 // Overwrite needs a .BBS that can be read: a folder in its place counts as
 // no screen (that is Create), and a read-only folder does not keep a
-// program from writing a file that exists. Those two cells have no fault.
+// program from writing a file that exists. Those two cells have no fault;
+// a write-only .BBS cannot be read either, so it is Create's cell.
 std::vector<UnwritableCase> UnwritableCases() {
   std::vector<UnwritableCase> cases;
   for (WriteMode mode : {WriteMode::Create, WriteMode::Overwrite}) {
     for (const char* extension : {".BBS", ".CLR", ".RIP"}) {
-      for (Unwritable kind : {Unwritable::FolderInItsPlace, Unwritable::ReadOnlyFile, Unwritable::ReadOnlyFolder}) {
+      for (Unwritable kind : {Unwritable::FolderInItsPlace, Unwritable::ReadOnlyFile, Unwritable::ReadOnlyFolder,
+                              Unwritable::WriteOnlyFile}) {
         if (mode == WriteMode::Overwrite && kind != Unwritable::ReadOnlyFile && extension == std::string(".BBS")) {
           continue;
         }
@@ -223,6 +227,11 @@ TEST_P(UnwritableFile, StopsWith5AndLeavesEveryFileAsItWas) {
       ::chmod((work_ / faulty).c_str(), !overwrite && faulty == "WELCOME2.BBS" ? 0000 : 0444);
       break;
     case Unwritable::ReadOnlyFolder:
+      break;
+    case Unwritable::WriteOnlyFile:
+      WriteFileBytes(work_ / faulty, Earlier);
+      HandOver(work_ / faulty);
+      ::chmod((work_ / faulty).c_str(), 0222);
       break;
   }
   HandOver(work_.Path());
@@ -381,6 +390,348 @@ TEST(NamedPipe, WhereTheClrShouldBeItStopsWith152) {
   EXPECT_EQ(end->Describe(), "exit code 152");
   EXPECT_TRUE(RuntimeErrorShown(s, 152)) << s.Dump();
   EXPECT_EQ(work.Entries(), (std::vector<std::string>{"WELCOME2.CLR"}));
+}
+
+// ---------------------------------------------------------------------------
+// Faults no check can foresee, made by strace: the k-th call of one system
+// call on the three screen files fails, for every k of a run in turn. A run
+// either ends whole (the same files as the run without the fault) or stops
+// with a run-time error and leaves the folder as it was, byte for byte; a
+// stop once files were changed says so, and no file is left unmended.
+
+enum class Answer { Create, Overwrite, Append };
+
+const char* AnswerName(Answer a) { return a == Answer::Create ? "Create" : a == Answer::Overwrite ? "Overwrite" : "Append"; }
+
+// The two lines of every injected run: the second ended by Escape.
+constexpr std::string_view InjectedInput = "first line\nsecond \xC3\xA9\n";
+
+void EarlierScreenIn(const ScratchDirectory& work, Answer answer) {
+  if (answer == Answer::Create) return;
+  // End-of-file marks that an append cuts, and that a stop must put back.
+  WriteFileBytes(work / "WELCOME2.BBS", "older plain screen\r\n\x1a");
+  WriteFileBytes(work / "WELCOME2.CLR", "older colour screen\r\n\x1a\x1a");
+  WriteFileBytes(work / "WELCOME2.RIP", "older graphics screen\r\n");
+}
+
+// strace around the program: only calls on the three files are traced,
+// named as the program opens them and as their descriptors show them; with
+// when > 0 the when-th traced call fails with `error`.
+std::vector<std::string> Traced(const ScratchDirectory& work, const std::string& call, const std::string& error,
+                                int when, const std::string& log) {
+  std::vector<std::string> argv = {"strace", "-f", "-qq", "-o", log, "-e", "trace=" + call};
+  for (const char* extension : {".BBS", ".CLR", ".RIP"}) {
+    for (const std::string& name : {std::string("WELCOME2") + extension, work / (std::string("WELCOME2") + extension)}) {
+      argv.insert(argv.end(), {"-P", name});
+    }
+  }
+  if (when > 0) argv.insert(argv.end(), {"-e", "inject=" + call + ":error=" + error + ":when=" + std::to_string(when)});
+  return argv;
+}
+
+std::vector<std::string> BatchArguments(Answer answer) {
+  std::vector<std::string> args = {VANTREL_BINARY, "--batch", "--screen=2", "--colour=3", "--clear"};
+  if (answer == Answer::Overwrite) args.push_back("--mode=overwrite");
+  if (answer == Answer::Append) args.push_back("--mode=append");
+  return args;
+}
+
+// The traced calls of a log, in order.
+std::vector<std::string> CallsIn(const std::string& log, const std::string& call) {
+  std::vector<std::string> calls;
+  for (const std::string& line : Split(ReadOr(log), '\n')) {
+    const std::size_t space = line.find(' ');
+    if (space != std::string::npos && line.compare(space + 1, call.size() + 1, call + "(") == 0) calls.push_back(line);
+  }
+  return calls;
+}
+
+DetachedOptions InjectedRunOptions() {
+  DetachedOptions options;
+  options.input = std::string(InjectedInput);
+  options.fakeTime = FakeTime;
+  options.timeout = 20s;
+  // The leak check cannot run under ptrace.
+  options.env["ASAN_OPTIONS"] = SanitizerOptions("detect_leaks=0:verify_asan_link_order=0");
+  return options;
+}
+
+struct Injection {
+  Answer answer;
+  const char* call;
+  const char* error;
+  bool stops = true;  // false: the run goes on without what failed
+};
+std::string NameOf(const Injection& c) { return std::string(AnswerName(c.answer)) + "_" + c.call + "_" + c.error; }
+void PrintTo(const Injection& c, std::ostream* out) { *out << NameOf(c); }
+
+class EveryCallFailsInTurn : public ::testing::TestWithParam<Injection> {
+ protected:
+  void SetUp() override {
+    if (std::system("strace -qq -o /dev/null true >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace cannot trace here";
+  }
+  ScratchDirectory logs_;
+};
+
+TEST_P(EveryCallFailsInTurn, EachRunEndsWholeOrLeavesTheFolderAsItWas) {
+  const Injection& c = GetParam();
+  // The run without a fault: what a whole run leaves, and its calls.
+  ScratchDirectory clean;
+  EarlierScreenIn(clean, c.answer);
+  const std::string cleanLog = logs_ / "clean";
+  const DetachedRun reference = RunWithoutTerminal(
+      [&] {
+        auto argv = Traced(clean, c.call, c.error, 0, cleanLog);
+        for (const std::string& a : BatchArguments(c.answer)) argv.push_back(a);
+        return argv;
+      }(),
+      clean.Path(), InjectedRunOptions());
+  ASSERT_TRUE(reference.status);
+  ASSERT_EQ(reference.status->Describe(), "exit code 0") << reference.standardError;
+  const auto whole = Snapshot(clean);
+  const std::vector<std::string> calls = CallsIn(cleanLog, c.call);
+  ASSERT_FALSE(calls.empty()) << ReadOr(cleanLog);
+
+  int stops = 0;
+  for (int when = 1; when <= static_cast<int>(calls.size()); ++when) {
+    SCOPED_TRACE("call " + std::to_string(when) + ": " + calls[static_cast<std::size_t>(when - 1)]);
+    // A .BBS the existence test cannot open counts as none (and an append
+    // becomes a new screen), as the dialog's rules say: no stop to check.
+    if (calls[static_cast<std::size_t>(when - 1)].find("O_RDONLY") != std::string::npos) continue;
+    ScratchDirectory work;
+    EarlierScreenIn(work, c.answer);
+    const auto before = Snapshot(work);
+    auto argv = Traced(work, c.call, c.error, when, logs_ / "run");
+    for (const std::string& a : BatchArguments(c.answer)) argv.push_back(a);
+    const DetachedRun run = RunWithoutTerminal(argv, work.Path(), InjectedRunOptions());
+    ASSERT_TRUE(run.status) << "the run did not end";
+    ASSERT_FALSE(run.status->signalled) << run.status->Describe();
+    if (run.status->code == 0) {
+      EXPECT_EQ(Snapshot(work), whole) << "a run that ended whole";
+      continue;
+    }
+    ++stops;
+    EXPECT_TRUE(std::regex_search(run.standardOutput, std::regex("^Runtime error [0-9]+ at [0-9A-F]{4}:[0-9A-F]{4}\r\n$")))
+        << run.standardOutput;
+    EXPECT_EQ(Snapshot(work), before) << run.standardError;
+    EXPECT_EQ(run.standardError.find("could not be put back"), std::string::npos) << run.standardError;
+    // Once the files were put back, the lines given so far follow the reason.
+    const std::size_t mended = run.standardError.find("; the three files are as they were\n");
+    if (mended != std::string::npos) {
+      const std::string typed = run.standardError.substr(run.standardError.find('\n', mended) + 1);
+      EXPECT_TRUE(typed == "" || typed == "first line\n" || typed == "first line\nsecond \xC3\xA9\n") << typed;
+    }
+    if (HasFailure()) return;
+  }
+  if (c.stops) {
+    EXPECT_GT(stops, 0);
+  } else {
+    EXPECT_EQ(stops, 0);
+  }
+}
+
+std::vector<Injection> Injections() {
+  std::vector<Injection> cases;
+  for (Answer answer : {Answer::Create, Answer::Overwrite, Answer::Append}) {
+    for (const auto& [call, error] : std::vector<std::pair<const char*, const char*>>{{"write", "ENOSPC"},
+                                                                                      {"write", "EIO"},
+                                                                                      {"openat", "ENFILE"},
+                                                                                      {"close", "EIO"},
+                                                                                      {"ftruncate", "EIO"},
+                                                                                      {"pread64", "EIO"},
+                                                                                      {"lseek", "EIO"},
+                                                                                      {"newfstatat", "EIO"},
+                                                                                      {"flock", "ENOLCK"}}) {
+      // A file system that keeps no locks is no reason to refuse the screen.
+      cases.push_back({answer, call, error, call != std::string("flock")});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Batch, EveryCallFailsInTurn, ::testing::ValuesIn(Injections()),
+                         [](const auto& info) { return NameOf(info.param); });
+
+// The same in the form, in a terminal: a full disk at the first write of
+// the headers, at a write in the middle and at the last write of the
+// footers. The terminal is given back, the reason says the files are as
+// they were, and the lines typed stand below it.
+class AFullDiskInTheForm : public EveryCallFailsInTurn {};
+
+TEST_F(AFullDiskInTheForm, LeavesEveryFileAsItWasAndShowsTheLinesTyped) {
+  for (Answer answer : {Answer::Create, Answer::Overwrite, Answer::Append}) {
+    ScratchDirectory counted;
+    EarlierScreenIn(counted, answer);
+    auto argv = Traced(counted, "write", "ENOSPC", 0, logs_ / "count");
+    for (const std::string& a : BatchArguments(answer)) argv.push_back(a);
+    const DetachedRun reference = RunWithoutTerminal(argv, counted.Path(), InjectedRunOptions());
+    ASSERT_TRUE(reference.status && reference.status->code == 0) << reference.standardError;
+    const int writes = static_cast<int>(CallsIn(logs_ / "count", "write").size());
+    for (int when : {1, writes / 2, writes}) {
+      SCOPED_TRACE(std::string(AnswerName(answer)) + ", write " + std::to_string(when) + " of " + std::to_string(writes));
+      ScratchDirectory work;
+      EarlierScreenIn(work, answer);
+      const auto before = Snapshot(work);
+      PtySession::Options options = ProgramOptions(work.Path());
+      options.argv = Traced(work, "write", "ENOSPC", when, logs_ / "form");
+      options.argv.push_back(VANTREL_BINARY);
+      options.env["ASAN_OPTIONS"] = SanitizerOptions("detect_leaks=0:verify_asan_link_order=0");
+      PtySession s(options);
+      ASSERT_TRUE(AnswerSetup(s, '2', answer == Answer::Create ? std::nullopt
+                                      : std::optional<char>(answer == Answer::Append ? 'A' : 'O'),
+                              '3', 'Y'));
+      // A fault in the headers ends the run before the editor comes.
+      if (s.WaitFor([&] { return CursorAt(s, TextColumn, TextRow(1)); }, 5s)) s.Send("first line\r");
+      if (s.WaitFor([&] { return CursorAt(s, TextColumn, TextRow(2)); }, 5s)) s.Send("second \xC3\xA9\x1b");
+      auto end = s.WaitForExit(15s);
+      ASSERT_TRUE(end.has_value()) << s.Dump();
+      EXPECT_EQ(end->Describe(), "exit code 101") << s.Dump();
+      EXPECT_TRUE(RuntimeErrorShown(s, 101)) << s.Dump();
+      EXPECT_TRUE(TerminalGivenBack(s.RawOutput()));
+      EXPECT_EQ(Snapshot(work), before);
+      int reasonRow = 0;
+      for (int row = 1; row <= s.Rows(); ++row) {
+        if (s.RowText(row).find("No space left on device; the three files are as they were") != std::string::npos) {
+          reasonRow = row;
+        }
+      }
+      ASSERT_NE(reasonRow, 0) << s.Dump();
+      if (when == writes) {
+        EXPECT_TRUE(s.RowText(reasonRow + 1).starts_with("first line ")) << s.Dump();
+        EXPECT_TRUE(s.RowText(reasonRow + 2).starts_with("second \xC3\xA9 ")) << s.Dump();
+      }
+    }
+  }
+}
+
+// A file-size limit ends no run by its signal: the write that meets it
+// fails as on a full disk, and the files are put back.
+TEST(FileSizeLimit, StopsWith101AndLeavesTheFilesAsTheyWere) {
+  ScratchDirectory work;
+  EarlierScreenIn(work, Answer::Overwrite);
+  const auto before = Snapshot(work);
+  std::vector<std::string> argv = {"/bin/sh", "-c", "ulimit -f 1 && exec \"$0\" \"$@\""};
+  for (const std::string& a : BatchArguments(Answer::Overwrite)) argv.push_back(a);
+  DetachedOptions options;
+  options.input = std::string(InjectedInput);
+  options.fakeTime = FakeTime;
+  const DetachedRun run = RunWithoutTerminal(argv, work.Path(), options);
+  ASSERT_TRUE(run.status);
+  EXPECT_EQ(run.status->Describe(), "exit code 101") << run.standardError;
+  EXPECT_EQ(Snapshot(work), before);
+  EXPECT_TRUE(run.standardError.find("File too large; the three files are as they were\n") != std::string::npos)
+      << run.standardError;
+}
+
+// ---------------------------------------------------------------------------
+// A .RIP that is a named pipe someone holds open and never reads: written
+// to, it would hold the program in write() out of reach of every signal.
+// It is refused at the check; one put in its place after the check is
+// refused at the open, and the other files are put back.
+
+class StalledPipe : public ::testing::Test {
+ protected:
+  void MakePipe() {
+    ASSERT_EQ(::mkfifo((work_ / "WELCOME2.RIP").c_str(), 0666), 0);
+    reader_ = ::open((work_ / "WELCOME2.RIP").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader_, 0);
+  }
+  void TearDown() override {
+    if (reader_ >= 0) ::close(reader_);
+  }
+  // The program must end by itself; a SIGTERM shows whether it still could.
+  void ExpectEndsWith152(PtySession& s) {
+    auto end = s.WaitForExit(10s);
+    if (!end) {
+      s.Signal(SIGTERM);
+      end = s.WaitForExit(1s);
+      FAIL() << "the program did not end by itself; after SIGTERM: " << (end ? end->Describe() : "still running")
+             << "\n" << s.Dump();
+    }
+    EXPECT_EQ(end->Describe(), "exit code 152") << s.Dump();
+    EXPECT_TRUE(RuntimeErrorShown(s, 152)) << s.Dump();
+    EXPECT_TRUE(TerminalGivenBack(s.RawOutput()));
+  }
+
+  ScratchDirectory work_;
+  int reader_ = -1;
+};
+
+TEST_F(StalledPipe, AtTheCheckIsRefusedBeforeAnyFileIsMade) {
+  ASSERT_NO_FATAL_FAILURE(MakePipe());
+  PtySession s(ProgramOptions(work_.Path()));
+  ASSERT_TRUE(AnswerSetup(s, '2', std::nullopt, '0', 'N'));
+  ASSERT_NO_FATAL_FAILURE(ExpectEndsWith152(s));
+  EXPECT_EQ(work_.Entries(), std::vector<std::string>{"WELCOME2.RIP"});
+}
+
+TEST_F(StalledPipe, PutInThePlaceOfTheRipAtALineIsRefusedAndTheRestPutBack) {
+  EarlierScreenIn(work_, Answer::Overwrite);
+  const std::string bbs = ReadOr(work_ / "WELCOME2.BBS"), clr = ReadOr(work_ / "WELCOME2.CLR");
+  PtySession s(ProgramOptions(work_.Path()));
+  ASSERT_TRUE(AnswerSetup(s, '2', 'O', '0', 'N'));
+  ASSERT_TRUE(AwaitEditor(s));
+  ASSERT_TRUE(TypeLine(s, "kept on standard error", 1));
+  ::unlink((work_ / "WELCOME2.RIP").c_str());
+  ASSERT_NO_FATAL_FAILURE(MakePipe());
+  s.Send(Enter);
+  ASSERT_NO_FATAL_FAILURE(ExpectEndsWith152(s));
+  EXPECT_EQ(ReadOr(work_ / "WELCOME2.BBS"), bbs);
+  EXPECT_EQ(ReadOr(work_ / "WELCOME2.CLR"), clr);
+  EXPECT_TRUE(s.ScreenContains("WELCOME2.RIP could not be put")) << s.Dump();
+}
+
+// ---------------------------------------------------------------------------
+// Names in another case, as files copied from a DOS disk come.
+
+TEST(NamesInAnotherCase, TheExistenceTestFindsTheScreen) {
+  ScratchDirectory work;
+  WriteFileBytes(work / "welcome2.bbs", "copied from a DOS disk\r\n");
+  PtySession s(ProgramOptions(work.Path()));
+  ASSERT_TRUE(AwaitQuestion(s, TargetQuestion()));
+  s.Send("2");
+  ASSERT_TRUE(AwaitQuestion(s, ExistingQuestion()));
+  s.Send("e");
+  auto end = s.WaitForExit();
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->Describe(), "exit code 0");
+}
+
+TEST(NamesInAnotherCase, AnAppendWritesEachUnderItsOwnName) {
+  ScratchDirectory upper, lower;
+  EarlierScreenIn(upper, Answer::Append);
+  const std::map<std::string, std::string> renamed = {
+      {"WELCOME2.BBS", "welcome2.bbs"}, {"WELCOME2.CLR", "Welcome2.Clr"}, {"WELCOME2.RIP", "welcome2.RIP"}};
+  for (const auto& [from, to] : renamed) WriteFileBytes(lower / to, ReadOr(upper / from));
+  DetachedOptions options;
+  options.input = std::string(InjectedInput);
+  options.fakeTime = FakeTime;
+  for (const ScratchDirectory* work : {&upper, &lower}) {
+    const DetachedRun run = RunWithoutTerminal(BatchArguments(Answer::Append), work->Path(), options);
+    ASSERT_TRUE(run.status);
+    ASSERT_EQ(run.status->Describe(), "exit code 0") << run.standardError;
+  }
+  EXPECT_EQ(lower.Entries(), (std::vector<std::string>{"Welcome2.Clr", "welcome2.RIP", "welcome2.bbs"}));
+  for (const auto& [from, to] : renamed) EXPECT_TRUE(SameBytes(to, ReadOr(lower / to), ReadOr(upper / from)));
+}
+
+// Two names a DOS board takes for one: nothing is touched, both are named.
+TEST(NamesInAnotherCase, TwoSideBySideStopWith5) {
+  for (const char* lowerName : {"welcome2.bbs", "welcome2.rip"}) {
+    ScratchDirectory work;
+    EarlierScreenIn(work, Answer::Append);
+    WriteFileBytes(work / lowerName, "the copy beside it");
+    const auto before = Snapshot(work);
+    DetachedOptions options;
+    options.input = std::string(InjectedInput);
+    const DetachedRun run = RunWithoutTerminal(BatchArguments(Answer::Append), work.Path(), options);
+    ASSERT_TRUE(run.status);
+    EXPECT_EQ(run.status->Describe(), "exit code 5");
+    std::string upperName = lowerName;
+    for (char& c : upperName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(run.standardError, "vantrel: " + upperName + " and " + lowerName + ": names a DOS board takes for one file\n");
+    EXPECT_EQ(Snapshot(work), before);
+  }
 }
 
 }  // namespace
