@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -99,7 +100,9 @@ void PlayRun(const Screen& screen, WriteMode mode) {
 
 // A file's bytes, or what stands in its place.
 std::string Contents(const std::string& name) {
+  if (fs::is_symlink(name)) return "(a link to " + fs::read_symlink(name).string() + ")";
   if (fs::is_directory(name)) return "(a directory)";
+  if (fs::is_fifo(name)) return "(a named pipe)";
   if (!fs::exists(name)) return "(no file)";
   return ReadBytes(name);
 }
@@ -227,11 +230,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every file is checked, as the mode will open it, before the headers
 // touch any: an earlier screen stays whole, and no file is made.
+enum class InItsPlace { Nothing, Directory, Pipe, LinkToADevice, LinkToNowhere };
+
 struct UnwritableFile {
   const char* name;
   WriteMode mode;
   const char* extension;
-  bool directory;  // a directory of that name instead of no file at all
+  InItsPlace standIn;  // what stands where the file should be
   int code;
 };
 void PrintTo(const UnwritableFile& c, std::ostream* out) { *out << c.name; }
@@ -252,8 +257,16 @@ TEST_P(HeaderCheck, StopsBeforeAnyFileIsTouched) {
   }
   // Create is the mode the dialog settles on when there is no .BBS file.
   if (c.mode == WriteMode::Create) fs::remove("WELCOME8.BBS");
-  fs::remove(std::string("WELCOME8") + c.extension);
-  if (c.directory) fs::create_directory(std::string("WELCOME8") + c.extension);
+  const std::string faulty = std::string("WELCOME8") + c.extension;
+  fs::remove(faulty);
+  switch (c.standIn) {
+    case InItsPlace::Nothing: break;
+    case InItsPlace::Directory: fs::create_directory(faulty); break;
+    case InItsPlace::Pipe: ::mkfifo(faulty.c_str(), 0666); break;
+    case InItsPlace::LinkToADevice: fs::create_symlink("/dev/null", faulty); break;
+    // Followed, the create would make a file in another folder.
+    case InItsPlace::LinkToNowhere: fs::create_symlink("NO-SUCH-FOLDER/ELSEWHERE", faulty); break;
+  }
   std::vector<std::string> before;
   for (const std::string& extension : Extensions) before.push_back(Contents("WELCOME8" + extension));
 
@@ -271,16 +284,27 @@ TEST_P(HeaderCheck, StopsBeforeAnyFileIsTouched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HeaderCheck,
-    ::testing::Values(UnwritableFile{"AppendMissingRip", WriteMode::Append, ".RIP", false, TextFile::FileNotFound},
-                      UnwritableFile{"AppendMissingClr", WriteMode::Append, ".CLR", false, TextFile::FileNotFound},
-                      UnwritableFile{"AppendMissingBbs", WriteMode::Append, ".BBS", false, TextFile::FileNotFound},
-                      UnwritableFile{"AppendRipIsADirectory", WriteMode::Append, ".RIP", true, TextFile::AccessDenied},
-                      UnwritableFile{"OverwriteClrIsADirectory", WriteMode::Overwrite, ".CLR", true,
-                                     TextFile::AccessDenied},
-                      UnwritableFile{"OverwriteRipIsADirectory", WriteMode::Overwrite, ".RIP", true,
-                                     TextFile::AccessDenied},
-                      UnwritableFile{"CreateBbsIsADirectory", WriteMode::Create, ".BBS", true, TextFile::AccessDenied},
-                      UnwritableFile{"CreateRipIsADirectory", WriteMode::Create, ".RIP", true, TextFile::AccessDenied}),
+    ::testing::Values(
+        UnwritableFile{"AppendMissingRip", WriteMode::Append, ".RIP", InItsPlace::Nothing, TextFile::FileNotFound},
+        UnwritableFile{"AppendMissingClr", WriteMode::Append, ".CLR", InItsPlace::Nothing, TextFile::FileNotFound},
+        UnwritableFile{"AppendMissingBbs", WriteMode::Append, ".BBS", InItsPlace::Nothing, TextFile::FileNotFound},
+        UnwritableFile{"AppendRipIsADirectory", WriteMode::Append, ".RIP", InItsPlace::Directory, TextFile::AccessDenied},
+        UnwritableFile{"OverwriteClrIsADirectory", WriteMode::Overwrite, ".CLR", InItsPlace::Directory,
+                       TextFile::AccessDenied},
+        UnwritableFile{"OverwriteRipIsADirectory", WriteMode::Overwrite, ".RIP", InItsPlace::Directory,
+                       TextFile::AccessDenied},
+        UnwritableFile{"CreateBbsIsADirectory", WriteMode::Create, ".BBS", InItsPlace::Directory, TextFile::AccessDenied},
+        UnwritableFile{"CreateRipIsADirectory", WriteMode::Create, ".RIP", InItsPlace::Directory, TextFile::AccessDenied},
+        UnwritableFile{"AppendRipIsAPipe", WriteMode::Append, ".RIP", InItsPlace::Pipe, TextFile::DriveNotReady},
+        UnwritableFile{"CreateClrIsAPipe", WriteMode::Create, ".CLR", InItsPlace::Pipe, TextFile::DriveNotReady},
+        UnwritableFile{"OverwriteClrLinksToADevice", WriteMode::Overwrite, ".CLR", InItsPlace::LinkToADevice,
+                       TextFile::DriveNotReady},
+        UnwritableFile{"AppendRipLinksToADevice", WriteMode::Append, ".RIP", InItsPlace::LinkToADevice,
+                       TextFile::DriveNotReady},
+        UnwritableFile{"CreateRipLinksToNowhere", WriteMode::Create, ".RIP", InItsPlace::LinkToNowhere,
+                       TextFile::FileNotFound},
+        UnwritableFile{"OverwriteClrLinksToNowhere", WriteMode::Overwrite, ".CLR", InItsPlace::LinkToNowhere,
+                       TextFile::FileNotFound}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Another run writing the same screen holds its lock: whatever the mode,
