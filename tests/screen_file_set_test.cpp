@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/expected_screen.h"
+#include "tests/support/resource_limit.h"
 #include "platform/console.h"
 #include "platform/headless_console.h"
 #include "platform/text_file.h"
@@ -342,22 +343,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, HeldByAnotherRun,
                                                                                    : "Append");
                          });
 
-// A file-size limit of `bytes` while it lives: every write past it fails
-// with EFBIG, as on a disk that is full from that byte on (the program
-// ignores the signal the limit raises).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
-
- private:
-  rlimit saved_{};
-};
+using e2e::ResourceLimit;
 
 const char* ModeName(WriteMode mode) {
   return mode == WriteMode::Create ? "Create" : mode == WriteMode::Overwrite ? "Overwrite" : "Append";
@@ -387,7 +373,7 @@ TEST_P(OnADiskThatFills, EachFileIsWholeOrAsItWas) {
     SetUpRun();
     Stop stop;
     {
-      FileSizeLimit full(limit);
+      ResourceLimit full(RLIMIT_FSIZE, limit);
       stop = StopOf([&] {
         ScreenFileSet::WriteHeaders(ContentOf(screen), mode);
         for (const Line& line : screen.lines) AppendLine(screen, line);
@@ -434,15 +420,11 @@ TEST(AfterTheLock, AStopLeavesNoFileTheRunMade) {
   StopOf([] { Console::EndProgram(0); });
   SetUpRun();
   const Screen screen = MakeScreen("WELCOME2", NumberedLines(1, false));
-  rlimit saved{};
-  ::getrlimit(RLIMIT_NOFILE, &saved);
-  const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  ::close(lowestFree);
-  rlimit lowered = saved;
-  lowered.rlim_cur = static_cast<rlim_t>(lowestFree) + 1;  // room for the lock alone
-  ::setrlimit(RLIMIT_NOFILE, &lowered);
-  const Stop stop = StopOf([&] { ScreenFileSet::WriteHeaders(ContentOf(screen), WriteMode::Create); });
-  ::setrlimit(RLIMIT_NOFILE, &saved);
+  Stop stop;
+  {
+    ResourceLimit roomForTheLockAlone(RLIMIT_NOFILE, e2e::LowestFreeDescriptor() + 1);
+    stop = StopOf([&] { ScreenFileSet::WriteHeaders(ContentOf(screen), WriteMode::Create); });
+  }
   TextFile::ReleaseWriteLock();
   ExpectRuntimeError(stop, TextFile::TooManyOpenFiles);
   EXPECT_EQ(stop.reason, "vantrel: WELCOME2.BBS: Too many open files; the three files are as they were\n");
@@ -459,14 +441,14 @@ TEST(FullDiskAddress, TellsTheMomentApart) {
     for (const std::string& extension : Extensions) {
       if (fs::exists("WELCOME2" + extension)) largest = std::max(largest, fs::file_size("WELCOME2" + extension));
     }
-    return std::make_unique<FileSizeLimit>(static_cast<rlim_t>(largest));
+    return std::make_unique<ResourceLimit>(RLIMIT_FSIZE, static_cast<rlim_t>(largest));
   };
   std::vector<std::string> places;
   for (int moment = 0; moment < 3; ++moment) {
     HeadlessConsole console;
     ScratchFolder folder;
     SetUpRun();
-    std::unique_ptr<FileSizeLimit> full;
+    std::unique_ptr<ResourceLimit> full;
     const Stop stop = StopOf([&] {
       if (moment == 0) full = fullFromNowOn();
       ScreenFileSet::WriteHeaders(ContentOf(screen), WriteMode::Create);

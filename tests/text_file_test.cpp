@@ -22,6 +22,7 @@
 #include "program_stop.h"
 #include "scratch_folder.h"
 #include "tests/support/process.h"
+#include "tests/support/resource_limit.h"
 
 namespace {
 
@@ -207,39 +208,6 @@ TEST_F(TextFileTest, AWriteLockHeldElsewhereStopsWith5) {
 
 // ---- stops ----
 
-// Lowers the open-file limit to the descriptors in use while it lives.
-class NoFreeDescriptor {
- public:
-  NoFreeDescriptor() {
-    ::getrlimit(RLIMIT_NOFILE, &saved_);
-    const int lowestFree = ::open("/dev/null", O_RDONLY);
-    ::close(lowestFree);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
-    ::setrlimit(RLIMIT_NOFILE, &lowered);
-  }
-  ~NoFreeDescriptor() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
-
- private:
-  rlimit saved_{};
-};
-
-// A file-size limit of `bytes` while it lives: a write past it fails as
-// one on a full disk does (the program ignores the signal it would raise).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
-
- private:
-  rlimit saved_{};
-};
-
 struct ErrorCase {
   const char* name;
   std::function<void()> prepare;
@@ -282,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"AppendToAMissingFile", [] {}, [] { AppendNamed("SCREEN.BBS"); }, TextFile::FileNotFound, "SCREEN.BBS: No such file or directory"},
         ErrorCase{"FileTooLargeAtClose", [] {},
                   [] {
-                    FileSizeLimit limit(5);
+                    e2e::ResourceLimit limit(RLIMIT_FSIZE, 5);
                     CreateNamed("SCREEN.BBS");
                     TextFile::Write(TestFile, "a short text");
                     TextFile::Close(TestFile);
@@ -290,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                   TextFile::DiskWriteError, "SCREEN.BBS: File too large"},
         ErrorCase{"FileTooLargeWhenTheBufferFills", [] { WriteBytes("SCREEN.BBS", "old"); },
                   [] {
-                    FileSizeLimit limit(64);
+                    e2e::ResourceLimit limit(RLIMIT_FSIZE, 64);
                     AppendNamed("SCREEN.BBS");
                     TextFile::Write(TestFile, std::string(TextFile::BufferSize, 'x'));
                     ADD_FAILURE() << "the full buffer was written without a stop";
@@ -358,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
         // check would fail, so the program ends once before.
         ErrorCase{"TooManyOpenFiles", [] { StopOf([] { Console::EndProgram(0); }); },
                   [] {
-                    NoFreeDescriptor limit;
+                    e2e::ResourceLimit noneFree(RLIMIT_NOFILE, e2e::LowestFreeDescriptor());
                     CreateNamed("SCREEN.BBS");
                   },
                   TextFile::TooManyOpenFiles, "SCREEN.BBS: Too many open files"}),
