@@ -734,5 +734,38 @@ TEST(NamesInAnotherCase, TwoSideBySideStopWith5) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// A break and an ending signal are no error: the lines saved before them
+// stay in the files, as at a kill; nothing is put back.
+
+class EndedFromOutside : public ::testing::TestWithParam<int> {};  // 0: Ctrl-C, else the signal
+
+TEST_P(EndedFromOutside, KeepsTheLinesSavedBefore) {
+  ScratchDirectory work;
+  PtySession s(ProgramOptions(work.Path()));
+  ASSERT_TRUE(AnswerSetup(s, '2', std::nullopt, '4', 'N'));
+  ASSERT_TRUE(AwaitEditor(s));
+  ASSERT_TRUE(TypeLine(s, "saved before the end", 1));
+  ASSERT_TRUE(EndLine(s, 1));
+  ASSERT_TRUE(TypeLine(s, "half a li", 2));
+  if (GetParam() == 0) {
+    s.Send(CtrlC);
+  } else {
+    s.Signal(GetParam());
+  }
+  auto end = s.WaitForExit();
+  ASSERT_TRUE(end.has_value()) << s.Dump();
+  EXPECT_EQ(end->Describe(), GetParam() == 0 ? "exit code 255" : "exit code " + std::to_string(128 + GetParam()));
+  Expected::Screen screen;
+  screen.baseName = "WELCOME2";
+  screen.date = std::string(FakeDateStamp);
+  screen.lines = {Expected::Line{Expected::Cells("saved before the end"), false, "33"}};
+  if (auto credit = CreditFromRip(ReadOr(work / "WELCOME2.RIP"))) screen.credit = *credit;
+  EXPECT_TRUE(FilesHold(work, screen, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, EndedFromOutside, ::testing::Values(0, SIGTERM, SIGHUP),
+                         [](const auto& info) { return info.param == 0 ? std::string("CtrlC") : "Signal" + std::to_string(info.param); });
+
 }  // namespace
 }  // namespace e2e::reliability
