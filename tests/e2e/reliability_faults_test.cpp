@@ -44,7 +44,7 @@ void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 // Common to every file fault: the code, the message on the screen that the
 // terminal was given back to, the terminal as it was.
-class FileFault : public ::testing::TestWithParam<FaultCase> {
+class StopsOnAFault : public ::testing::Test {
  protected:
   void Expect(WrappedRun& run, int code) {
     auto end = run.End();
@@ -58,6 +58,8 @@ class FileFault : public ::testing::TestWithParam<FaultCase> {
 
   ScratchDirectory work_;
 };
+
+class FileFault : public StopsOnAFault, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(FileFault, StopsWithItsCodeAndChangesNothingElse) {
   const FaultCase& c = GetParam();
@@ -272,9 +274,13 @@ int LowestFreeDescriptor(pid_t pid) {
 }
 
 // The limit is lowered on the running program, at the first question, to
-// exactly the descriptors it holds: it has started, and the next open, the
-// screen file's, has no number left.
-TEST_F(FileFault, TooManyOpenFilesStopsWith4AndWritesNothing) {
+// the descriptors it holds and `spare` more: with none, the check's first
+// open has no number left; with one, the lock takes it (making the .BBS),
+// and the header's open has none, a stop the run must leave no file after.
+class TooManyOpenFiles : public StopsOnAFault, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TooManyOpenFiles, StopsWith4AndLeavesNoFile) {
+  const int spare = GetParam();
   WrappedRun::Options options = WrappedRun::In(work_.Path(), FakeTime);
   // The leak check at the end needs descriptors of its own, and there are
   // none left; with it the sanitizer, not the program, would set the code.
@@ -286,11 +292,12 @@ TEST_F(FileFault, TooManyOpenFilesStopsWith4AndWritesNothing) {
   auto program = ProgramIn(s);
   ASSERT_TRUE(program.has_value());
   ASSERT_TRUE(AwaitIdle(s, *program, "at the first question"));
-  const rlimit limit{static_cast<rlim_t>(LowestFreeDescriptor(*program)),
-                     static_cast<rlim_t>(LowestFreeDescriptor(*program))};
+  const auto descriptors = static_cast<rlim_t>(LowestFreeDescriptor(*program) + spare);
+  const rlimit limit{descriptors, descriptors};
   ASSERT_EQ(::prlimit(*program, RLIMIT_NOFILE, &limit, nullptr), 0) << std::strerror(errno);
 
-  // The existence test fails too, and counts as no file: no second question.
+  // With no spare the existence test fails too, and counts as no file: no
+  // second question either way.
   s.Send("2");
   ASSERT_TRUE(AwaitQuestion(s, ColourQuestion(false)));
   s.Send("1");
@@ -298,7 +305,13 @@ TEST_F(FileFault, TooManyOpenFilesStopsWith4AndWritesNothing) {
   s.Send("N");
   ASSERT_NO_FATAL_FAILURE(Expect(run, 4)) << s.Dump();
   EXPECT_EQ(work_.Entries(), std::vector<std::string>{});
+  if (spare == 1) {
+    EXPECT_TRUE(s.ScreenContains("Too many open files; the three files are as they were")) << s.Dump();
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Spare, TooManyOpenFiles, ::testing::Values(0, 1),
+                         [](const auto& info) { return std::string(info.param == 0 ? "AtTheCheck" : "AfterTheLock"); });
 
 // ---------------------------------------------------------------------------
 // A read-only file system: the scratch folder bound read-only over itself
