@@ -192,6 +192,18 @@ int WriteBack(int fd, const std::string& earlier) {
   return ::ftruncate(fd, size) != 0 ? errno : 0;
 }
 
+// The file to put back, made again if it has gone since. With no
+// descriptor to spare, the lock's is the one to give up: the run ends in a
+// moment anyway.
+int OpenToPutBack(const std::string& name, bool makeIfGone) {
+  for (int attempt = 0;; ++attempt) {
+    int fd = OpenRegular(name, O_RDWR);
+    if (fd < 0 && errno == ENOENT && makeIfGone) fd = OpenWithoutWaiting(name, O_RDWR | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0 || attempt > 0 || (errno != EMFILE && errno != ENFILE) || lockDescriptor < 0) return fd;
+    ReleaseWriteLock();
+  }
+}
+
 }  // namespace
 
 int ErrorNumberFor(int systemError) {
@@ -298,6 +310,19 @@ void OpenForAppend(Handle& file, TextFile::CallSite where) {
   if (::lseek(file.fd, 0, SEEK_END) < 0) Stop(file, errno, OpAppend, where);
 }
 
+void MakeRoom(const std::string& name, const std::optional<std::string>& earlier) {
+  if (!earlier) {
+    PutBack(name, earlier);
+    return;
+  }
+  const int fd = OpenToPutBack(name, false);
+  struct stat info {};
+  if (fd >= 0 && ::fstat(fd, &info) == 0 && info.st_size > static_cast<off_t>(earlier->size())) {
+    [[maybe_unused]] const int cut = ::ftruncate(fd, static_cast<off_t>(earlier->size()));
+  }
+  if (fd >= 0) ::close(fd);
+}
+
 std::string PutBack(const std::string& name, const std::optional<std::string>& earlier) {
   if (!earlier) {
     struct stat info {};
@@ -312,18 +337,7 @@ std::string PutBack(const std::string& name, const std::optional<std::string>& e
     size.rlim_cur = size.rlim_max;
     ::setrlimit(RLIMIT_FSIZE, &size);
   }
-  int fd = -1;
-  for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
-    fd = OpenRegular(name, O_RDWR);
-    if (fd < 0 && errno == ENOENT) fd = OpenWithoutWaiting(name, O_RDWR | O_CREAT | O_EXCL, 0666);
-    // With no descriptor to spare, the lock's is the one to give up: the
-    // run ends in a moment anyway.
-    if (fd < 0 && (errno == EMFILE || errno == ENFILE) && lockDescriptor >= 0) {
-      ReleaseWriteLock();
-      continue;
-    }
-    if (fd < 0) return std::strerror(errno);
-  }
+  const int fd = OpenToPutBack(name, true);
   if (fd < 0) return std::strerror(errno);
   const int error = WriteBack(fd, *earlier);
   if (::close(fd) != 0 && error == 0 && errno != EINTR) return std::strerror(errno);

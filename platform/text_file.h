@@ -75,6 +75,10 @@ std::optional<std::string> CheckCreatable(Handle& file, TextFile::CallSite where
 // Puts a file back as it was: its earlier bytes, or for a file that was
 // not there, no file. Gives the system's words when that fails, else "".
 std::string PutBack(const std::string& name, const std::optional<std::string>& earlier);
+// The first step of putting several files back on a full disk: a file the
+// run made is removed, one that grew past its earlier size cut to it, so
+// that the room they took is there for the files that must grow back.
+void MakeRoom(const std::string& name, const std::optional<std::string>& earlier);
 // One run per screen: an advisory lock (flock) on the file assigned, taken
 // without waiting and held until the process ends, when the system lets it
 // go with the descriptor, however the process ends. A missing file is made

@@ -38,6 +38,9 @@ void Forget() {
 }
 
 std::string PutBackAll(std::string_view reason) {
+  // On a full disk a file can grow back only into the room the others
+  // give up: every file is cut to its earlier size before any is written.
+  for (const Earlier& file : kept) TextFile::MakeRoom(file.name, file.bytes);
   std::string failures;
   for (const Earlier& file : kept) {
     if (const std::string why = TextFile::PutBack(file.name, file.bytes); !why.empty()) {

@@ -493,6 +493,20 @@ INSTANTIATE_TEST_SUITE_P(
                       PutBackCase{"RemovedSince", std::nullopt, "old"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Before any file grows back, each gives up what it took past its earlier
+// size: a file the run made goes, one that grew is cut, a shorter one waits.
+TEST_F(TextFileTest, MakingRoomCutsWhatGrewAndRemovesWhatWasMade) {
+  WriteBytes("GREW.BBS", "old and a new header");
+  WriteBytes("MADE.CLR", "a new header");
+  WriteBytes("SHORTER.RIP", "new");
+  TextFile::MakeRoom("GREW.BBS", std::string("old\x1A"));
+  TextFile::MakeRoom("MADE.CLR", std::nullopt);
+  TextFile::MakeRoom("SHORTER.RIP", std::string("the earlier screen"));
+  EXPECT_EQ(ReadBytes("GREW.BBS"), "old ");
+  EXPECT_FALSE(fs::exists("MADE.CLR"));
+  EXPECT_EQ(ReadBytes("SHORTER.RIP"), "new");
+}
+
 TEST_F(TextFileTest, PutBackLeavesWhatIsNoFileOfTheRunsAndSaysSo) {
   fs::create_symlink("/dev/null", "SCREEN.RIP");
   EXPECT_EQ(TextFile::PutBack("SCREEN.RIP", std::nullopt), "not the file this run made");

@@ -453,8 +453,9 @@ std::vector<std::string> BatchArguments(Answer answer) {
 std::vector<std::string> CallsIn(const std::string& log, const std::string& call) {
   std::vector<std::string> calls;
   for (const std::string& line : Split(ReadOr(log), '\n')) {
-    const std::size_t space = line.find(' ');
-    if (space != std::string::npos && line.compare(space + 1, call.size() + 1, call + "(") == 0) calls.push_back(line);
+    // Each line starts with the process id, padded with blanks.
+    const std::size_t at = line.find_first_not_of(' ', line.find(' '));
+    if (at != std::string::npos && line.compare(at, call.size() + 1, call + "(") == 0) calls.push_back(line);
   }
   return calls;
 }
@@ -635,6 +636,56 @@ TEST(FileSizeLimit, StopsWith101AndLeavesTheFilesAsTheyWere) {
   EXPECT_TRUE(run.standardError.find("File too large; the three files are as they were\n") != std::string::npos)
       << run.standardError;
 }
+
+// ---------------------------------------------------------------------------
+// A disk that is really full: a small tmpfs in a mount namespace of the
+// run's own, filled up before the run. Appending fifteen lines to an
+// earlier .BBS of `earlier` bytes needs a new page of the disk in the
+// headers, in the lines or in the footers; the stop that follows writes
+// every file back as it was, into the room the run had taken.
+
+class ReallyFullDisk : public ::testing::TestWithParam<int> {};
+
+TEST_P(ReallyFullDisk, LeavesEveryFileAsItWas) {
+  if (std::system("unshare -m true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no mount namespace for a small disk here (unshare -m needs CAP_SYS_ADMIN)";
+  }
+  ScratchDirectory work;
+  ::mkdir((work / "before").c_str(), 0755);
+  ::mkdir((work / "after").c_str(), 0755);
+  WriteFileBytes(work / "before/WELCOME2.BBS", std::string(static_cast<std::size_t>(GetParam()), 'b') + "\r\n\x1a");
+  WriteFileBytes(work / "before/WELCOME2.CLR", "older colour screen\r\n");
+  WriteFileBytes(work / "before/WELCOME2.RIP", "older graphics screen\r\n");
+  std::string input;
+  for (int n = 1; n <= 15; ++n) input += "A line of the news that fills most of the cells, number " + std::to_string(n) + "\n";
+  const std::string script =
+      "mkdir disk && mount -t tmpfs -o size=64k tmpfs disk || exit 99\n"
+      "cp -p before/* disk/ && cd disk && { head -c 1048576 /dev/zero >fill; } 2>/dev/null\n"
+      "df -B1 . | tail -1 | awk '{ if ($4 != 0) exit 1 }' || exit 98\n"
+      "\"$@\"; status=$?\n"
+      "for f in *; do [ \"$f\" = fill ] || cp -p \"$f\" ../after/; done\n"
+      "exit $status\n";
+  std::vector<std::string> argv = {"unshare", "-m", "/bin/sh", "-c", script, "sh"};
+  for (const std::string& a : BatchArguments(Answer::Append)) argv.push_back(a);
+  DetachedOptions options;
+  options.input = input;
+  options.fakeTime = FakeTime;
+  const DetachedRun run = RunWithoutTerminal(argv, work.Path(), options);
+  ASSERT_TRUE(run.status);
+  if (run.status->Describe() == "exit code 99") GTEST_SKIP() << "no tmpfs could be mounted: " << run.standardError;
+  ASSERT_NE(run.status->Describe(), "exit code 98") << "the small disk was not full";
+  EXPECT_EQ(run.status->Describe(), "exit code 101") << run.standardError;
+  EXPECT_TRUE(run.standardError.find("No space left on device; the three files are as they were\n") != std::string::npos)
+      << run.standardError;
+  for (const char* name : {"WELCOME2.BBS", "WELCOME2.CLR", "WELCOME2.RIP"}) {
+    EXPECT_TRUE(SameBytes(name, ReadOr(work / (std::string("after/") + name)), ReadOr(work / (std::string("before/") + name))));
+  }
+}
+
+// The .BBS's first page is full at the header, after a few lines, and
+// near the footers.
+INSTANTIATE_TEST_SUITE_P(EarlierBbsSizes, ReallyFullDisk, ::testing::Values(4000, 3000, 2300),
+                         [](const auto& info) { return "Bytes" + std::to_string(info.param); });
 
 // ---------------------------------------------------------------------------
 // A .RIP that is a named pipe someone holds open and never reads: written
