@@ -566,53 +566,83 @@ std::vector<Injection> Injections() {
 INSTANTIATE_TEST_SUITE_P(Batch, EveryCallFailsInTurn, ::testing::ValuesIn(Injections()),
                          [](const auto& info) { return NameOf(info.param); });
 
-// The same in the form, in a terminal: a full disk at the first write of
-// the headers, at a write in the middle and at the last write of the
-// footers. The terminal is given back, the reason says the files are as
-// they were, and the lines typed stand below it.
-class AFullDiskInTheForm : public EveryCallFailsInTurn {};
+// The same in the form, in a terminal: in each mode, a write, an open and
+// a close fail at the first, a middle and the last such call of the run
+// (the existence test's open aside). The terminal is given back, the files
+// are as they were, and after the last call's fault the reason says so and
+// the lines typed stand below it.
+struct FormInjection {
+  const char* call;
+  const char* error;
+  int code;
+  const char* words;  // the system's words in the reason
+};
 
-TEST_F(AFullDiskInTheForm, LeavesEveryFileAsItWasAndShowsTheLinesTyped) {
-  for (Answer answer : {Answer::Create, Answer::Overwrite, Answer::Append}) {
-    ScratchDirectory counted;
-    EarlierScreenIn(counted, answer);
-    auto argv = Traced(counted, "write", "ENOSPC", 0, logs_ / "count");
-    for (const std::string& a : BatchArguments(answer)) argv.push_back(a);
-    const DetachedRun reference = RunWithoutTerminal(argv, counted.Path(), InjectedRunOptions());
-    ASSERT_TRUE(reference.status && reference.status->code == 0) << reference.standardError;
-    const int writes = static_cast<int>(CallsIn(logs_ / "count", "write").size());
-    for (int when : {1, writes / 2, writes}) {
-      SCOPED_TRACE(std::string(AnswerName(answer)) + ", write " + std::to_string(when) + " of " + std::to_string(writes));
-      ScratchDirectory work;
-      EarlierScreenIn(work, answer);
-      const auto before = Snapshot(work);
-      PtySession::Options options = ProgramOptions(work.Path());
-      options.argv = Traced(work, "write", "ENOSPC", when, logs_ / "form");
-      options.argv.push_back(VANTREL_BINARY);
-      options.env["ASAN_OPTIONS"] = SanitizerOptions("detect_leaks=0:verify_asan_link_order=0");
-      PtySession s(options);
-      ASSERT_TRUE(AnswerSetup(s, '2', answer == Answer::Create ? std::nullopt
-                                      : std::optional<char>(answer == Answer::Append ? 'A' : 'O'),
-                              '3', 'Y'));
-      // A fault in the headers ends the run before the editor comes.
-      if (s.WaitFor([&] { return CursorAt(s, TextColumn, TextRow(1)); }, 5s)) s.Send("first line\r");
-      if (s.WaitFor([&] { return CursorAt(s, TextColumn, TextRow(2)); }, 5s)) s.Send("second \xC3\xA9\x1b");
-      auto end = s.WaitForExit(15s);
-      ASSERT_TRUE(end.has_value()) << s.Dump();
-      EXPECT_EQ(end->Describe(), "exit code 101") << s.Dump();
-      EXPECT_TRUE(RuntimeErrorShown(s, 101)) << s.Dump();
-      EXPECT_TRUE(TerminalGivenBack(s.RawOutput()));
-      EXPECT_EQ(Snapshot(work), before);
-      int reasonRow = 0;
-      for (int row = 1; row <= s.Rows(); ++row) {
-        if (s.RowText(row).find("No space left on device; the three files are as they were") != std::string::npos) {
-          reasonRow = row;
-        }
+class EveryCallFailsInTheForm : public EveryCallFailsInTurn {
+ protected:
+  // The form run with the answers and the two lines, the when-th call
+  // failing (none for 0), to its end.
+  std::unique_ptr<PtySession> Play(const ScratchDirectory& work, Answer answer, const FormInjection& c, int when,
+                                   const std::string& log) {
+    PtySession::Options options = ProgramOptions(work.Path());
+    options.argv = Traced(work, c.call, c.error, when, log);
+    options.argv.push_back(VANTREL_BINARY);
+    options.env["ASAN_OPTIONS"] = SanitizerOptions("detect_leaks=0:verify_asan_link_order=0");
+    auto s = std::make_unique<PtySession>(options);
+    const bool asked = AnswerSetup(*s, '2', answer == Answer::Create ? std::nullopt
+                                           : std::optional<char>(answer == Answer::Append ? 'A' : 'O'),
+                                   '3', 'Y');
+    // A fault at the existence test ends the run before the questions
+    // are all asked, one in the headers before the editor comes.
+    if (asked && s->WaitFor([&] { return CursorAt(*s, TextColumn, TextRow(1)); }, 5s)) s->Send("first line\r");
+    if (asked && s->WaitFor([&] { return CursorAt(*s, TextColumn, TextRow(2)); }, 5s)) s->Send("second \xC3\xA9\x1b");
+    end_ = s->WaitForExit(15s);
+    return s;
+  }
+  std::optional<ExitStatus> end_;
+};
+
+TEST_F(EveryCallFailsInTheForm, LeavesEveryFileAsItWasAndShowsTheLinesTyped) {
+  for (const FormInjection& c : {FormInjection{"write", "ENOSPC", 101, "No space left on device"},
+                                 FormInjection{"openat", "ENFILE", 4, "Too many open files in system"},
+                                 FormInjection{"close", "EIO", 162, "Input/output error"}}) {
+    for (Answer answer : {Answer::Create, Answer::Overwrite, Answer::Append}) {
+      ScratchDirectory counted;
+      EarlierScreenIn(counted, answer);
+      Play(counted, answer, c, 0, logs_ / "count");
+      ASSERT_TRUE(end_ && end_->Describe() == "exit code 0");
+      std::vector<int> eligible;
+      const std::vector<std::string> calls = CallsIn(logs_ / "count", c.call);
+      for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].find("O_RDONLY") == std::string::npos) eligible.push_back(static_cast<int>(i) + 1);
       }
-      ASSERT_NE(reasonRow, 0) << s.Dump();
-      if (when == writes) {
-        EXPECT_TRUE(s.RowText(reasonRow + 1).starts_with("first line ")) << s.Dump();
-        EXPECT_TRUE(s.RowText(reasonRow + 2).starts_with("second \xC3\xA9 ")) << s.Dump();
+      ASSERT_FALSE(eligible.empty());
+      for (int when : {eligible.front(), eligible[eligible.size() / 2], eligible.back()}) {
+        SCOPED_TRACE(std::string(AnswerName(answer)) + ", " + c.call + " " + std::to_string(when) + " of " +
+                     std::to_string(calls.size()));
+        ScratchDirectory work;
+        EarlierScreenIn(work, answer);
+        const auto before = Snapshot(work);
+        const auto played = Play(work, answer, c, when, logs_ / "form");
+        const PtySession& s = *played;
+        ASSERT_TRUE(end_.has_value()) << s.Dump();
+        EXPECT_EQ(end_->Describe(), "exit code " + std::to_string(c.code)) << s.Dump();
+        EXPECT_TRUE(RuntimeErrorShown(s, c.code)) << s.Dump();
+        EXPECT_TRUE(TerminalGivenBack(s.RawOutput()));
+        EXPECT_EQ(Snapshot(work), before);
+        EXPECT_FALSE(s.ScreenContains("could not be put")) << s.Dump();
+        if (when != eligible.back()) continue;
+        int reasonRow = 0;
+        for (int row = 1; row <= s.Rows(); ++row) {
+          if (s.RowText(row).find(std::string(c.words) + "; the three files") != std::string::npos) {
+            reasonRow = row;
+          }
+        }
+        ASSERT_NE(reasonRow, 0) << s.Dump();
+        // The reason may take two rows of the terminal.
+        const int first = s.RowText(reasonRow + 1).starts_with("first line ") ? reasonRow + 1 : reasonRow + 2;
+        EXPECT_TRUE(s.RowText(first).starts_with("first line ")) << s.Dump();
+        EXPECT_TRUE(s.RowText(first + 1).starts_with("second \xC3\xA9 ")) << s.Dump();
       }
     }
   }
