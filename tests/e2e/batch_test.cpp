@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"SixteenLines", Welcome4, true, Numbered(16), "",
                     "vantrel: standard input, line 16: more than 15 lines"},
         RefusedCase{"LineTooLong", Welcome4, true, "fine\n" + std::string(65, 'x') + "\n", "",
-                    "vantrel: standard input, line 2: more than 64 characters"},
+                    "vantrel: standard input, line 2 has 65 characters, a line holds 64"},
         RefusedCase{"NotInCodePage", Welcome4, true, "a\nb\nprice 5 \xE2\x82\xAC\n", "",
                     "vantrel: standard input, line 3: code page 437 has no character U+20AC"},
         RefusedCase{"ControlCharacter", Welcome4, true, "\x1b[1mbold\n", "",
@@ -272,15 +272,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"NotUtf8", Welcome4, false, "caf\xE9\n", "", "vantrel: standard input, line 1: not valid UTF-8"},
         RefusedCase{"EndlessInput", Welcome4, true, "", "/dev/zero",
                     "vantrel: standard input, line 1: a control character (U+0000)"},
+        // Read no further than any input that can be taken: the count is of what was read.
         RefusedCase{"HugeLine", Welcome4, true, std::string(1 << 20, 'x'), "",
-                    "vantrel: standard input, line 1: more than 64 characters"},
+                    "vantrel: standard input, line 1 has more than 3948 characters, a line holds 64"},
         RefusedCase{"HugeLineOfThreeByteCharacters", Welcome4, true,
                     [] {
                       std::string line;
                       for (int i = 0; i < 100000; ++i) line += "\xE2\x94\x80";
                       return line;
                     }(),
-                    "", "vantrel: standard input, line 1: more than 64 characters"},
+                    "", "vantrel: standard input, line 1 has more than 1316 characters, a line holds 64"},
         RefusedCase{"ModeMissingWhenTheScreenExists", {"--screen=4"}, true, "news\n", "",
                     "vantrel: WELCOME4.BBS exists: say --mode=overwrite or --mode=append"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -53,13 +53,13 @@ TEST(CommandLineRun, AWrongCommandLineEndsWith64BeforeAnythingIsTouched) {
       {{"--sysop"}, "option '--sysop' needs a value"},
       {{"WELCOME2"}, "unexpected argument 'WELCOME2'"},
       {{"--show"}, "--show needs at least one FILE"},
-      {{"-C", work / "missing"}, "--directory: \"" + work / "missing" + "\": No such file or directory"},
-      {{"--directory=" + work / "plain-file"}, "--directory: \"" + work / "plain-file" + "\" is not a folder"},
+      {{"-C", work / "missing"}, "--directory: '" + work / "missing" + "': No such file or directory"},
+      {{"--directory=" + work / "plain-file"}, "--directory: '" + work / "plain-file" + "' is not a folder"},
       {{"--bbs-name=" + std::string(31, 'N')},
-       "--bbs-name: \"" + std::string(31, 'N') + "\" is 31 characters long; at most 30 fit"},
+       "--bbs-name: '" + std::string(31, 'N') + "' is 31 characters long; at most 30 fit"},
       {{"--sysop=Sys|Op"},
-       "--sysop: \"|\" cannot stand in a name: it starts or escapes a RIPscrip command in the .RIP file"},
-      {{"--sysop=\xE2\x82\xAC"}, "--sysop: code page 437 has no \"\xE2\x82\xAC\" (U+20AC)"},
+       "--sysop: '|' cannot stand in a name: it starts or escapes a RIPscrip command in the .RIP file"},
+      {{"--sysop=\xE2\x82\xAC"}, "--sysop: code page 437 has no '\xE2\x82\xAC' (U+20AC)"},
   };
   for (const Refusal& c : cases) {
     std::vector<std::string> argv = {VANTREL_BINARY};
@@ -81,9 +81,9 @@ TEST(CommandLineRun, AWrongConfigFileEndsWith78NamingFileAndLine) {
   const std::string file = config / "vantrel/config";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"# my board\nbbs-name = Owl\nsysops = Ann\n", file + ":3: unknown key 'sysops'"},
-      {"\n\nsysop = Ann!\n", file + ":3: sysop: \"!\" cannot stand in a name: it starts or escapes a RIPscrip command in the .RIP file"},
+      {"\n\nsysop = Ann!\n", file + ":3: sysop: '!' cannot stand in a name: it starts or escapes a RIPscrip command in the .RIP file"},
       {"directory = " + work / "missing" + "\n",
-       file + ":1: directory: \"" + work / "missing" + "\": No such file or directory"},
+       file + ":1: directory: '" + work / "missing" + "': No such file or directory"},
       {"bbs-name Owl\n", file + ":1: not a \"key = value\" line"},
   };
   for (const auto& [text, message] : cases) {
