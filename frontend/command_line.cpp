@@ -184,8 +184,9 @@ std::string UsageText() {
   text +=
       "\n"
       "directory, bbs-name and sysop may also stand as \"key = value\" lines in\n"
-      "$XDG_CONFIG_HOME/vantrel/config (~/.config/vantrel/config); an option given\n"
-      "here wins over the file.\n"
+      "$XDG_CONFIG_HOME/vantrel/config (~/.config/vantrel/config), a value in\n"
+      "double quotes or not, ~/ at the start of directory for $HOME; an option\n"
+      "given here wins over the file.\n"
       "\n"
       "Exit status: 0 done; 64 a wrong command line or batch input; 78 a wrong\n"
       "config file; 66 a --show FILE that cannot be read; 1 no terminal;\n"
