@@ -97,6 +97,7 @@ TEST(CommandLineRun, AWrongConfigFileEndsWith78NamingFileAndLine) {
       {"directory = " + work / "missing" + "\n",
        file + ":1: directory: '" + work / "missing" + "': No such file or directory"},
       {"bbs-name Owl\n", file + ":1: not a \"key = value\" line"},
+      {"\x1b]0;owned\a = 1\n", file + ":1: unknown key $'\\033'']0;owned'$'\\a'"},
   };
   for (const auto& [text, message] : cases) {
     WriteFileBytes(file, text);
