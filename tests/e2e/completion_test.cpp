@@ -33,6 +33,7 @@ TEST(BashCompletion, OffersOptionsValuesFoldersAndScreenFiles) {
   ScratchDirectory work;
   for (const char* name : {"WELCOME2.BBS", "welcome3.clr", "SFNWSLTR.RIP", "notes.txt"}) WriteFileBytes(work / name, "");
   ASSERT_EQ(::mkdir((work / "display").c_str(), 0755), 0);
+  WriteFileBytes(work / "display/WELCOME9.CLR", "");
   const std::vector<CompletionCase> cases = {
       {{"--s"}, "--screen=\n--show\n--sysop=\n"},
       {{"--col"}, "--color=\n--colour=\n"},
@@ -50,6 +51,10 @@ TEST(BashCompletion, OffersOptionsValuesFoldersAndScreenFiles) {
       {{"--sysop", ""}, ""},
       {{"--show", ""}, "SFNWSLTR.RIP\nWELCOME2.BBS\ndisplay\nwelcome3.clr\n"},
       {{"--show", "WELCOME2.BBS", "w"}, "welcome3.clr\n"},
+      {{"-C", "display", "--show", ""}, "WELCOME9.CLR\n"},
+      {{"--directory", "=", "display", "--show", "W"}, "WELCOME9.CLR\n"},
+      {{"--show", "-"}, "--batch\n--bbs-name=\n--clear\n--color=\n--colour=\n--directory=\n--help\n--mode=\n"
+                        "--screen=\n--show\n--sysop=\n--version\n--wrap\n-C\n-V\n-h\n"},
   };
   for (const CompletionCase& c : cases) {
     std::string words = InQuotes(VANTREL_BINARY);
