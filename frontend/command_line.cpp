@@ -157,6 +157,21 @@ std::string UnknownLong(std::string given) {
   return problem;
 }
 
+// The long option that a word given stands for, spelt in full as the user
+// chose it ("--color" for "--colo"): the name it is, or else the first of
+// its code that it begins.
+std::string LongSpelling(const std::vector<option>& longOptions, int code, std::string_view word) {
+  word.remove_prefix(std::min<std::size_t>(word.starts_with("--") ? 2 : 0, word.size()));
+  word = word.substr(0, word.find('='));
+  const char* found = nullptr;
+  for (const option& entry : longOptions) {
+    if (entry.name == nullptr || entry.val != code) continue;
+    if (word == entry.name) return std::string("--") + entry.name;
+    if (found == nullptr && std::string_view(entry.name).starts_with(word)) found = entry.name;
+  }
+  return found != nullptr ? std::string("--") + found : Spelling(*FromCode(code));
+}
+
 }  // namespace
 
 std::span<const OptionSpec> Table() { return Options_; }
@@ -220,8 +235,8 @@ Parsed Parse(int argc, char* const argv[]) {
     const int code = getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), nullptr);
     if (code == -1) break;
     if (code == '?') {
-      if (const OptionSpec* entry = optopt >= LongBase ? FromCode(optopt) : nullptr) {
-        parsed.problem = "option '" + Spelling(*entry) + "' takes no value";
+      if (optopt >= LongBase) {
+        parsed.problem = "option '" + LongSpelling(longOptions, optopt, argv[optind - 1]) + "' takes no value";
       } else if (optopt != 0) {
         parsed.problem = "unknown option " + ShortOf(optopt);
       } else {
@@ -230,8 +245,9 @@ Parsed Parse(int argc, char* const argv[]) {
       return parsed;
     }
     if (code == ':') {
-      const std::string name = optopt >= LongBase ? Spelling(*FromCode(optopt)) : ShortOf(optopt);
-      parsed.problem = "option " + (optopt >= LongBase ? "'" + name + "'" : name) + " needs a value";
+      const std::string name =
+          optopt >= LongBase ? "'" + LongSpelling(longOptions, optopt, argv[optind - 1]) + "'" : ShortOf(optopt);
+      parsed.problem = "option " + name + " needs a value";
       return parsed;
     }
     const OptionSpec* entry = FromCode(code);

@@ -69,6 +69,10 @@ TEST(CommandLine, RefusesWithOneReason) {
       {{"--s"}, "option '--s' is ambiguous; possibilities: '--sysop' '--show' '--screen'"},
       {{"--c=1"}, "option '--c' is ambiguous; possibilities: '--colour' '--clear'"},
       {{"--wrap"}, "--screen, --colour, --clear, --mode and --wrap go with --batch"},
+      {{"--batch", "--screen=2", "--color"}, "option '--color' needs a value"},
+      {{"--batch", "--screen=2", "--colo"}, "option '--colour' needs a value"},
+      {{"--dir"}, "option '--directory' needs a value"},
+      {{"--vers=2"}, "option '--version' takes no value"},
       {{"--"}, ""},
       {{"--directory="}, "--directory: no folder is named"},
       // Outside text comes back with its control bytes escaped, never raw.
