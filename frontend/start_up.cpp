@@ -11,6 +11,8 @@
 #include "frontend/config_file.h"
 #include "frontend/run_state.h"
 #include "platform/screen_show.h"
+#include "platform/shown_text.h"
+#include "platform/text_file.h"
 
 namespace StartUp {
 namespace {
@@ -33,9 +35,11 @@ void FillFrom(const CommandLine::Options& file, CommandLine::Options& options) {
   if (!options.directory) options.directory = file.directory;
 }
 
+// The messages name the files as the user finds them: in this folder.
 void ChangeDirectory(const std::string& directory, int exitCode) {
   if (::chdir(directory.c_str()) != 0)
-    Refuse(exitCode, "\"" + directory + "\": " + std::strerror(errno), exitCode == CommandLine::UsageExitCode);
+    Refuse(exitCode, ShownText::Quoted(directory) + ": " + std::strerror(errno), exitCode == CommandLine::UsageExitCode);
+  TextFile::SetShownFolder(directory);
 }
 
 }  // namespace
@@ -57,8 +61,9 @@ CommandLine::Options Prepare(int argc, char* argv[]) {
   const bool directoryGiven = options.directory.has_value();
   CommandLine::Options file;
   if (const std::string path = ConfigFile::Path(); !path.empty()) {
-    if (std::string problem = ConfigFile::Read(path, file); !problem.empty())
-      Refuse(ConfigFile::ConfigExitCode, problem, false);
+    const ConfigFile::Reading reading = ConfigFile::Read(path, file, parsed.given);
+    if (!reading.problem.empty()) Refuse(ConfigFile::ConfigExitCode, reading.problem, false);
+    if (!reading.warning.empty()) std::fprintf(stderr, "vantrel: %s\n", reading.warning.c_str());
   }
   FillFrom(file, options);
 
