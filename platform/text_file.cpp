@@ -13,8 +13,6 @@
 
 #include "platform/console.h"
 
-TextFile::Handle ScreenFile;
-
 namespace TextFile {
 namespace {
 

@@ -82,6 +82,3 @@ void Close(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
 [[noreturn]] void RuntimeErrorStop(int code, int operation, TextFile::CallSite where, std::string_view reason);
 
 }  // namespace TextFile
-
-// The one handle through which the screen files are tested and written.
-extern TextFile::Handle ScreenFile;
