@@ -87,7 +87,7 @@ class BbsParser {
     const std::size_t differs =
         static_cast<std::size_t>(std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end()).first -
                                  expected.begin());
-    return row_ + static_cast<int>(std::count(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(
+    return row_ + 1 + static_cast<int>(std::count(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(
                                                                                        std::min(differs, expected.size())),
                                               '\n'));
   }
