@@ -31,6 +31,10 @@ struct Options {
   std::optional<char> colour;                // "0" … "5"
   bool clear = false;
   std::optional<::WriteMode> mode;           // Overwrite or Append
+  // --edit and --text: the screen, "2" … "9" or N; --list.
+  std::optional<char> edit;
+  std::optional<char> text;
+  bool list = false;
 };
 
 struct OptionSpec {

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,9 @@
 
 #include "frontend/config_file.h"
 #include "frontend/run_state.h"
+#include "frontend/screen_editor.h"
+#include "frontend/screen_listing.h"
+#include "frontend/setup_dialog.h"
 #include "platform/screen_show.h"
 
 namespace StartUp {
@@ -38,6 +43,15 @@ void ChangeDirectory(const std::string& directory, int exitCode) {
     Refuse(exitCode, "\"" + directory + "\": " + std::strerror(errno), exitCode == CommandLine::UsageExitCode);
 }
 
+CommandLine::Options ReadConfigFile() {
+  CommandLine::Options file;
+  if (const std::string path = ConfigFile::Path(); !path.empty()) {
+    if (std::string problem = ConfigFile::Read(path, file); !problem.empty())
+      Refuse(ConfigFile::ConfigExitCode, problem, false);
+  }
+  return file;
+}
+
 }  // namespace
 
 CommandLine::Options Prepare(int argc, char* argv[]) {
@@ -49,23 +63,31 @@ CommandLine::Options Prepare(int argc, char* argv[]) {
 
   if (options.show) {
     // The FILEs are named as from where the program runs, or from -C DIR;
-    // the config file's folder is where screens are written, not read.
+    // a screen's NAME stands for its files where the screens are written:
+    // -C DIR, else the config file's folder.
     if (options.directory) ChangeDirectory(*options.directory, CommandLine::UsageExitCode);
-    std::exit(ScreenShow::ShowFiles(options.operands));
+    std::string folder;
+    if (!options.directory &&
+        std::any_of(options.operands.begin(), options.operands.end(), ScreenListing::IsScreenName)) {
+      folder = ReadConfigFile().directory.value_or("");
+    }
+    std::exit(ScreenShow::ShowFiles(ScreenListing::ShowOperands(options.operands, folder)));
   }
 
   const bool directoryGiven = options.directory.has_value();
-  CommandLine::Options file;
-  if (const std::string path = ConfigFile::Path(); !path.empty()) {
-    if (std::string problem = ConfigFile::Read(path, file); !problem.empty())
-      Refuse(ConfigFile::ConfigExitCode, problem, false);
-  }
-  FillFrom(file, options);
+  FillFrom(ReadConfigFile(), options);
 
   if (options.directory)
     ChangeDirectory(*options.directory, directoryGiven ? CommandLine::UsageExitCode : ConfigFile::ConfigExitCode);
   if (options.bbsNameField) RunState.BbsNameField = *options.bbsNameField;
   if (options.sysopNameField) RunState.SysopNameField = *options.sysopNameField;
+
+  if (options.text) std::exit(ScreenListing::PrintText(SetupDialog::BaseNameFor(*options.text)));
+  if (options.list) std::exit(ScreenListing::PrintList());
+  if (options.edit) {
+    const ScreenEditor::Refusal refusal = ScreenEditor::Open(SetupDialog::BaseNameFor(*options.edit));
+    if (!refusal.message.empty()) Refuse(refusal.exitCode, refusal.message, false);
+  }
   return options;
 }
 
