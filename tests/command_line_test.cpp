@@ -61,6 +61,13 @@ TEST(CommandLine, RefusesWithOneReason) {
       {{"--mode=append", "--sysop=Ann"}, "--screen, --colour, --clear and --mode go with --batch"},
       {{"--batch", "--screen=2", "--show", "A.BBS"}, "--batch and --show cannot go together"},
       {{"--batch", "--screen=2", "news.txt"}, "unexpected argument 'news.txt'"},
+      {{"--edit"}, "option '--edit' needs a value"},
+      {{"--edit=1"}, "--edit: \"1\" is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
+      {{"--text=WELCOME5"}, "--text: \"WELCOME5\" is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
+      {{"--edit=5", "--text=5"}, "--edit and --text cannot go together"},
+      {{"--list", "--batch", "--screen=2"}, "--batch and --list cannot go together"},
+      {{"--edit=5", "--colour=2"}, "--screen, --colour, --clear and --mode go with --batch"},
+      {{"--list", "WELCOME5"}, "unexpected argument 'WELCOME5'"},
   };
   for (const Refused& c : cases) {
     const CommandLine::Parsed parsed = Parse(c.arguments);
@@ -107,6 +114,13 @@ TEST(CommandLine, TakesEveryOptionInEverySpelling) {
   EXPECT_EQ(parsed.options.screen, '9');
   EXPECT_FALSE(parsed.options.colour || parsed.options.clear);
   EXPECT_EQ(parsed.options.mode, WriteMode::Overwrite);
+
+  parsed = Parse({"--edit=n", "-C", "boards", "--sysop=Ann"});
+  ASSERT_EQ(parsed.problem, "");
+  EXPECT_EQ(parsed.options.edit, 'n');
+  EXPECT_FALSE(parsed.options.screen || parsed.options.text || parsed.options.list);
+  EXPECT_EQ(Parse({"--text", "7"}).options.text, '7');
+  EXPECT_TRUE(Parse({"--list"}).options.list);
 
   parsed = Parse({});
   EXPECT_EQ(parsed.problem, "");

@@ -5,6 +5,8 @@
 // or new; a foreign .BBS is refused untouched; an edit and a form run on
 // one screen keep each other out.
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +22,7 @@ namespace {
 using namespace std::string_literals;
 
 constexpr const char* FakeTime = "2026-03-14 21:30:00";
+constexpr const char* FakeDateStamp = "03-14-!!";
 const std::vector<std::string> Extensions = {".BBS", ".CLR", ".RIP"};
 const std::string F2 = "\x1bOQ", F3 = "\x1bOR", F4 = "\x1bOS", End = "\x1b[F", Down = "\x1b[B";
 const std::string Escape = "\x1b", CtrlY = "\x19";
@@ -377,6 +380,41 @@ INSTANTIATE_TEST_SUITE_P(AtEveryStep, EditKilled,
                          [](const auto& info) {
                            return std::string(info.param.syscall) + "_" + std::to_string(info.param.when);
                          });
+
+// The screens of a folder, named where the config file says they are
+// written, and shown by their names.
+TEST(ScreenNames, ListAndShowFindTheScreensOfTheConfigFolder) {
+  ScratchDirectory config, board, elsewhere;
+  std::filesystem::create_directories(config / "vantrel");
+  WriteFileBytes(config / "vantrel/config", "directory = " + board.Path() + "\n");
+  ASSERT_EQ(Batch(board, '5', '0', false, "Tuesday is quiz night, all welcome\nsecond line\n").status->Describe(),
+            "exit code 0");
+  ASSERT_EQ(Batch(board, '5', '0', false, "again\n", "--mode=append").status->Describe(), "exit code 0");
+  ASSERT_EQ(Batch(board, 'N', '0', false, "").status->Describe(), "exit code 0");
+  std::remove((board / "SFNWSLTR.RIP").c_str());
+  WriteFileBytes(board / "WELCOME3.BBS", "hand made\r\n");
+  DetachedOptions options;
+  options.env["XDG_CONFIG_HOME"] = config.Path();
+
+  const DetachedRun list = RunWithoutTerminal({VANTREL_BINARY, "--list"}, elsewhere.Path(), options);
+  ASSERT_TRUE(list.status);
+  EXPECT_EQ(list.status->Describe(), "exit code 0") << list.standardError;
+  EXPECT_EQ(list.standardOutput,
+            "WELCOME3  BBS --- ---  row 1 is not the header of this program's layout\n"
+            "WELCOME5  BBS CLR RIP  " + std::string(FakeDateStamp) + "  2 screens  again\n"
+            "SFNWSLTR  BBS CLR ---  " + std::string(FakeDateStamp) + "  1 screen   \n");
+
+  for (const char* name : {"5", "welcome5"}) {
+    const DetachedRun show = RunWithoutTerminal({VANTREL_BINARY, "--show", name}, elsewhere.Path(), options);
+    ASSERT_TRUE(show.status);
+    EXPECT_EQ(show.status->Describe(), "exit code 0") << show.standardError;
+    EXPECT_NE(show.standardOutput.find("again"), std::string::npos) << name;
+    EXPECT_NE(show.standardError.find("WELCOME5.RIP"), std::string::npos) << show.standardError;
+  }
+  const DetachedRun missing = RunWithoutTerminal({VANTREL_BINARY, "--show", "9"}, elsewhere.Path(), options);
+  EXPECT_EQ(missing.status->Describe(), "exit code 66");
+  EXPECT_NE(missing.standardError.find(board.Path() + "/WELCOME9.BBS"), std::string::npos) << missing.standardError;
+}
 
 }  // namespace
 }  // namespace e2e
