@@ -5,6 +5,7 @@
 // or new; a foreign .BBS is refused untouched; an edit and a form run on
 // one screen keep each other out.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -60,8 +61,10 @@ std::unique_ptr<PtySession> StartEdit(const ScratchDirectory& dir, char screen, 
   options.workingDirectory = dir.Path();
   options.fakeTime = FakeTime;
   auto session = std::make_unique<PtySession>(options);
-  EXPECT_TRUE(session->WaitFor([&] { return session->ScreenContains("Editing " + BaseName(screen)); }))
-      << session->Dump();
+  // The picture stands once its status bar, drawn last, is there.
+  EXPECT_TRUE(session->WaitFor([&] {
+    return session->ScreenContains("Editing " + BaseName(screen)) && session->TextAt(3, 24, 2).find_first_not_of(' ') != std::string::npos;
+  })) << session->Dump();
   return session;
 }
 
@@ -212,6 +215,17 @@ TEST(Edit, LeavingWithoutSavingOrByCtrlCChangesNothing) {
     EXPECT_EQ(status->Describe(), "exit code 255");
   }
   EXPECT_EQ(Contents(dir), before);
+  // A signal from outside and a hang-up end it as they end the form.
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    auto s = StartEdit(dir, '5');
+    Keys(*s, {"x"});
+    if (signal == SIGHUP) s->CloseTerminal();
+    else s->Signal(signal);
+    const auto status = s->WaitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->Describe(), "exit code " + std::to_string(128 + signal));
+    EXPECT_EQ(Contents(dir), before);
+  }
 }
 
 TEST(Edit, AMissingScreenOpensEmptyAndIsMadeBySaving) {
