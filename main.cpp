@@ -5,6 +5,7 @@
 
 #include "frontend/batch_run.h"
 #include "frontend/program_driver.h"
+#include "frontend/screen_editor.h"
 #include "frontend/start_up.h"
 #include "platform/console.h"
 #include "platform/terminal.h"
@@ -34,5 +35,6 @@ int main(int argc, char* argv[]) {
   } else {
     Console::UseBackend(&Terminal::Open());
   }
+  if (options.edit) ScreenEditor::Run();
   ProgramDriver::Run();
 }

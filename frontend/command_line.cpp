@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "frontend/board_names.h"
 #include "platform/shown_text.h"
@@ -51,10 +52,11 @@ std::string TakeDirectory(Options& options, std::string_view value) {
   return {};
 }
 
+template <std::optional<char> Options::*screen = &Options::screen>
 std::string TakeScreen(Options& options, std::string_view value) {
   if (value.size() != 1 || !((value[0] >= '2' && value[0] <= '9') || value[0] == 'N' || value[0] == 'n'))
     return ShownText::Quoted(value) + " is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR";
-  options.screen = value[0];
+  options.*screen = value[0];
   return {};
 }
 
@@ -72,12 +74,16 @@ std::string TakeMode(Options& options, std::string_view value) {
 }
 
 // clang-format off
-constexpr std::array<OptionSpec, 12> Options_ = {{
+constexpr std::array<OptionSpec, 15> Options_ = {{
   {"directory", 'C',  "DIR",  "write the three screen files into DIR", true, TakeDirectory},
   {"bbs-name",  '\0', "TEXT", "the BBS name in the first header box, at most 30", true,
    TakeName<&Options::bbsNameField, BbsNameWidth>},
   {"sysop",     '\0', "TEXT", "the SysOp name, at most 20", true, TakeName<&Options::sysopNameField, SysopNameWidth>},
-  {"show",      '\0', nullptr, "show each .BBS or .CLR FILE as a caller sees it", false, TakeFlag<&Options::show>},
+  {"show",      '\0', nullptr, "show each FILE, or the files of a screen NAME (5, N)", false,
+   TakeFlag<&Options::show>},
+  {"edit",      '\0', "2-9|N", "edit the newest text of a screen in the form", false, TakeScreen<&Options::edit>},
+  {"text",      '\0', "2-9|N", "print the newest text of a screen as UTF-8 lines", false, TakeScreen<&Options::text>},
+  {"list",      '\0', nullptr, "list the screens of the folder", false, TakeFlag<&Options::list>},
   {"batch",     '\0', nullptr, "no form: the lines come from standard input", false, TakeFlag<&Options::batch>},
   {"screen",    '\0', "2-9|N", "with --batch: WELCOME2 to WELCOME9, or N for SFNWSLTR", false, TakeScreen},
   {"colour",    '\0', "0-5",  "with --batch: the text colour of .CLR and .RIP (0)", false, TakeColour},
@@ -182,11 +188,13 @@ std::string UsageText() {
   std::string text =
       "Usage: vantrel [OPTION]...\n"
       "       vantrel --batch --screen=2-9|N [OPTION]... < LINES\n"
-      "       vantrel --show FILE...\n"
+      "       vantrel --edit=2-9|N [OPTION]...\n"
+      "       vantrel --text=2-9|N | --list | --show FILE|NAME...\n"
       "Compose a welcome or newsletter screen of a bulletin board in a full-screen\n"
       "form and write it as NAME.BBS, NAME.CLR and NAME.RIP. With --batch, the\n"
       "same files come from up to 15 lines of UTF-8 on standard input, no terminal\n"
-      "needed; --mode must say what to do when the screen exists.\n"
+      "needed; --mode must say what to do when the screen exists. --edit opens an\n"
+      "existing screen's newest text to be changed and saved over all three files.\n"
       "\n";
   for (const OptionSpec& entry : Options_) {
     std::string left = entry.shortName != '\0' ? std::string("  -") + entry.shortName + ", " : "      ";
@@ -260,10 +268,15 @@ Parsed Parse(int argc, char* const argv[]) {
   for (int i = optind; i < argc; ++i) parsed.options.operands.emplace_back(argv[i]);
   if (parsed.options.help || parsed.options.version) return parsed;
   const Options& o = parsed.options;
-  if (!o.batch && (o.screen || o.colour || o.clear || o.mode || o.wrap)) {
+  // Each of these is a run of its own.
+  std::vector<std::string> actions;
+  for (auto [given, name] : {std::pair{o.batch, "--batch"}, {o.show, "--show"}, {o.edit.has_value(), "--edit"},
+                             {o.text.has_value(), "--text"}, {o.list, "--list"}})
+    if (given) actions.emplace_back(name);
+  if (actions.size() > 1) {
+    parsed.problem = actions[0] + " and " + actions[1] + " cannot go together";
+  } else if (!o.batch && (o.screen || o.colour || o.clear || o.mode || o.wrap)) {
     parsed.problem = "--screen, --colour, --clear, --mode and --wrap go with --batch";
-  } else if (o.batch && o.show) {
-    parsed.problem = "--batch and --show cannot go together";
   } else if (o.batch && !o.screen) {
     parsed.problem = "--batch needs --screen";
   } else if (!o.show && !o.operands.empty()) {

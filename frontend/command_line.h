@@ -32,6 +32,10 @@ struct Options {
   bool clear = false;
   std::optional<::WriteMode> mode;           // Overwrite or Append
   bool wrap = false;                         // break long lines instead of refusing them
+  // --edit and --text: the screen, "2" … "9" or N; --list.
+  std::optional<char> edit;
+  std::optional<char> text;
+  bool list = false;
 };
 
 struct OptionSpec {

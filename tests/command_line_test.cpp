@@ -82,6 +82,13 @@ TEST(CommandLine, RefusesWithOneReason) {
       {{"-C", "/no\x1b[2Jpe"}, "--directory: '/no'$'\\033''[2Jpe': No such file or directory"},
       {{"\x9b" "31m"}, "unexpected argument $'\\233''31m'"},
       {{"--sysop=Ann\x1b[31m"}, "--sysop: a control character (U+001B) cannot stand in a name"},
+      {{"--edit"}, "option '--edit' needs a value"},
+      {{"--edit=1"}, "--edit: '1' is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
+      {{"--text=WELCOME5"}, "--text: 'WELCOME5' is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
+      {{"--edit=5", "--text=5"}, "--edit and --text cannot go together"},
+      {{"--list", "--batch", "--screen=2"}, "--batch and --list cannot go together"},
+      {{"--edit=5", "--colour=2"}, "--screen, --colour, --clear, --mode and --wrap go with --batch"},
+      {{"--list", "WELCOME5"}, "unexpected argument 'WELCOME5'"},
   };
   for (const Refused& c : cases) {
     const CommandLine::Parsed parsed = Parse(c.arguments);
@@ -139,6 +146,13 @@ TEST(CommandLine, TakesEveryOptionInEverySpelling) {
 
   parsed = Parse({"--sysop=Ann", "-C", "boards"});
   EXPECT_EQ(parsed.given, (std::vector<std::string_view>{"sysop", "directory"}));
+
+  parsed = Parse({"--edit=n", "-C", "boards", "--sysop=Ann"});
+  ASSERT_EQ(parsed.problem, "");
+  EXPECT_EQ(parsed.options.edit, 'n');
+  EXPECT_FALSE(parsed.options.screen || parsed.options.text || parsed.options.list);
+  EXPECT_EQ(Parse({"--text", "7"}).options.text, '7');
+  EXPECT_TRUE(Parse({"--list"}).options.list);
 
   parsed = Parse({});
   EXPECT_EQ(parsed.problem, "");

@@ -38,12 +38,14 @@ TEST(BashCompletion, OffersOptionsValuesFoldersAndScreenFiles) {
       {{"--s"}, "--screen=\n--show\n--sysop=\n"},
       {{"--col"}, "--color=\n--colour=\n"},
       {{"--w"}, "--wrap\n"},
-      {{"-"}, "--batch\n--bbs-name=\n--clear\n--color=\n--colour=\n--directory=\n--help\n--mode=\n--screen=\n--show\n"
-              "--sysop=\n--version\n--wrap\n-C\n-V\n-h\n"},
+      {{"-"}, "--batch\n--bbs-name=\n--clear\n--color=\n--colour=\n--directory=\n--edit=\n--help\n--list\n"
+              "--mode=\n--screen=\n--show\n--sysop=\n--text=\n--version\n--wrap\n-C\n-V\n-h\n"},
       {{"--screen", "="}, "2\n3\n4\n5\n6\n7\n8\n9\nN\n"},
       {{"--screen", "=", "N"}, "N\n"},
       {{"--batch", "--screen", ""}, "2\n3\n4\n5\n6\n7\n8\n9\nN\n"},
       {{"--screen=9"}, "--screen=9\n"},
+      {{"--edit", "=", ""}, "2\n3\n4\n5\n6\n7\n8\n9\nN\n"},
+      {{"--text=N"}, "--text=N\n"},
       {{"--color", "=", ""}, "0\n1\n2\n3\n4\n5\n"},
       {{"--mode", "=", "o"}, "overwrite\n"},
       {{"-C", ""}, "display\n"},
@@ -53,8 +55,8 @@ TEST(BashCompletion, OffersOptionsValuesFoldersAndScreenFiles) {
       {{"--show", "WELCOME2.BBS", "w"}, "welcome3.clr\n"},
       {{"-C", "display", "--show", ""}, "WELCOME9.CLR\n"},
       {{"--directory", "=", "display", "--show", "W"}, "WELCOME9.CLR\n"},
-      {{"--show", "-"}, "--batch\n--bbs-name=\n--clear\n--color=\n--colour=\n--directory=\n--help\n--mode=\n"
-                        "--screen=\n--show\n--sysop=\n--version\n--wrap\n-C\n-V\n-h\n"},
+      {{"--show", "-"}, "--batch\n--bbs-name=\n--clear\n--color=\n--colour=\n--directory=\n--edit=\n--help\n"
+                        "--list\n--mode=\n--screen=\n--show\n--sysop=\n--text=\n--version\n--wrap\n-C\n-V\n-h\n"},
   };
   for (const CompletionCase& c : cases) {
     std::string words = InQuotes(VANTREL_BINARY);
