@@ -40,6 +40,12 @@ std::string TakeDirectory(Options& options, std::string_view value) {
   return {};
 }
 
+std::string TakeOutput(Options& options, std::string_view value) {
+  if (value.empty()) return "needs a file name, or - for standard output";
+  options.output = std::string(value);
+  return {};
+}
+
 std::string TakeScreen(Options& options, std::string_view value) {
   if (value.size() != 1 || !((value[0] >= '2' && value[0] <= '9') || value[0] == 'N' || value[0] == 'n'))
     return "\"" + std::string(value) + "\" is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR";
@@ -61,12 +67,14 @@ std::string TakeMode(Options& options, std::string_view value) {
 }
 
 // clang-format off
-constexpr std::array<OptionSpec, 11> Options_ = {{
+constexpr std::array<OptionSpec, 13> Options_ = {{
   {"directory", 'C',  "DIR",  "write the three screen files into DIR", true, TakeDirectory},
   {"bbs-name",  '\0', "TEXT", "the BBS name in the first header box, at most 30", true,
    TakeName<&Options::bbsNameField, BbsNameWidth>},
   {"sysop",     '\0', "TEXT", "the SysOp name, at most 20", true, TakeName<&Options::sysopNameField, SysopNameWidth>},
-  {"show",      '\0', nullptr, "show each .BBS or .CLR FILE as a caller sees it", false, TakeFlag<&Options::show>},
+  {"show",      '\0', nullptr, "show each .BBS, .CLR or .RIP FILE as a caller sees it", false, TakeFlag<&Options::show>},
+  {"render",    '\0', nullptr, "write a PNG picture of each FILE, as FILE.png", false, TakeFlag<&Options::render>},
+  {"output",    'o',  "OUT.png", "with --render: the picture; - is standard output", false, TakeOutput},
   {"batch",     '\0', nullptr, "no form: the lines come from standard input", false, TakeFlag<&Options::batch>},
   {"screen",    '\0', "2-9|N", "with --batch: WELCOME2 to WELCOME9, or N for SFNWSLTR", false, TakeScreen},
   {"colour",    '\0', "0-5",  "with --batch: the text colour of .CLR and .RIP (0)", false, TakeColour},
@@ -108,10 +116,14 @@ std::string UsageText() {
       "Usage: vantrel [OPTION]...\n"
       "       vantrel --batch --screen=2-9|N [OPTION]... < LINES\n"
       "       vantrel --show FILE...\n"
+      "       vantrel --render FILE [-o OUT.png]\n"
       "Compose a welcome or newsletter screen of a bulletin board in a full-screen\n"
       "form and write it as NAME.BBS, NAME.CLR and NAME.RIP. With --batch, the\n"
       "same files come from up to 15 lines of UTF-8 on standard input, no terminal\n"
       "needed; --mode must say what to do when the screen exists.\n"
+      "--show writes each screen file to standard output as UTF-8 text with\n"
+      "colours (a .RIP as a picture where the terminal can show one, else in\n"
+      "character cells); --render writes FILE.png, or OUT.png, in the VGA font.\n"
       "\n";
   for (const OptionSpec& entry : Options_) {
     std::string left = entry.shortName != '\0' ? std::string("  -") + entry.shortName + ", " : "      ";
@@ -128,8 +140,9 @@ std::string UsageText() {
       "here wins over the file.\n"
       "\n"
       "Exit status: 0 done; 64 a wrong command line or batch input; 78 a wrong\n"
-      "config file; 66 a --show FILE that cannot be read; 1 no terminal;\n"
-      "255 Ctrl-C; other codes are run-time errors (see vantrel(1)).\n";
+      "config file; 66 a --show or --render FILE that cannot be read; 73 a\n"
+      "picture that cannot be written; 1 no terminal; 255 Ctrl-C; other codes\n"
+      "are run-time errors (see vantrel(1)).\n";
   return text;
 }
 
@@ -181,14 +194,18 @@ Parsed Parse(int argc, char* const argv[]) {
   const Options& o = parsed.options;
   if (!o.batch && (o.screen || o.colour || o.clear || o.mode)) {
     parsed.problem = "--screen, --colour, --clear and --mode go with --batch";
-  } else if (o.batch && o.show) {
-    parsed.problem = "--batch and --show cannot go together";
+  } else if (o.batch + o.show + o.render > 1) {
+    parsed.problem = "--batch, --show and --render cannot go together";
+  } else if (o.output && !o.render) {
+    parsed.problem = "-o goes with --render";
+  } else if (o.output && o.operands.size() > 1) {
+    parsed.problem = "-o names the picture of one FILE";
   } else if (o.batch && !o.screen) {
     parsed.problem = "--batch needs --screen";
-  } else if (!o.show && !o.operands.empty()) {
+  } else if (!o.show && !o.render && !o.operands.empty()) {
     parsed.problem = "unexpected argument '" + o.operands.front() + "'";
-  } else if (o.show && o.operands.empty()) {
-    parsed.problem = "--show needs at least one FILE";
+  } else if ((o.show || o.render) && o.operands.empty()) {
+    parsed.problem = o.show ? "--show needs at least one FILE" : "--render needs a FILE";
   }
   return parsed;
 }

@@ -10,7 +10,8 @@
 
 #include "frontend/config_file.h"
 #include "frontend/run_state.h"
-#include "platform/screen_show.h"
+#include "screenfile/screen_render.h"
+#include "screenfile/screen_show.h"
 
 namespace StartUp {
 namespace {
@@ -47,11 +48,12 @@ CommandLine::Options Prepare(int argc, char* argv[]) {
   if (options.help) Answer(CommandLine::UsageText());
   if (options.version) Answer(CommandLine::VersionText());
 
-  if (options.show) {
+  if (options.show || options.render) {
     // The FILEs are named as from where the program runs, or from -C DIR;
     // the config file's folder is where screens are written, not read.
     if (options.directory) ChangeDirectory(*options.directory, CommandLine::UsageExitCode);
-    std::exit(ScreenShow::ShowFiles(options.operands));
+    std::exit(options.show ? ScreenShow::ShowFiles(options.operands)
+                           : ScreenRender::RenderFiles(options.operands, options.output));
   }
 
   const bool directoryGiven = options.directory.has_value();
