@@ -48,7 +48,8 @@ package:
 clean:
 	rm -rf build
 
-# The terminal benchmark: the program and a curses peer in an 80x25 pty.
+# The terminal benchmark: the program and a curses peer in an 80x25 pty;
+# then the picture benchmark: --render of a .RIP and a .CLR, and ansilove.
 BENCH := build/bench
 .PHONY: bench
 bench:
@@ -56,6 +57,7 @@ bench:
 	cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_BENCH=ON
 	cmake --build $(BENCH)
 	$(BENCH)/bench/vantrel_bench
+	$(BENCH)/bench/vantrel_render_bench
 
 # The libFuzzer targets (fuzz/), built with clang: a short run of each is
 # part of `make test` (before the test suite, whose summary ends the
