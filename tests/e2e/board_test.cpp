@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "screenfile/screen_texts.h"
+#include "tests/support/colour_output.h"
 #include "tests/support/expected_screen.h"
 #include "tests/support/pty_session.h"
 
@@ -134,31 +135,6 @@ TEST_F(BoardRun, TheConfigFileGivesNamesAndFolderAndAnOptionWinsOverIt) {
                               std::string(5, ' ') + "Ann Marsh" + std::string(6, ' '));
   for (const std::string& name : ScreenFiles)
     EXPECT_TRUE(named.files.at(name) == want.at(name)) << name << " differs beyond the two name fields";
-}
-
-// What --show may write besides glyphs and line ends: SGR colours, and
-// nothing else of any sequence.
-bool OnlyColours(const std::string& out) {
-  for (std::size_t at = out.find('\x1b'); at != std::string::npos; at = out.find('\x1b', at + 1)) {
-    std::size_t end = at + 1;
-    if (end >= out.size() || out[end] != '[') return false;
-    while (++end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) {
-    }
-    if (end >= out.size() || out[end] != 'm') return false;
-  }
-  return true;
-}
-
-std::string WithoutColours(std::string out) {
-  std::string plain;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (out[i] == '\x1b') {
-      i = out.find('m', i);
-      continue;
-    }
-    plain += out[i];
-  }
-  return plain;
 }
 
 // The rows of a form as glyphs, without the blanks at their ends.

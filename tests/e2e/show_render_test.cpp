@@ -12,6 +12,7 @@
 #include "platform/dos_palette.h"
 #include "platform/pc_font.h"
 #include "screenfile/screen_texts.h"
+#include "tests/support/colour_output.h"
 #include "tests/support/expected_screen.h"
 #include "tests/support/png_picture.h"
 #include "tests/support/pty_session.h"
@@ -20,17 +21,6 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool OnlyColours(const std::string& out) {
-  for (std::size_t at = out.find('\x1b'); at != std::string::npos; at = out.find('\x1b', at + 1)) {
-    std::size_t end = at + 1;
-    if (end >= out.size() || out[end] != '[') return false;
-    while (++end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) {
-    }
-    if (end >= out.size() || out[end] != 'm') return false;
-  }
-  return true;
-}
 
 Expected::Screen OwnScreen() {
   Expected::Screen s;
