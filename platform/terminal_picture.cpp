@@ -31,17 +31,13 @@ struct Chafa {
   decltype(&chafa_canvas_config_set_geometry) setGeometry;
   decltype(&chafa_canvas_config_set_cell_geometry) setCellGeometry;
   decltype(&chafa_canvas_config_set_pixel_mode) setPixelMode;
-  decltype(&chafa_canvas_config_set_symbol_map) setSymbolMap;
   decltype(&chafa_canvas_config_set_optimizations) setOptimizations;
   decltype(&chafa_canvas_new) canvasNew;
   decltype(&chafa_canvas_unref) canvasUnref;
   decltype(&chafa_canvas_draw_all_pixels) drawAllPixels;
   decltype(&chafa_canvas_print) print;
   decltype(&chafa_canvas_set_raw_colors_at) setRawColorsAt;
-  decltype(&chafa_canvas_get_colors_at) getColorsAt;
-  decltype(&chafa_symbol_map_new) symbolMapNew;
-  decltype(&chafa_symbol_map_unref) symbolMapUnref;
-  decltype(&chafa_symbol_map_add_by_tags) symbolMapAddByTags;
+  decltype(&chafa_canvas_set_char_at) setCharAt;
   decltype(&chafa_term_db_get_default) termDbGetDefault;
   decltype(&chafa_term_db_get_fallback_info) termDbGetFallbackInfo;
   decltype(&chafa_term_info_unref) termInfoUnref;
@@ -65,16 +61,12 @@ const Chafa* LoadChafa() {
                      Find(library, "chafa_canvas_config_set_geometry", c.setGeometry) &&
                      Find(library, "chafa_canvas_config_set_cell_geometry", c.setCellGeometry) &&
                      Find(library, "chafa_canvas_config_set_pixel_mode", c.setPixelMode) &&
-                     Find(library, "chafa_canvas_config_set_symbol_map", c.setSymbolMap) &&
                      Find(library, "chafa_canvas_config_set_optimizations", c.setOptimizations) &&
                      Find(library, "chafa_canvas_new", c.canvasNew) && Find(library, "chafa_canvas_unref", c.canvasUnref) &&
                      Find(library, "chafa_canvas_draw_all_pixels", c.drawAllPixels) &&
                      Find(library, "chafa_canvas_print", c.print) &&
                      Find(library, "chafa_canvas_set_raw_colors_at", c.setRawColorsAt) &&
-                     Find(library, "chafa_canvas_get_colors_at", c.getColorsAt) &&
-                     Find(library, "chafa_symbol_map_new", c.symbolMapNew) &&
-                     Find(library, "chafa_symbol_map_unref", c.symbolMapUnref) &&
-                     Find(library, "chafa_symbol_map_add_by_tags", c.symbolMapAddByTags) &&
+                     Find(library, "chafa_canvas_set_char_at", c.setCharAt) &&
                      Find(library, "chafa_term_db_get_default", c.termDbGetDefault) &&
                      Find(library, "chafa_term_db_get_fallback_info", c.termDbGetFallbackInfo) &&
                      Find(library, "chafa_term_info_unref", c.termInfoUnref) &&
@@ -141,26 +133,6 @@ class RawWhileAsking {
   bool ok_ = false;
 };
 
-// The RGB chafa's own 16-colour palette gives an index: the picture is
-// handed over in those, so that chafa's matching can only pick the index
-// the terminal shows the DOS colour with.
-std::array<std::uint32_t, 16> ChafaPalette(const Chafa& c) {
-  ChafaCanvasConfig* config = c.configNew();
-  c.setCanvasMode(config, CHAFA_CANVAS_MODE_INDEXED_16);
-  c.setGeometry(config, 1, 1);
-  ChafaCanvas* canvas = c.canvasNew(config);
-  std::array<std::uint32_t, 16> rgb{};
-  for (int i = 0; i < 16; ++i) {
-    c.setRawColorsAt(canvas, 0, 0, i, i);
-    gint foreground = 0, background = 0;
-    c.getColorsAt(canvas, 0, 0, &foreground, &background);
-    rgb[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(foreground);
-  }
-  c.canvasUnref(canvas);
-  c.configUnref(config);
-  return rgb;
-}
-
 int NearestDosColour(DosPalette::Rgb c) {
   int best = 0;
   long bestDistance = -1;
@@ -174,6 +146,38 @@ int NearestDosColour(DosPalette::Rgb c) {
     }
   }
   return best;
+}
+
+// The palette index most of the pixels in [x0, x1) × [y0, y1) hold.
+std::uint8_t Majority(const Image& image, int x0, int x1, int y0, int y1) {
+  std::array<int, 16> count{};
+  for (int y = y0; y < std::max(y1, y0 + 1) && y < image.height; ++y)
+    for (int x = x0; x < std::max(x1, x0 + 1) && x < image.width; ++x)
+      ++count[image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)] & 15u];
+  return static_cast<std::uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
+}
+
+// Half blocks, each half in the colour most of its pixels have, as the
+// terminal palette index that shows that DOS colour. Set cell by cell
+// rather than left to chafa's matching, whose colours for the 16-colour
+// palette are not the terminal's (it gives the DOS blue as bright blue).
+void PutHalfBlocks(const Chafa& c, ChafaCanvas* canvas, const Image& image, int columns, int rows) {
+  std::array<int, 16> terminal{};
+  for (std::size_t i = 0; i < 16; ++i)
+    terminal[i] = DosPalette::PaletteIndexOfDosColour(NearestDosColour(image.palette[i]));
+  for (int row = 0; row < rows; ++row) {
+    const int top = row * 2 * image.height / (2 * rows);
+    const int middle = (row * 2 + 1) * image.height / (2 * rows);
+    const int bottom = (row * 2 + 2) * image.height / (2 * rows);
+    for (int column = 0; column < columns; ++column) {
+      const int x0 = column * image.width / columns;
+      const int x1 = (column + 1) * image.width / columns;
+      const int upper = terminal[Majority(image, x0, x1, top, middle)];
+      const int lower = terminal[Majority(image, x0, x1, middle, bottom)];
+      c.setCharAt(canvas, column, row, 0x2584);  // ▄: the text colour is the lower half
+      c.setRawColorsAt(canvas, column, row, lower, upper);
+    }
+  }
 }
 
 }  // namespace
@@ -198,7 +202,7 @@ Way Ask(int fd) {
   }
   // A terminal that knows no APC string prints the query instead: the
   // line it stands on, the program's own, is cleared again.
-  ::write(fd, Tidy.data(), Tidy.size());
+  (void)!::write(fd, Tidy.data(), Tidy.size());
   if (answers.find(KittyYes) != std::string::npos) return Way::Kitty;
   return sixels ? Way::Sixels : Way::Cells;
 }
@@ -208,48 +212,41 @@ std::string Draw(const Image& image, Way way, int columns) {
   if (loaded == nullptr || image.width <= 0 || image.height <= 0) return {};
   const Chafa& c = *loaded;
   columns = std::clamp(columns, 1, MostColumns);
-  std::array<std::uint32_t, 16> rgb{};
-  if (way == Way::Cells) {
-    const std::array<std::uint32_t, 16> chafa = ChafaPalette(c);
-    for (std::size_t i = 0; i < 16; ++i)
-      rgb[i] = chafa[static_cast<std::size_t>(DosPalette::PaletteIndexOfDosColour(NearestDosColour(image.palette[i])))];
-  } else {
-    for (std::size_t i = 0; i < 16; ++i)
-      rgb[i] = static_cast<std::uint32_t>(image.palette[i].red << 16 | image.palette[i].green << 8 | image.palette[i].blue);
-  }
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3);
-  for (std::size_t i = 0; i < image.pixels.size() && 3 * i + 2 < pixels.size(); ++i) {
-    const std::uint32_t colour = rgb[image.pixels[i] & 15u];
-    pixels[3 * i] = static_cast<std::uint8_t>(colour >> 16);
-    pixels[3 * i + 1] = static_cast<std::uint8_t>(colour >> 8);
-    pixels[3 * i + 2] = static_cast<std::uint8_t>(colour);
-  }
-
+  const gint rows =
+      std::max(1, (image.height * columns * CellWidth / image.width + CellHeight - 1) / CellHeight);
   ChafaCanvasConfig* config = c.configNew();
-  ChafaSymbolMap* symbols = nullptr;
-  const gint height = (image.height * columns * CellWidth / image.width + CellHeight - 1) / CellHeight;
+  ChafaCanvas* canvas = nullptr;
   if (way == Way::Cells) {
     c.setCanvasMode(config, CHAFA_CANVAS_MODE_INDEXED_16);
-    symbols = c.symbolMapNew();
-    c.symbolMapAddByTags(symbols, CHAFA_SYMBOL_TAG_VHALF);
-    c.setSymbolMap(config, symbols);
     // No repeat or cursor-skip sequences: colours and glyphs only.
     c.setOptimizations(config, CHAFA_OPTIMIZATION_REUSE_ATTRIBUTES);
+    c.setGeometry(config, columns, rows);
+    canvas = c.canvasNew(config);
+    // A canvas takes cells set one by one only once it has been drawn.
+    const std::uint8_t black[3] = {0, 0, 0};
+    c.drawAllPixels(canvas, CHAFA_PIXEL_RGB8, black, 1, 1, 3);
+    PutHalfBlocks(c, canvas, image, columns, rows);
   } else {
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3);
+    for (std::size_t i = 0; i < image.pixels.size() && 3 * i + 2 < rgb.size(); ++i) {
+      const DosPalette::Rgb& colour = image.palette[image.pixels[i] & 15u];
+      rgb[3 * i] = colour.red;
+      rgb[3 * i + 1] = colour.green;
+      rgb[3 * i + 2] = colour.blue;
+    }
     c.setCanvasMode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
     c.setPixelMode(config, way == Way::Sixels ? CHAFA_PIXEL_MODE_SIXELS : CHAFA_PIXEL_MODE_KITTY);
     c.setCellGeometry(config, CellWidth, CellHeight);
+    c.setGeometry(config, columns, rows);
+    canvas = c.canvasNew(config);
+    c.drawAllPixels(canvas, CHAFA_PIXEL_RGB8, rgb.data(), image.width, image.height, image.width * 3);
   }
-  c.setGeometry(config, columns, std::max(1, height));
-  ChafaCanvas* canvas = c.canvasNew(config);
-  c.drawAllPixels(canvas, CHAFA_PIXEL_RGB8, pixels.data(), image.width, image.height, image.width * 3);
   ChafaTermInfo* info = c.termDbGetFallbackInfo(c.termDbGetDefault());
   GString* printed = c.print(canvas, info);
   std::string out(printed->str, printed->len);
   c.stringFree(printed, TRUE);
   c.termInfoUnref(info);
   c.canvasUnref(canvas);
-  if (symbols != nullptr) c.symbolMapUnref(symbols);
   c.configUnref(config);
   out += "\x1B[0m\n";
   return out;

@@ -242,7 +242,10 @@ TEST(ShowAndRender, RipIsDrawnAsTheEgaScreen) {
   ASSERT_TRUE(status.has_value()) << s.Dump();
   EXPECT_EQ(status->Describe(), "exit code 0");
   EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
-  EXPECT_EQ(s.GlyphAt(1, 2), U'\u2584') << s.Dump();
+  std::string halfBlocks;
+  for (int i = 0; i < 80; ++i) halfBlocks += "\u2584";
+  EXPECT_TRUE(s.ScreenContains(halfBlocks)) << s.Dump();
+  EXPECT_FALSE(s.ScreenContains("Gi=31")) << "the question left on the screen\n" << s.Dump();
 }
 
 }  // namespace
