@@ -65,7 +65,7 @@ bench:
 # build/fuzz/corpus across runs; an input that breaks a target is kept in
 # build/fuzz/artifacts and fails the make.
 FUZZING := build/fuzz
-FUZZERS := key_decoder line_editor
+FUZZERS := key_decoder line_editor screen_model
 FUZZ_SMOKE_SECONDS ?= 15
 FUZZ_SECONDS ?= 300
 .PHONY: fuzz fuzz-build
