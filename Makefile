@@ -53,7 +53,8 @@ package:
 clean:
 	rm -rf build
 
-# The terminal benchmark: the program and a curses peer in an 80x25 pty.
+# The terminal benchmark: the program and a curses peer in an 80x25 pty;
+# then the picture benchmark: --render of a .RIP and a .CLR, and ansilove.
 BENCH := build/bench
 .PHONY: bench
 bench:
@@ -61,6 +62,7 @@ bench:
 	cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_BENCH=ON
 	cmake --build $(BENCH)
 	$(BENCH)/bench/vantrel_bench
+	$(BENCH)/bench/vantrel_render_bench
 
 # The libFuzzer targets (fuzz/), built with clang: a short run of each is
 # part of `make test` (before the test suite, whose summary ends the
@@ -68,7 +70,7 @@ bench:
 # build/fuzz/corpus across runs; an input that breaks a target is kept in
 # build/fuzz/artifacts and fails the make.
 FUZZING := build/fuzz
-FUZZERS := key_decoder line_editor
+FUZZERS := key_decoder line_editor screen_model
 FUZZ_SMOKE_SECONDS ?= 15
 FUZZ_SECONDS ?= 300
 .PHONY: fuzz fuzz-build

@@ -52,6 +52,12 @@ std::string TakeDirectory(Options& options, std::string_view value) {
   return {};
 }
 
+std::string TakeOutput(Options& options, std::string_view value) {
+  if (value.empty()) return "needs a file name, or - for standard output";
+  options.output = std::string(value);
+  return {};
+}
+
 template <std::optional<char> Options::*screen = &Options::screen>
 std::string TakeScreen(Options& options, std::string_view value) {
   if (value.size() != 1 || !((value[0] >= '2' && value[0] <= '9') || value[0] == 'N' || value[0] == 'n'))
@@ -74,13 +80,15 @@ std::string TakeMode(Options& options, std::string_view value) {
 }
 
 // clang-format off
-constexpr std::array<OptionSpec, 15> Options_ = {{
+constexpr std::array<OptionSpec, 17> Options_ = {{
   {"directory", 'C',  "DIR",  "write the three screen files into DIR", true, TakeDirectory},
   {"bbs-name",  '\0', "TEXT", "the BBS name in the first header box, at most 30", true,
    TakeName<&Options::bbsNameField, BbsNameWidth>},
   {"sysop",     '\0', "TEXT", "the SysOp name, at most 20", true, TakeName<&Options::sysopNameField, SysopNameWidth>},
-  {"show",      '\0', nullptr, "show each FILE, or the files of a screen NAME (5, N)", false,
+  {"show",      '\0', nullptr, "show each FILE or screen NAME (5, N) as callers see it", false,
    TakeFlag<&Options::show>},
+  {"render",    '\0', nullptr, "write a PNG picture of each FILE, as FILE.png", false, TakeFlag<&Options::render>},
+  {"output",    'o',  "OUT.png", "with --render: the picture; - is standard output", false, TakeOutput},
   {"edit",      '\0', "2-9|N", "edit the newest text of a screen in the form", false, TakeScreen<&Options::edit>},
   {"text",      '\0', "2-9|N", "print the newest text of a screen as UTF-8 lines", false, TakeScreen<&Options::text>},
   {"list",      '\0', nullptr, "list the screens of the folder", false, TakeFlag<&Options::list>},
@@ -190,11 +198,15 @@ std::string UsageText() {
       "       vantrel --batch --screen=2-9|N [OPTION]... < LINES\n"
       "       vantrel --edit=2-9|N [OPTION]...\n"
       "       vantrel --text=2-9|N | --list | --show FILE|NAME...\n"
+       "       vantrel --render FILE [-o OUT.png]\n"
       "Compose a welcome or newsletter screen of a bulletin board in a full-screen\n"
       "form and write it as NAME.BBS, NAME.CLR and NAME.RIP. With --batch, the\n"
       "same files come from up to 15 lines of UTF-8 on standard input, no terminal\n"
       "needed; --mode must say what to do when the screen exists. --edit opens an\n"
       "existing screen's newest text to be changed and saved over all three files.\n"
+      "--show writes each screen file to standard output as UTF-8 text with\n"
+      "colours (a .RIP as a picture where the terminal can show one, else in\n"
+      "character cells); --render writes FILE.png, or OUT.png, in the VGA font.\n"
       "\n";
   for (const OptionSpec& entry : Options_) {
     std::string left = entry.shortName != '\0' ? std::string("  -") + entry.shortName + ", " : "      ";
@@ -212,8 +224,9 @@ std::string UsageText() {
       "given here wins over the file.\n"
       "\n"
       "Exit status: 0 done; 64 a wrong command line or batch input; 78 a wrong\n"
-      "config file; 66 a --show FILE that cannot be read; 1 no terminal;\n"
-      "255 Ctrl-C; other codes are run-time errors (see vantrel(1)).\n";
+      "config file; 66 a --show or --render FILE that cannot be read; 73 a\n"
+      "picture that cannot be written; 1 no terminal; 255 Ctrl-C; other codes\n"
+      "are run-time errors (see vantrel(1)).\n";
   return text;
 }
 
@@ -270,19 +283,23 @@ Parsed Parse(int argc, char* const argv[]) {
   const Options& o = parsed.options;
   // Each of these is a run of its own.
   std::vector<std::string> actions;
-  for (auto [given, name] : {std::pair{o.batch, "--batch"}, {o.show, "--show"}, {o.edit.has_value(), "--edit"},
-                             {o.text.has_value(), "--text"}, {o.list, "--list"}})
+  for (auto [given, name] : {std::pair{o.batch, "--batch"}, {o.show, "--show"}, {o.render, "--render"},
+                             {o.edit.has_value(), "--edit"}, {o.text.has_value(), "--text"}, {o.list, "--list"}})
     if (given) actions.emplace_back(name);
   if (actions.size() > 1) {
     parsed.problem = actions[0] + " and " + actions[1] + " cannot go together";
   } else if (!o.batch && (o.screen || o.colour || o.clear || o.mode || o.wrap)) {
     parsed.problem = "--screen, --colour, --clear, --mode and --wrap go with --batch";
+  } else if (o.output && !o.render) {
+    parsed.problem = "-o goes with --render";
+  } else if (o.output && o.operands.size() > 1) {
+    parsed.problem = "-o names the picture of one FILE";
   } else if (o.batch && !o.screen) {
     parsed.problem = "--batch needs --screen";
-  } else if (!o.show && !o.operands.empty()) {
+  } else if (!o.show && !o.render && !o.operands.empty()) {
     parsed.problem = "unexpected argument " + ShownText::Quoted(o.operands.front());
-  } else if (o.show && o.operands.empty()) {
-    parsed.problem = "--show needs at least one FILE";
+  } else if ((o.show || o.render) && o.operands.empty()) {
+    parsed.problem = o.show ? "--show needs at least one FILE" : "--render needs a FILE";
   }
   return parsed;
 }

@@ -21,10 +21,12 @@ struct Options {
   bool help = false;
   bool version = false;
   bool show = false;
+  bool render = false;
+  std::optional<std::string> output;         // -o of --render; "-" for standard output
   std::optional<std::string> bbsNameField;   // finished code page 437 field
   std::optional<std::string> sysopNameField;
   std::optional<std::string> directory;
-  std::vector<std::string> operands;         // the FILEs of --show
+  std::vector<std::string> operands;         // the FILEs of --show or --render
   // --batch and the answers it takes instead of the form's questions.
   bool batch = false;
   std::optional<char> screen;                // "2" … "9" or N

@@ -17,9 +17,10 @@
 #include "frontend/screen_editor.h"
 #include "frontend/screen_listing.h"
 #include "frontend/setup_dialog.h"
-#include "platform/screen_show.h"
 #include "platform/shown_text.h"
 #include "platform/text_file.h"
+#include "screenfile/screen_render.h"
+#include "screenfile/screen_show.h"
 
 namespace StartUp {
 namespace {
@@ -70,7 +71,7 @@ CommandLine::Options Prepare(int argc, char* argv[]) {
   if (options.help) Answer(CommandLine::UsageText());
   if (options.version) Answer(CommandLine::VersionText());
 
-  if (options.show) {
+  if (options.show || options.render) {
     // The FILEs are named as from where the program runs, or from -C DIR;
     // a screen's NAME stands for its files where the screens are written:
     // -C DIR, else the config file's folder.
@@ -80,7 +81,8 @@ CommandLine::Options Prepare(int argc, char* argv[]) {
         std::any_of(options.operands.begin(), options.operands.end(), ScreenListing::IsScreenName)) {
       folder = ReadConfigFile(parsed.given).directory.value_or("");
     }
-    std::exit(ScreenShow::ShowFiles(ScreenListing::ShowOperands(options.operands, folder)));
+    const std::vector<std::string> files = ScreenListing::ShowOperands(options.operands, folder);
+    std::exit(options.show ? ScreenShow::ShowFiles(files) : ScreenRender::RenderFiles(files, options.output));
   }
 
   const bool directoryGiven = options.directory.has_value();

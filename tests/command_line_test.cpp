@@ -64,6 +64,14 @@ TEST(CommandLine, RefusesWithOneReason) {
       {{"--clear"}, "--screen, --colour, --clear, --mode and --wrap go with --batch"},
       {{"--mode=append", "--sysop=Ann"}, "--screen, --colour, --clear, --mode and --wrap go with --batch"},
       {{"--batch", "--screen=2", "--show", "A.BBS"}, "--batch and --show cannot go together"},
+      {{"--show", "--render", "A.BBS"}, "--show and --render cannot go together"},
+      {{"--render"}, "--render needs a FILE"},
+      {{"--render=A.CLR"}, "option '--render' takes no value"},
+      {{"-o", "A.png", "A.CLR"}, "-o goes with --render"},
+      {{"--show", "-o", "A.png", "A.CLR"}, "-o goes with --render"},
+      {{"--render", "-o", "A.png", "A.CLR", "B.CLR"}, "-o names the picture of one FILE"},
+      {{"--render", "-o"}, "option '-o' needs a value"},
+      {{"--render", "--output=", "A.CLR"}, "--output: needs a file name, or - for standard output"},
       {{"--batch", "--screen=2", "news.txt"}, "unexpected argument 'news.txt'"},
       // A beginning that several options share names them all, as getopt_long's own message does.
       {{"--s"}, "option '--s' is ambiguous; possibilities: '--sysop' '--show' '--screen'"},
@@ -116,6 +124,15 @@ TEST(CommandLine, TakesEveryOptionInEverySpelling) {
   ASSERT_EQ(parsed.problem, "");
   EXPECT_TRUE(parsed.options.show);
   EXPECT_EQ(parsed.options.operands, (std::vector<std::string>{"A.CLR", "B.BBS", "-C.BBS"}));
+
+  parsed = Parse({"--render", "A.RIP", "-o", "-"});
+  ASSERT_EQ(parsed.problem, "");
+  EXPECT_TRUE(parsed.options.render);
+  EXPECT_EQ(parsed.options.output, "-");
+  EXPECT_EQ(parsed.options.operands, std::vector<std::string>{"A.RIP"});
+  parsed = Parse({"--render", "A.CLR", "B.BBS"});  // each beside its file
+  ASSERT_EQ(parsed.problem, "");
+  EXPECT_FALSE(parsed.options.output);
 
   EXPECT_TRUE(Parse({"-h"}).options.help);
   EXPECT_TRUE(Parse({"--help", "stray"}).options.help);  // help is given whatever else stands there

@@ -25,7 +25,8 @@ TEST(CommandLineRun, HelpAndVersionNeedNoTerminal) {
     ASSERT_TRUE(run.status.has_value());
     EXPECT_EQ(run.status->Describe(), "exit code 0") << run.standardError;
     EXPECT_EQ(run.standardOutput.rfind("Usage: vantrel [OPTION]...\n", 0), 0u) << run.standardOutput;
-    for (const char* listed : {"--bbs-name=TEXT", "--sysop=TEXT", "-C, --directory=DIR", "--show", "-V, --version"})
+    for (const char* listed : {"--bbs-name=TEXT", "--sysop=TEXT", "-C, --directory=DIR", "--show", "--render", "-o, --output=OUT.png",
+                                "-V, --version"})
       EXPECT_NE(run.standardOutput.find(listed), std::string::npos) << listed;
     EXPECT_EQ(run.standardError, "");
   }

@@ -39,7 +39,7 @@ TEST(BashCompletion, OffersOptionsValuesFoldersAndScreenFiles) {
       {{"--col"}, "--color=\n--colour=\n"},
       {{"--w"}, "--wrap\n"},
       {{"-"}, "--batch\n--bbs-name=\n--clear\n--color=\n--colour=\n--directory=\n--edit=\n--help\n--list\n"
-              "--mode=\n--screen=\n--show\n--sysop=\n--text=\n--version\n--wrap\n-C\n-V\n-h\n"},
+              "--mode=\n--output=\n--render\n--screen=\n--show\n--sysop=\n--text=\n--version\n--wrap\n-C\n-V\n-h\n-o\n"},
       {{"--screen", "="}, "2\n3\n4\n5\n6\n7\n8\n9\nN\n"},
       {{"--screen", "=", "N"}, "N\n"},
       {{"--batch", "--screen", ""}, "2\n3\n4\n5\n6\n7\n8\n9\nN\n"},
@@ -54,9 +54,12 @@ TEST(BashCompletion, OffersOptionsValuesFoldersAndScreenFiles) {
       {{"--show", ""}, "SFNWSLTR.RIP\nWELCOME2.BBS\ndisplay\nwelcome3.clr\n"},
       {{"--show", "WELCOME2.BBS", "w"}, "welcome3.clr\n"},
       {{"-C", "display", "--show", ""}, "WELCOME9.CLR\n"},
+      {{"--render", "S"}, "SFNWSLTR.RIP\n"},
+      {{"--render", "SFNWSLTR.RIP", "-o", "n"}, "notes.txt\n"},
       {{"--directory", "=", "display", "--show", "W"}, "WELCOME9.CLR\n"},
       {{"--show", "-"}, "--batch\n--bbs-name=\n--clear\n--color=\n--colour=\n--directory=\n--edit=\n--help\n"
-                        "--list\n--mode=\n--screen=\n--show\n--sysop=\n--text=\n--version\n--wrap\n-C\n-V\n-h\n"},
+                        "--list\n--mode=\n--output=\n--render\n--screen=\n--show\n--sysop=\n--text=\n--version\n"
+                        "--wrap\n-C\n-V\n-h\n-o\n"},
   };
   for (const CompletionCase& c : cases) {
     std::string words = InQuotes(VANTREL_BINARY);
