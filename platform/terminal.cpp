@@ -18,8 +18,11 @@
 #include <utility>
 
 #include "platform/key_decoder.h"
+#include "platform/keyboard_negotiation.h"
 #include "platform/screen_writer.h"
 #include "platform/terminal_capabilities.h"
+#include "platform/terminal_modes.h"
+#include "platform/terminal_signals.h"
 
 // Last: its capability macros (bell, lines, columns …) would rewrite
 // ordinary names in the headers above.
@@ -34,50 +37,8 @@ constexpr int InputFd = STDIN_FILENO;
 constexpr int OutputFd = STDOUT_FILENO;
 constexpr int HangUpExitCode = 128 + SIGHUP;
 
-// The keyboard protocol's query, push of flag 1 and pop, and the primary
-// device attributes request.
-constexpr std::string_view KeyboardProtocolQuery = "\x1b[?u";
-constexpr std::string_view KeyboardProtocolPush = "\x1b[>1u";
-constexpr std::string_view KeyboardProtocolPop = "\x1b[<u";
-constexpr std::string_view DeviceAttributesRequest = "\x1b[c";
 // How long the end waits for the terminal's answers at most.
 constexpr int AnswerWaitMs = 100;
-
-// ---------------------------------------------------------------------------
-// Signals: the handler only writes the signal's number into a pipe, which
-// ReadKey and Sleep poll beside the keyboard.
-
-int signalPipe[2] = {-1, -1};
-
-extern "C" void NoteSignal(int signal) {
-  const int saved = errno;
-  const unsigned char number = static_cast<unsigned char>(signal);
-  [[maybe_unused]] const ssize_t ignored = ::write(signalPipe[1], &number, 1);
-  errno = saved;
-}
-
-// Signals that end the program, and those that only need the picture
-// looked after.
-constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP};
-constexpr int PictureSignals[] = {SIGWINCH, SIGCONT};
-
-void CatchSignals() {
-  if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    std::perror("vantrel: pipe");
-    std::exit(1);
-  }
-  struct sigaction action {};
-  action.sa_handler = NoteSignal;
-  sigemptyset(&action.sa_mask);
-  // An ending signal interrupts a write() that a stalled terminal keeps
-  // waiting, so that it can be acted on there too.
-  action.sa_flags = 0;
-  for (int signal : EndingSignals) ::sigaction(signal, &action, nullptr);
-  action.sa_flags = SA_RESTART;
-  for (int signal : PictureSignals) ::sigaction(signal, &action, nullptr);
-  // A write to a closed terminal fails with EPIPE instead of killing us.
-  std::signal(SIGPIPE, SIG_IGN);
-}
 
 // ---------------------------------------------------------------------------
 // Key strings from terminfo.
@@ -99,9 +60,8 @@ class TerminalBackend final : public Console::Backend {
   // Raw mode, keypad and margins; then the size, which may call for the
   // notice at once.
   void Start() {
-    ::tcgetattr(InputFd, &saved_);
+    modes_.Save();
     EnterRawMode();
-    AskForKeyboardProtocol();
     CheckSize(false);
   }
 
@@ -185,7 +145,7 @@ class TerminalBackend final : public Console::Backend {
       if (left <= 0) return;
       // Keys typed meanwhile are read and kept, so that a break among them
       // can take effect after the wait.
-      pollfd fds[2] = {{signalPipe[0], POLLIN, 0}, {InputFd, POLLIN, 0}};
+      pollfd fds[2] = {{TerminalSignals::Fd(), POLLIN, 0}, {InputFd, POLLIN, 0}};
       if (::poll(fds, 2, static_cast<int>(left)) <= 0) continue;
       if (fds[0].revents & POLLIN) HandleSignals();
       if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
@@ -219,73 +179,43 @@ class TerminalBackend final : public Console::Backend {
   // Puts the terminal back as it was found. Safe to call more than once and
   // from the exit and terminate handlers.
   void GiveBack() {
-    if (!raw_) return;
-    raw_ = false;
-    if (!hungUp_) {
-      AwaitQueryAnswers();
-      const std::string bytes = KeyboardProtocolOff() + writer_.Finish() + keypadOff_;
-      WriteQuietly(bytes);
-      // Interrupted while the output drains (a stalled terminal and a
-      // signal): the modes go back at once instead.
-      // Keys typed or pasted but never read are dropped, not left for the
-      // shell to run as a command line.
-      if (::tcsetattr(InputFd, TCSAFLUSH, &saved_) != 0) ::tcsetattr(InputFd, TCSANOW, &saved_);
-      ::tcflush(InputFd, TCIFLUSH);
-    }
+    if (!modes_.Raw() || hungUp_) return;
+    // Closed first: an answer still on its way pushes nothing now.
+    const std::string keyboardOff = negotiation_.Close();
+    AwaitQueryAnswers();
+    WriteQuietly(keyboardOff + writer_.Finish() + keypadOff_);
+    modes_.GiveBack();
   }
 
  private:
-  // Raw mode as cfmakeraw sets it, but the character size and parity are
-  // left as the line has them: keys come byte by byte without echo, Ctrl-C,
-  // Ctrl-Z, Ctrl-\ and Ctrl-S/Ctrl-Q arrive as bytes, CR stays CR, and
-  // output goes out untranslated (the writer moves the cursor itself).
   void EnterRawMode() {
-    termios raw = saved_;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    while (::tcsetattr(InputFd, TCSADRAIN, &raw) != 0 && errno == EINTR) {
-    }
-    raw_ = true;
+    modes_.EnterRaw();
     // Sent with the first picture, so that it too costs one write.
     startBytes_ = keypadOn_ + writer_.Begin();
-  }
-
-  // ---- The keyboard protocol (progressive enhancement, flag 1): every key
-  // unambiguous, Escape as ESC [ 27 u with no timeout to wait out.
-
-  // Asked with the first picture and never waited for: the answer is taken
-  // from the input whenever it comes. The device attributes request behind
-  // it is answered by every terminal, so its answer tells that no other is
-  // on its way.
-  void AskForKeyboardProtocol() {
-    afterFirstFrame_ = std::string(KeyboardProtocolQuery) + std::string(DeviceAttributesRequest);
   }
 
   // The next key; a query answer read on the way is acted on.
   Key NextKey() {
     const Key key = decoder_.Next(quiet_);
-    if (decoder_.TakeAttributesReply()) attributesAnswered_ = true;
-    if (decoder_.TakeProtocolReply() && !protocolPushed_ && raw_) {
-      protocolPushed_ = true;
-      Send(KeyboardProtocolPush);
-    }
+    Send(negotiation_.Note(TakeAnswers()));
     return key;
   }
 
-  // The flags go back off the terminal's stack on every way out.
-  std::string KeyboardProtocolOff() const { return protocolPushed_ ? std::string(KeyboardProtocolPop) : std::string(); }
+  KeyboardNegotiation::Answers TakeAnswers() {
+    KeyboardNegotiation::Answers answers;
+    answers.protocol = decoder_.TakeProtocolReply();
+    answers.attributes = decoder_.TakeAttributesReply();
+    return answers;
+  }
 
   // At the end, answers still on their way are waited for a short while, so
   // that they reach us rather than the shell's command line. None is on
   // its way while the queries still wait for the first picture.
   void AwaitQueryAnswers() {
-    if (attributesAnswered_ || !afterFirstFrame_.empty()) return;
+    if (!negotiation_.AnswerOnItsWay()) return;
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(AnswerWaitMs);
-    while (!attributesAnswered_) {
+    while (negotiation_.AnswerOnItsWay()) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) return;
       pollfd fd{InputFd, POLLIN, 0};
@@ -297,7 +227,7 @@ class TerminalBackend final : public Console::Backend {
       for (Key key = decoder_.Next(false); key.kind != Key::Kind::None && key.kind != Key::Kind::Pending;
            key = decoder_.Next(false)) {
       }
-      if (decoder_.TakeAttributesReply()) attributesAnswered_ = true;
+      negotiation_.Note(TakeAnswers());
     }
   }
 
@@ -343,7 +273,7 @@ class TerminalBackend final : public Console::Backend {
     // key that turned out to be refused, or that key's tone.
     if (deferred_ || bellQueued_) Flush();
     if (resizeNoted_ || continueNoted_) HandleSignals();
-    pollfd fds[2] = {{InputFd, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{InputFd, POLLIN, 0}, {TerminalSignals::Fd(), POLLIN, 0}};
     const int ready = ::poll(fds, 2, timeoutMs);
     if (ready < 0) {
       if (errno == EINTR || errno == EAGAIN) return;
@@ -371,22 +301,16 @@ class TerminalBackend final : public Console::Backend {
   // write is under way, without another byte to a terminal that has
   // stopped taking them.
   void TakeSignals(bool writing) {
-    unsigned char numbers[64];
-    for (;;) {
-      const ssize_t n = ::read(signalPipe[0], numbers, sizeof numbers);
-      if (n <= 0) break;
-      for (ssize_t i = 0; i < n; ++i) {
-        const int signal = numbers[i];
-        if (signal == SIGHUP) HangUp();
-        if (signal == SIGWINCH) {
-          resizeNoted_ = true;
-        } else if (signal == SIGCONT) {
-          continueNoted_ = true;
-        } else if (writing) {
-          Abandon(128 + signal);
-        } else {
-          End(last_, 128 + signal, {}, {});
-        }
+    for (const int signal : TerminalSignals::Take()) {
+      if (signal == SIGHUP) HangUp();
+      if (signal == SIGWINCH) {
+        resizeNoted_ = true;
+      } else if (signal == SIGCONT) {
+        continueNoted_ = true;
+      } else if (writing) {
+        Abandon(128 + signal);
+      } else {
+        End(last_, 128 + signal, {}, {});
       }
     }
   }
@@ -412,9 +336,8 @@ class TerminalBackend final : public Console::Backend {
     if (frame.empty() || hungUp_) return;
     std::string withStart;
     std::string_view bytes = frame;
-    if (!startBytes_.empty() || !afterFirstFrame_.empty()) {
-      withStart = std::exchange(startBytes_, std::string()) + std::string(frame) +
-                  std::exchange(afterFirstFrame_, std::string());
+    if (!startBytes_.empty() || negotiation_.QueriesUnsent()) {
+      withStart = std::exchange(startBytes_, std::string()) + std::string(frame) + negotiation_.TakeQueries();
       bytes = withStart;
     }
     while (!bytes.empty()) {
@@ -432,20 +355,10 @@ class TerminalBackend final : public Console::Backend {
     }
   }
 
-  // Ends the program while the terminal takes no output: the modes go back
-  // at once, the closing bytes are offered without waiting, and whatever
-  // the terminal does not take is let go.
+  // Ends the program while the terminal takes no output.
   [[noreturn]] void Abandon(int exitCode) {
-    ::tcsetattr(InputFd, TCSANOW, &saved_);
-    ::tcflush(InputFd, TCIFLUSH);
-    raw_ = false;
-    const int flags = ::fcntl(OutputFd, F_GETFL);
-    if (flags >= 0 && ::fcntl(OutputFd, F_SETFL, flags | O_NONBLOCK) == 0) {
-      const std::string bytes =
-          KeyboardProtocolOff() + writer_.Finish() + keypadOff_ + (small_ ? "\r\n" : writer_.BelowPicture());
-      [[maybe_unused]] const ssize_t n = ::write(OutputFd, bytes.data(), bytes.size());
-      ::fcntl(OutputFd, F_SETFL, flags);
-    }
+    modes_.Abandon(OutputFd, negotiation_.CloseBytes() + writer_.Finish() + keypadOff_ +
+                                 (small_ ? "\r\n" : writer_.BelowPicture()));
     std::exit(exitCode);
   }
 
@@ -465,16 +378,15 @@ class TerminalBackend final : public Console::Backend {
   // drains, which it may never do.
   [[noreturn]] void HangUp() {
     hungUp_ = true;
-    if (raw_) ::tcsetattr(InputFd, TCSANOW, &saved_);
-    raw_ = false;
+    modes_.HangUp();
     std::exit(HangUpExitCode);
   }
 
   ScreenWriter::Writer writer_;
   KeyDecoder::Decoder decoder_;
   std::string keypadOn_, keypadOff_;
-  termios saved_{};
-  bool raw_ = false;
+  TerminalModes::Modes modes_{InputFd};
+  KeyboardNegotiation::Negotiation negotiation_;
   bool hungUp_ = false;
   bool small_ = false;
   bool presented_ = false;  // the program has shown its first picture
@@ -484,9 +396,6 @@ class TerminalBackend final : public Console::Backend {
   bool resizeNoted_ = false;    // a SIGWINCH taken during a write, not yet acted on
   bool continueNoted_ = false;  // likewise a SIGCONT
   std::string startBytes_;  // keypad and margins, to go out with the next bytes
-  std::string afterFirstFrame_;  // the queries, right after the first picture
-  bool attributesAnswered_ = false;
-  bool protocolPushed_ = false;
   std::deque<Key> ahead_;  // keys decoded before the program asked for them
   int pendingScan_ = -1;
   // ESCDELAY, as curses programs read it, for slow links.
@@ -533,7 +442,7 @@ Console::Backend& Open() {
       backend.AddKey(TerminalCapabilities::String(name.c_str()), press);
     }
   }
-  CatchSignals();
+  TerminalSignals::Catch();
   active = &backend;
   std::atexit(GiveBackAtExit);
   previousTerminate = std::set_terminate(GiveBackOnTerminate);

@@ -1,0 +1,50 @@
+// What the program asks of the terminal's keyboard, as a small state that
+// the terminal's answers move on. It builds bytes and sends none: the
+// terminal backend writes what it returns, and a test feeds it answers.
+//
+// The keyboard protocol (progressive enhancement, flag 1): every key
+// unambiguous, Escape as ESC [ 27 u with no timeout to wait out. It is
+// asked for (ESC [ ? u) with the first picture and never waited for; the
+// device attributes request behind it (ESC [ c) is answered by every
+// terminal, so its answer tells that no other answer is on its way. Where
+// the protocol's answer comes, flag 1 is pushed (ESC [ > 1 u), and popped
+// again on every way out.
+#pragma once
+
+#include <string>
+
+namespace KeyboardNegotiation {
+
+// The answers the key decoder took out of the input since it was last asked.
+struct Answers {
+  bool protocol = false;    // to the keyboard protocol query
+  bool attributes = false;  // to the device attributes request
+};
+
+class Negotiation {
+ public:
+  // Whether the queries still wait for the first picture.
+  bool QueriesUnsent() const { return !asked_; }
+  // The queries, once: they go out right after the first picture.
+  std::string TakeQueries();
+
+  // Moves on with the terminal's answers; gives what to send now.
+  std::string Note(Answers answers);
+
+  // Whether an answer to the queries sent is still on its way.
+  bool AnswerOnItsWay() const { return asked_ && !attributesAnswered_; }
+
+  // The bytes that give the terminal's keyboard back as it was found;
+  // after this, nothing more is pushed.
+  std::string Close();
+  // The same bytes, for an end that cannot wait (a stalled terminal).
+  std::string CloseBytes() const;
+
+ private:
+  bool asked_ = false;
+  bool attributesAnswered_ = false;
+  bool protocolPushed_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace KeyboardNegotiation
