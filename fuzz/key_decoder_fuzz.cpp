@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_keys.h"
 #include "platform/key_decoder.h"
 
 namespace {
@@ -139,24 +140,24 @@ void CheckSources(std::string_view bytes, const Decoded& d) {
   for (const Key& k : d.keys) {
     if (k.kind == Kind::Break) ++breaks;
     if (k.kind != Kind::Char) continue;
-    if (k.code == 27) ++escapes;
-    if (k.code == 13) ++enters;
-    if (k.code == 8) ++backspaces;
+    if (k.code == DosKeys::Escape) ++escapes;
+    if (k.code == DosKeys::Enter) ++enters;
+    if (k.code == DosKeys::Backspace) ++backspaces;
     if (k.code < 32) ++controls[static_cast<std::size_t>(k.code)];
   }
   const std::size_t escBytes = Count(bytes, '\x1b');
   // The keyboard protocol spells Ctrl+key, Enter and Backspace out in an
   // escape sequence: each of those may come from an ESC as well.
   if (breaks > Count(bytes, '\x03') + escBytes) Fail("a break without a Ctrl-C", Key{Kind::Break, 0});
-  if (escapes > escBytes) Fail("an Escape without an ESC byte", Key{Kind::Char, 27});
+  if (escapes > escBytes) Fail("an Escape without an ESC byte", Key{Kind::Char, DosKeys::Escape});
   // Enter: CR, or the keypad's Enter (ESC O M).
-  if (enters > Count(bytes, '\r') + escBytes) Fail("an Enter without a CR", Key{Kind::Char, 13});
+  if (enters > Count(bytes, '\r') + escBytes) Fail("an Enter without a CR", Key{Kind::Char, DosKeys::Enter});
   // Backspace: BS or DEL.
-  if (backspaces > Count(bytes, '\b') + Count(bytes, '\x7f') + escBytes) Fail("a Backspace without BS or DEL", Key{Kind::Char, 8});
+  if (backspaces > Count(bytes, '\b') + Count(bytes, '\x7f') + escBytes) Fail("a Backspace without BS or DEL", Key{Kind::Char, DosKeys::Backspace});
   // Other control codes only from their own byte or a sequence: a pasted
   // glyph of the control range is refused.
   for (int c = 1; c < 32; ++c) {
-    if (c == 8 || c == 13 || c == 27) continue;
+    if (c == DosKeys::Backspace || c == DosKeys::Enter || c == DosKeys::Escape) continue;
     if (controls[static_cast<std::size_t>(c)] > Count(bytes, static_cast<char>(c)) + escBytes) {
       Fail("a control code without its byte", Key{Kind::Char, c});
     }

@@ -9,11 +9,13 @@
 #include <optional>
 
 #include "platform/codepage.h"
+#include "platform/dos_keys.h"
 
 namespace KeyDecoder {
 namespace {
 
 using Kind = Key::Kind;
+namespace Scan = DosKeys::Scan;
 
 constexpr Key Char(int code) { return {Kind::Char, code}; }
 constexpr Key Ext(int scan) { return {Kind::Extended, scan}; }
@@ -43,39 +45,41 @@ struct PcCodes {
   Key plain, shift, ctrl, alt;
 };
 constexpr std::array<PcCodes, 26> NamedKeys = {{
-    {Named::Up, Ext(72), Ext(72), Ext(141), Ext(152)},
-    {Named::Down, Ext(80), Ext(80), Ext(145), Ext(160)},
-    {Named::Left, Ext(75), Ext(75), Ext(115), Ext(155)},
-    {Named::Right, Ext(77), Ext(77), Ext(116), Ext(157)},
-    {Named::Home, Ext(71), Ext(71), Ext(119), Ext(151)},
-    {Named::End, Ext(79), Ext(79), Ext(117), Ext(159)},
-    {Named::PageUp, Ext(73), Ext(73), Ext(132), Ext(153)},
-    {Named::PageDown, Ext(81), Ext(81), Ext(118), Ext(161)},
-    {Named::Insert, Ext(82), Ext(82), Ext(146), Ext(162)},
-    {Named::Delete, Ext(83), Ext(83), Ext(147), Ext(163)},
-    {Named::F1, Ext(59), Ext(84), Ext(94), Ext(104)},
-    {Named::F2, Ext(60), Ext(85), Ext(95), Ext(105)},
-    {Named::F3, Ext(61), Ext(86), Ext(96), Ext(106)},
-    {Named::F4, Ext(62), Ext(87), Ext(97), Ext(107)},
-    {Named::F5, Ext(63), Ext(88), Ext(98), Ext(108)},
-    {Named::F6, Ext(64), Ext(89), Ext(99), Ext(109)},
-    {Named::F7, Ext(65), Ext(90), Ext(100), Ext(110)},
-    {Named::F8, Ext(66), Ext(91), Ext(101), Ext(111)},
-    {Named::F9, Ext(67), Ext(92), Ext(102), Ext(112)},
-    {Named::F10, Ext(68), Ext(93), Ext(103), Ext(113)},
-    {Named::F11, Ext(133), Ext(135), Ext(137), Ext(139)},
-    {Named::F12, Ext(134), Ext(136), Ext(138), Ext(140)},
+    {Named::Up, Ext(Scan::Up), Ext(Scan::Up), Ext(Scan::CtrlUp), Ext(Scan::AltUp)},
+    {Named::Down, Ext(Scan::Down), Ext(Scan::Down), Ext(Scan::CtrlDown), Ext(Scan::AltDown)},
+    {Named::Left, Ext(Scan::Left), Ext(Scan::Left), Ext(Scan::CtrlLeft), Ext(Scan::AltLeft)},
+    {Named::Right, Ext(Scan::Right), Ext(Scan::Right), Ext(Scan::CtrlRight), Ext(Scan::AltRight)},
+    {Named::Home, Ext(Scan::Home), Ext(Scan::Home), Ext(Scan::CtrlHome), Ext(Scan::AltHome)},
+    {Named::End, Ext(Scan::End), Ext(Scan::End), Ext(Scan::CtrlEnd), Ext(Scan::AltEnd)},
+    {Named::PageUp, Ext(Scan::PageUp), Ext(Scan::PageUp), Ext(Scan::CtrlPageUp), Ext(Scan::AltPageUp)},
+    {Named::PageDown, Ext(Scan::PageDown), Ext(Scan::PageDown), Ext(Scan::CtrlPageDown), Ext(Scan::AltPageDown)},
+    {Named::Insert, Ext(Scan::Insert), Ext(Scan::Insert), Ext(Scan::CtrlInsert), Ext(Scan::AltInsert)},
+    {Named::Delete, Ext(Scan::Delete), Ext(Scan::Delete), Ext(Scan::CtrlDelete), Ext(Scan::AltDelete)},
+    {Named::F1, Ext(Scan::F1), Ext(Scan::ShiftF1), Ext(Scan::CtrlF1), Ext(Scan::AltF1)},
+    {Named::F2, Ext(Scan::F2), Ext(Scan::ShiftF2), Ext(Scan::CtrlF2), Ext(Scan::AltF2)},
+    {Named::F3, Ext(Scan::F3), Ext(Scan::ShiftF3), Ext(Scan::CtrlF3), Ext(Scan::AltF3)},
+    {Named::F4, Ext(Scan::F4), Ext(Scan::ShiftF4), Ext(Scan::CtrlF4), Ext(Scan::AltF4)},
+    {Named::F5, Ext(Scan::F5), Ext(Scan::ShiftF5), Ext(Scan::CtrlF5), Ext(Scan::AltF5)},
+    {Named::F6, Ext(Scan::F6), Ext(Scan::ShiftF6), Ext(Scan::CtrlF6), Ext(Scan::AltF6)},
+    {Named::F7, Ext(Scan::F7), Ext(Scan::ShiftF7), Ext(Scan::CtrlF7), Ext(Scan::AltF7)},
+    {Named::F8, Ext(Scan::F8), Ext(Scan::ShiftF8), Ext(Scan::CtrlF8), Ext(Scan::AltF8)},
+    {Named::F9, Ext(Scan::F9), Ext(Scan::ShiftF9), Ext(Scan::CtrlF9), Ext(Scan::AltF9)},
+    {Named::F10, Ext(Scan::F10), Ext(Scan::ShiftF10), Ext(Scan::CtrlF10), Ext(Scan::AltF10)},
+    {Named::F11, Ext(Scan::F11), Ext(Scan::ShiftF11), Ext(Scan::CtrlF11), Ext(Scan::AltF11)},
+    {Named::F12, Ext(Scan::F12), Ext(Scan::ShiftF12), Ext(Scan::CtrlF12), Ext(Scan::AltF12)},
     // Ctrl+Enter is LF and Ctrl+Backspace DEL, as the PC gives them.
-    {Named::Tab, Char('\t'), Ext(Scan::BackTab), Ext(148), Ext(165)},
-    {Named::Enter, Char('\r'), Char('\r'), Char('\n'), Ext(28)},
-    {Named::Escape, Char(Esc), Char(Esc), Char(Esc), Ext(1)},
-    {Named::Backspace, Char('\b'), Char('\b'), Char(0x7F), Ext(14)},
+    {Named::Tab, Char(DosKeys::Tab), Ext(Scan::BackTab), Ext(Scan::CtrlTab), Ext(Scan::AltTab)},
+    {Named::Enter, Char(DosKeys::Enter), Char(DosKeys::Enter), Char(DosKeys::CtrlEnter), Ext(Scan::AltEnter)},
+    {Named::Escape, Char(DosKeys::Escape), Char(DosKeys::Escape), Char(DosKeys::Escape), Ext(Scan::AltEscape)},
+    {Named::Backspace, Char(DosKeys::Backspace), Char(DosKeys::Backspace), Char(DosKeys::CtrlBackspace),
+     Ext(Scan::AltBackspace)},
 }};
 
-// Scan codes of Alt+A … Alt+Z: the key's position on the PC keyboard.
+// Alt+A … Alt+Z.
 constexpr std::array<int, 26> AltLetters = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A … M
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N … Z
+    Scan::AltA, Scan::AltB, Scan::AltC, Scan::AltD, Scan::AltE, Scan::AltF, Scan::AltG, Scan::AltH, Scan::AltI,
+    Scan::AltJ, Scan::AltK, Scan::AltL, Scan::AltM, Scan::AltN, Scan::AltO, Scan::AltP, Scan::AltQ, Scan::AltR,
+    Scan::AltS, Scan::AltT, Scan::AltU, Scan::AltV, Scan::AltW, Scan::AltX, Scan::AltY, Scan::AltZ,
 };
 
 // The US PC keyboard's other character keys: the character alone, with
@@ -85,16 +89,19 @@ struct SymbolKey {
   int alt;
 };
 constexpr std::array<SymbolKey, 21> SymbolKeys = {{
-    {'`', '~', 41},  {'1', '!', 120}, {'2', '@', 121},  {'3', '#', 122}, {'4', '$', 123}, {'5', '%', 124},
-    {'6', '^', 125}, {'7', '&', 126}, {'8', '*', 127},  {'9', '(', 128}, {'0', ')', 129}, {'-', '_', 130},
-    {'=', '+', 131}, {'[', '{', 26},  {']', '}', 27},   {'\\', '|', 43}, {';', ':', 39},  {'\'', '"', 40},
-    {',', '<', 51},  {'.', '>', 52},  {'/', '?', 53},
+    {'`', '~', Scan::AltBackquote},      {'1', '!', Scan::Alt1},         {'2', '@', Scan::Alt2},
+    {'3', '#', Scan::Alt3},              {'4', '$', Scan::Alt4},         {'5', '%', Scan::Alt5},
+    {'6', '^', Scan::Alt6},              {'7', '&', Scan::Alt7},         {'8', '*', Scan::Alt8},
+    {'9', '(', Scan::Alt9},              {'0', ')', Scan::Alt0},         {'-', '_', Scan::AltMinus},
+    {'=', '+', Scan::AltEquals},         {'[', '{', Scan::AltLeftBracket}, {']', '}', Scan::AltRightBracket},
+    {'\\', '|', Scan::AltBackslash},     {';', ':', Scan::AltSemicolon}, {'\'', '"', Scan::AltQuote},
+    {',', '<', Scan::AltComma},          {'.', '>', Scan::AltPeriod},    {'/', '?', Scan::AltSlash},
 }};
 
 // Ctrl with a character key that is no letter: the control codes the PC
 // gives for them (Ctrl+2 is the extended key 3, like Ctrl-@).
 constexpr std::array<std::pair<char, Key>, 12> CtrlSymbols = {{
-    {'@', Ext(Scan::CtrlAt)}, {'2', Ext(Scan::CtrlAt)}, {'[', Char(27)}, {'{', Char(27)},
+    {'@', Ext(Scan::CtrlAt)}, {'2', Ext(Scan::CtrlAt)}, {'[', Char(DosKeys::Escape)}, {'{', Char(DosKeys::Escape)},
     {'\\', Char(28)},         {'|', Char(28)},          {']', Char(29)}, {'}', Char(29)},
     {'^', Char(30)},          {'6', Char(30)},          {'_', Char(31)}, {'-', Char(31)},
 }};
@@ -111,7 +118,7 @@ const SymbolKey* SymbolKeyOf(char32_t c) {
 // A character typed alone or with Shift.
 Key PlainCharacter(char32_t c) {
   if (c < 0x20) return ControlKeys[c];
-  if (c == 0x7F) return Char('\b');  // the Backspace key of most terminals sends DEL
+  if (c == 0x7F) return Char(DosKeys::Backspace);  // the Backspace key of most terminals sends DEL
   if (c < 0x7F) return Char(static_cast<int>(c));
   // The glyphs of the control range (☺ … ▼) stand for bytes that are keys
   // of their own here: a pasted ♪ must not act as Enter, nor ← as Escape.
@@ -343,8 +350,8 @@ std::vector<std::pair<std::string, Press>> TerminfoKeys(bool rxvtBlocks) {
 }
 
 struct Decoder::Result {
-  Key key;                   // when !isPress
-  Press press;               // when isPress
+  Key key{};                 // when !isPress
+  Press press{};             // when isPress
   bool isPress = false;
   bool pending = false;      // more may come
   std::size_t consumed = 0;  // bytes taken from the input
@@ -358,14 +365,13 @@ struct Decoder::Result {
 namespace {
 
 using Result = Decoder::Result;
-Result Of(Key key, std::size_t consumed) { return Result{key, {}, false, false, consumed}; }
-Result Of(Press press, std::size_t consumed) { return Result{Dropped, press, true, false, consumed}; }
-Result Waiting() { return Result{Dropped, {}, false, true, 0}; }
-Result Broken(std::size_t consumed) {
-  Result r = Of(Refused, consumed);
-  r.broken = true;
-  return r;
-}
+Result Of(Key key, std::size_t consumed) { return {.key = key, .consumed = consumed}; }
+Result Of(Press press, std::size_t consumed) { return {.key = Dropped, .press = press, .isPress = true, .consumed = consumed}; }
+Result Waiting() { return {.key = Dropped, .pending = true}; }
+Result Broken(std::size_t consumed) { return {.key = Refused, .consumed = consumed, .broken = true}; }
+// Too long to be a key: dropped with the rest of it, at the same byte
+// whether it came in one read or byte by byte.
+Result TooLong() { return {.key = Dropped, .consumed = MaxSequence + 1, .skipRest = true}; }
 
 }  // namespace
 
@@ -514,16 +520,14 @@ Decoder::Result Decoder::DecodeCsi(std::string_view in, bool timedOut) const {
   if (!rxvtShift) {
     while (i < in.size() && IsIntermediate(At(in, i))) ++i;
   }
-  // Too long to be a key: dropped with the rest of it, at the same byte
-  // whether it came in one read or byte by byte.
-  if (i > MaxSequence) return Result{Dropped, {}, false, false, MaxSequence + 1, true};
+  if (i > MaxSequence) return TooLong();
   const bool answer = !params.empty() && params[0] == '?';
   if (i == in.size()) {
     if (!timedOut) return Waiting();
     if (in.size() == 2) return Of(C('[', Mod::Alt), 2);
     // An answer from the terminal cut by a slow link: its rest is skipped
     // when it comes, never read as keys.
-    if (answer) return Result{Dropped, {}, false, false, in.size(), false, true};
+    if (answer) return {.key = Dropped, .consumed = in.size(), .skipReply = true};
     return Of(Dropped, in.size());
   }
   const unsigned char final = At(in, i);
@@ -540,10 +544,7 @@ Decoder::Result Decoder::DecodeCsi(std::string_view in, bool timedOut) const {
     return Of(Dropped, IsFinal(At(in, length)) ? length + 1 : length);
   }
   if (answer && (final == 'u' || final == 'c') && !intermediates) {
-    Result r = Of(Dropped, length);
-    r.reply = final == 'u';
-    r.attributes = final == 'c';
-    return r;
+    return {.key = Dropped, .consumed = length, .reply = final == 'u', .attributes = final == 'c'};
   }
   // Other private parameters (ESC [ < …, ESC [ ? … c) and intermediates are
   // reports and mouse events, never keys.
@@ -584,7 +585,7 @@ Decoder::Result Decoder::DecodeSs3(std::string_view in, bool timedOut) const {
   const Result altO = Of(C('O', Mod::Alt), 2);
   std::size_t i = 2;
   while (i < in.size() && IsParameter(At(in, i))) ++i;  // old xterms put a modifier here
-  if (i > MaxSequence) return Result{Dropped, {}, false, false, MaxSequence + 1, true};
+  if (i > MaxSequence) return TooLong();
   if (i == in.size()) {
     if (!timedOut) return Waiting();
     return in.size() == 2 ? altO : Of(Dropped, in.size());

@@ -59,21 +59,12 @@ inline constexpr int DefaultEscapeTimeoutMs = 8;
 // writes them); anything else, or no value, leaves the default.
 int EscapeTimeoutMs(const char* escdelay);
 
-// DOS scan codes of the extended keys (the plain ones; the modified ones
-// follow from the key and its modifiers).
-namespace Scan {
-inline constexpr int CtrlAt = 3, BackTab = 15;
-inline constexpr int F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66, F9 = 67, F10 = 68;
-inline constexpr int Home = 71, Up = 72, PageUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PageDown = 81;
-inline constexpr int Insert = 82, Delete = 83, F11 = 133, F12 = 134;
-}  // namespace Scan
-
 struct Key {
   enum class Kind {
     None,      // nothing buffered
     Pending,   // the start of a key; more may come within the timeout
     Char,      // code is a character code 0–255
-    Extended,  // code is a scan code, read after a 0
+    Extended,  // code is a scan code (DosKeys::Scan), read after a 0
     Break,     // Ctrl-C
     Refused,   // a character the console cannot take
   };

@@ -7,12 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_keys.h"
 #include "tests/e2e/reliability_support.h"
 
 namespace e2e {
 namespace {
 
 using namespace reliability;
+
+namespace Scan = DosKeys::Scan;
+
+// An extended key's two codes, as a line of a screen file holds them.
+std::string Extended(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
 
 // Each key in the forms terminals send it, and the two codes it must leave
 // in a line of the .BBS file.
@@ -23,12 +29,12 @@ struct ModifiedKey {
 };
 
 const ModifiedKey ModifiedKeys[] = {
-    {"CtrlRightXterm", "\x1b[1;5C", std::string("\0t", 2)},
-    {"CtrlRightRxvt", "\x1bOc", std::string("\0t", 2)},
-    {"ShiftF1Xterm", "\x1b[1;2P", std::string("\0T", 2)},
-    {"ShiftF1Rxvt", "\x1b[23$", std::string("\0\x87", 2)},  // rxvt's Shift+F1 is its F11: Shift+F11 here
-    {"Alt1", "\x1b" "1", std::string("\0x", 2)},
-    {"Alt1Protocol", "\x1b[49;3u", std::string("\0x", 2)},
+    {"CtrlRightXterm", "\x1b[1;5C", Extended(Scan::CtrlRight)},
+    {"CtrlRightRxvt", "\x1bOc", Extended(Scan::CtrlRight)},
+    {"ShiftF1Xterm", "\x1b[1;2P", Extended(Scan::ShiftF1)},
+    {"ShiftF1Rxvt", "\x1b[23$", Extended(Scan::ShiftF11)},  // rxvt's Shift+F1 is its F11: Shift+F11 here
+    {"Alt1", "\x1b" "1", Extended(Scan::Alt1)},
+    {"Alt1Protocol", "\x1b[49;3u", Extended(Scan::Alt1)},
 };
 
 TEST(PcKeys, AltDigitAtTheFirstQuestionLeavesTheRunGoing) {
