@@ -360,6 +360,7 @@ struct Decoder::Result {
   bool reply = false;        // an answer to the keyboard protocol query
   bool attributes = false;   // an answer to the device attributes request
   bool broken = false;       // bytes that are no UTF-8 character
+  int modifyOtherKeys = -1;  // an answer giving xterm's modifyOtherKeys level
 };
 
 namespace {
@@ -404,6 +405,7 @@ void Decoder::Clear() {
 
 bool Decoder::TakeProtocolReply() { return std::exchange(protocolReplied_, false); }
 bool Decoder::TakeAttributesReply() { return std::exchange(attributesReplied_, false); }
+int Decoder::TakeModifyOtherKeysReply() { return std::exchange(modifyOtherKeysReplied_, -1); }
 
 Key Decoder::Next(bool escapeTimedOut) {
   while (!buffer_.empty()) {
@@ -448,6 +450,7 @@ Key Decoder::Next(bool escapeTimedOut) {
     skippingReply_ = r.skipReply;
     if (r.reply) protocolReplied_ = true;
     if (r.attributes) attributesReplied_ = true;
+    if (r.modifyOtherKeys >= 0) modifyOtherKeysReplied_ = r.modifyOtherKeys;
     const Key key = r.isPress ? PcKey(r.press) : r.key;
     if (key.kind != Kind::None) return key;
   }
@@ -545,6 +548,12 @@ Decoder::Result Decoder::DecodeCsi(std::string_view in, bool timedOut) const {
   }
   if (answer && (final == 'u' || final == 'c') && !intermediates) {
     return {.key = Dropped, .consumed = length, .reply = final == 'u', .attributes = final == 'c'};
+  }
+  if (!params.empty() && params[0] == '>' && final == 'm' && !intermediates) {
+    const std::vector<std::string_view> fields = Split(params.substr(1), ';');
+    if (fields[0] != "4" || fields.size() > 2) return Of(Dropped, length);
+    const int level = fields.size() == 2 ? Number(fields[1]) : 0;
+    return {.key = Dropped, .consumed = length, .modifyOtherKeys = level < 0 ? -1 : level};
   }
   // Other private parameters (ESC [ < …, ESC [ ? … c) and intermediates are
   // reports and mouse events, never keys.

@@ -33,10 +33,11 @@
 //     the plain key; of two or more modifiers Alt counts first, then Ctrl,
 //     then Shift. A combination the PC keyboard has no code for (Alt+Ctrl+
 //     letter, Alt with a character outside ASCII, Super) is no key at all.
-// The terminal's answers to the keyboard protocol query (ESC [ ? flags u)
-// and to the device attributes request (ESC [ ? … c) are never keys; the
-// first is noted for TakeProtocolReply, the second for TakeAttributesReply. Any other escape sequence that is
-// not understood is dropped whole.
+// The terminal's answers to the keyboard protocol query (ESC [ ? flags u),
+// to the device attributes request (ESC [ ? … c) and to xterm's question
+// for its modifyOtherKeys (ESC [ > 4 ; level m) are never keys; each is
+// noted for its Take…Reply. Any other escape sequence that is not
+// understood is dropped whole.
 #pragma once
 
 #include <cstdint>
@@ -122,6 +123,9 @@ class Decoder {
   // Likewise for the answer to the primary device attributes request, which
   // every terminal gives: after it no answer to the protocol query comes.
   bool TakeAttributesReply();
+  // The level of xterm's modifyOtherKeys in its answer (ESC [ > 4 ; level m)
+  // to the question ESC [ ? 4 m, once; -1 where none came.
+  int TakeModifyOtherKeysReply();
 
   // Forgets everything fed and not yet taken.
   void Clear();
@@ -148,6 +152,7 @@ class Decoder {
   bool skippingReply_ = false;     // inside a query answer cut by the timeout
   bool protocolReplied_ = false;
   bool attributesReplied_ = false;
+  int modifyOtherKeysReplied_ = -1;
 };
 
 }  // namespace KeyDecoder

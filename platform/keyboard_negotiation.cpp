@@ -10,21 +10,47 @@ constexpr std::string_view ProtocolPush = "\x1b[>1u";
 constexpr std::string_view ProtocolPop = "\x1b[<u";
 constexpr std::string_view DeviceAttributesRequest = "\x1b[c";
 
+constexpr std::string_view ModifyOtherKeysQuery = "\x1b[?4m";
+// metaSendsEscape and altSendsEscape saved, then set; modifyOtherKeys 2.
+constexpr std::string_view XtermModesOn = "\x1b[?1036;1039s\x1b[?1036;1039h\x1b[>4;2m";
+constexpr std::string_view XtermEscapeModesBack = "\x1b[?1036;1039r";
+constexpr std::string_view ModifyOtherKeysAsConfigured = "\x1b[>4m";
+
 }  // namespace
 
 std::string Negotiation::TakeQueries() {
   if (asked_) return {};
   asked_ = true;
-  return std::string(ProtocolQuery) + std::string(DeviceAttributesRequest);
+  std::string queries(ProtocolQuery);
+  if (xtermModes_) queries += ModifyOtherKeysQuery;
+  return queries + std::string(DeviceAttributesRequest);
 }
 
 std::string Negotiation::Note(Answers answers) {
-  if (answers.attributes) attributesAnswered_ = true;
+  if (answers.modifyOtherKeys >= 0) modifyOtherKeysFound_ = answers.modifyOtherKeys;
+  std::string send;
   if (answers.protocol && !protocolPushed_ && !closed_) {
     protocolPushed_ = true;
-    return std::string(ProtocolPush);
+    send += ProtocolPush;
+    // An answer out of order, after the xterm modes went out.
+    if (xtermModesSet_) send += XtermModesOff();
+    xtermModesSet_ = false;
   }
-  return {};
+  if (answers.attributes && !attributesAnswered_) {
+    attributesAnswered_ = true;
+    if (xtermModes_ && !protocolPushed_ && !closed_) {
+      xtermModesSet_ = true;
+      send += XtermModesOn;
+    }
+  }
+  return send;
+}
+
+std::string Negotiation::XtermModesOff() const {
+  const std::string level = modifyOtherKeysFound_ >= 0
+                                ? "\x1b[>4;" + std::to_string(modifyOtherKeysFound_) + "m"
+                                : std::string(ModifyOtherKeysAsConfigured);
+  return level + std::string(XtermEscapeModesBack);
 }
 
 std::string Negotiation::Close() {
@@ -33,6 +59,12 @@ std::string Negotiation::Close() {
   return bytes;
 }
 
-std::string Negotiation::CloseBytes() const { return protocolPushed_ ? std::string(ProtocolPop) : std::string(); }
+std::string Negotiation::CloseBytes() const {
+  if (closed_) return {};
+  std::string bytes;
+  if (protocolPushed_) bytes += ProtocolPop;
+  if (xtermModesSet_) bytes += XtermModesOff();
+  return bytes;
+}
 
 }  // namespace KeyboardNegotiation

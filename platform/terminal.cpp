@@ -47,13 +47,23 @@ constexpr int AnswerWaitMs = 100;
 // own Shift forms end in '$'.
 bool RxvtFunctionBlocks() { return TerminalCapabilities::String("kDC").ends_with('$'); }
 
+// Whether xterm's key-mode sequences mean that here: the Linux console
+// reads ESC [ ? … m as its own (the selection's colours).
+bool XtermKeyModesUnderstood() {
+  const char* term = std::getenv("TERM");
+  return term == nullptr || !std::string_view(term).starts_with("linux");
+}
+
 // ---------------------------------------------------------------------------
 // The backend.
 
 class TerminalBackend final : public Console::Backend {
  public:
-  explicit TerminalBackend(ScreenWriter::Capabilities caps)
-      : writer_(caps), keypadOn_(std::move(caps.keypadOn)), keypadOff_(std::move(caps.keypadOff)) {}
+  TerminalBackend(ScreenWriter::Capabilities caps, bool xtermKeyModes)
+      : writer_(caps),
+        negotiation_(xtermKeyModes),
+        keypadOn_(std::move(caps.keypadOn)),
+        keypadOff_(std::move(caps.keypadOff)) {}
 
   void AddKey(const std::string& bytes, KeyDecoder::Press press) { decoder_.AddSequence(bytes, press); }
 
@@ -205,6 +215,7 @@ class TerminalBackend final : public Console::Backend {
     KeyboardNegotiation::Answers answers;
     answers.protocol = decoder_.TakeProtocolReply();
     answers.attributes = decoder_.TakeAttributesReply();
+    answers.modifyOtherKeys = decoder_.TakeModifyOtherKeysReply();
     return answers;
   }
 
@@ -384,9 +395,9 @@ class TerminalBackend final : public Console::Backend {
 
   ScreenWriter::Writer writer_;
   KeyDecoder::Decoder decoder_;
+  KeyboardNegotiation::Negotiation negotiation_;
   std::string keypadOn_, keypadOff_;
   TerminalModes::Modes modes_{InputFd};
-  KeyboardNegotiation::Negotiation negotiation_;
   bool hungUp_ = false;
   bool small_ = false;
   bool presented_ = false;  // the program has shown its first picture
@@ -436,7 +447,7 @@ Console::Backend& Open() {
     Refuse(std::string("the terminal (TERM=") + (term != nullptr ? term : "") + ") cannot place its cursor");
   }
 
-  static TerminalBackend backend(std::move(caps));
+  static TerminalBackend backend(std::move(caps), XtermKeyModesUnderstood());
   if (known) {
     for (const auto& [name, press] : KeyDecoder::TerminfoKeys(RxvtFunctionBlocks())) {
       backend.AddKey(TerminalCapabilities::String(name.c_str()), press);

@@ -115,6 +115,14 @@ INSTANTIATE_TEST_SUITE_P(
         Read("OldXtermSs3Modifier", E + "O5C" + E + "O2P", {0, CtrlRight, 0, ShiftF1}),
         Read("ModifyOtherKeys", E + "[27;5;9~" + E + "[27;3;49~" + E + "[27;5;99~" + E + "[27;2;9~",
              {0, CtrlTab, 0, Alt1, Break, 0, BackTab}),
+        // What modifyOtherKeys at level 2 sends for the keys that were
+        // ambiguous: the same codes as their legacy bytes.
+        Read("ModifyOtherKeysLevelTwo",
+             E + "[27;5;97~" + E + "[27;5;122~" + E + "[27;6;98~" + E + "[27;5;13~" + E + "[27;3;13~" + E +
+                 "[27;2;9~" + E + "[27;3;113~" + E + "[27;3;49~" + E + "[27;3;127~" + E + "[27;3;45~" + E +
+                 "[27;2;65~" + E + "[27;5;91~" + E + "[27;5;32~" + E + "[27;5;99~",
+             {1, 26, 2, CtrlEnter, 0, AltEnter, 0, BackTab, 0, AltQ, 0, Alt1, 0, AltBackspace, 0, AltMinus, 'A',
+              Escape, ' ', Break}),
         Read("KeypadApplicationMode", E + "OM" + E + "Op" + E + "Ok" + E + "Oy", {13, '0', '+', '9'})),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -246,6 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     QueryAnswers, KeyTable,
     ::testing::Values(
+        Read("ModifyOtherKeysLevelAnswer", "a" + E + "[>4;2m" + "b" + E + "[>4m" + E + "[>1;2m" + "c", {'a', 'b', 'c'}),
         Read("AnswersBetweenKeys", "a" + E + "[?1u" + "b" + E + "[?62;22c" + "c", {'a', 'b', 'c'}),
         Read("AnswerRightAfterAnEscape", E + E + "[?0u" + E + "[?65;1;9c", {Escape}),
         Case{"AnswerSplitWithinTheTimeout", {{E + "[?", false}, {"1", false}, {"u", true}}, {}},
@@ -276,6 +285,18 @@ TEST(KeyDecoder, NotesEachQueryAnswerOnce) {
   EXPECT_EQ(decoder.Next(true).kind, Key::Kind::None);
   EXPECT_TRUE(decoder.TakeAttributesReply());
   EXPECT_FALSE(decoder.TakeProtocolReply());
+}
+
+TEST(KeyDecoder, NotesXtermsModifyOtherKeysLevel) {
+  Decoder decoder;
+  EXPECT_EQ(decoder.TakeModifyOtherKeysReply(), -1);
+  for (const auto& [answer, level] : std::vector<std::pair<std::string, int>>{
+           {E + "[>4;2m", 2}, {E + "[>4;0m", 0}, {E + "[>4m", 0}, {E + "[>1;2m", -1}, {E + "[>4;123456789m", -1}}) {
+    decoder.Feed(answer + "z");
+    EXPECT_EQ(decoder.Next(true), (Key{Key::Kind::Char, 'z'})) << answer.substr(1);
+    EXPECT_EQ(decoder.TakeModifyOtherKeysReply(), level) << answer.substr(1);
+    EXPECT_EQ(decoder.TakeModifyOtherKeysReply(), -1);
+  }
 }
 
 TEST(KeyDecoder, TerminfoStringsOverrideBuiltInFormsAndMayBeSplit) {

@@ -133,6 +133,100 @@ TEST(KeyboardProtocolAbsent, OnlyTheDeviceAttributesAnsweredNothingIsPushed) {
   EXPECT_EQ(s.RawOutput().find("\x1b[<u"), std::string::npos);
 }
 
+// ---------------------------------------------------------------------------
+// xterm's own unambiguous key modes, asked for where the keyboard protocol
+// is not answered: set once the device attributes answer, given back as
+// the terminal had them on every way out.
+
+using KeyModes = Emulator::KeyModes;
+constexpr KeyModes XtermModesSet{.modifyOtherKeys = 2, .metaSendsEscape = true, .altSendsEscape = true};
+
+const WayOut XtermWaysOut[] = {
+    {"EscapeToTheExitScreen", "\x1b", "exit code 0"},
+    {"BreakAsModifyOtherKeysSendsIt", "\x1b[27;5;99~", "exit code 255"},
+    {"Terminated", "", "exit code 143"},
+};
+
+class XtermKeyModes : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(XtermKeyModes, SetWhereTheProtocolIsAbsentAndGivenBackAsFound) {
+  for (const int configured : {0, 1}) {
+    ScratchDirectory work;
+    PtySession::Options options = ProgramOptions(work.Path());
+    options.xtermKeyModes = true;
+    options.modifyOtherKeys = configured;
+    PtySession s(options);
+    ASSERT_TRUE(AwaitQuestion(s, TargetQuestion()));
+    ASSERT_TRUE(Await(s, [&] { return s.Terminal().XtermKeyModes() == XtermModesSet; }, "xterm's modes set"));
+    if (GetParam().keys.empty()) {
+      s.Signal(SIGTERM);
+    } else {
+      s.Send(GetParam().keys);
+    }
+    const auto end = s.WaitForExit();
+    ASSERT_TRUE(end.has_value()) << s.Dump();
+    EXPECT_EQ(end->Describe(), GetParam().end);
+    EXPECT_EQ(s.Terminal().XtermKeyModes(), KeyModes{.modifyOtherKeys = configured}) << "left changed";
+    EXPECT_TRUE(OnlyMeantBytes(s.RawOutput()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, XtermKeyModes, ::testing::ValuesIn(XtermWaysOut),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(XtermKeyModesBesideTheProtocol, TheProtocolTakesPrecedence) {
+  ScratchDirectory work;
+  PtySession::Options options = ProgramOptions(work.Path());
+  options.keyboardProtocol = true;
+  options.xtermKeyModes = true;
+  PtySession s(options);
+  ASSERT_TRUE(AwaitQuestion(s, TargetQuestion()));
+  ASSERT_TRUE(Await(s, [&] { return s.Terminal().KeyboardFlags() == std::vector<int>{1}; }, "flag 1 pushed"));
+  s.Pump(100ms);
+  EXPECT_EQ(s.Terminal().XtermKeyModes(), KeyModes{});
+  EXPECT_EQ(s.RawOutput().find("\x1b[>4;2m"), std::string::npos);
+  s.Send("\x1b[27u");
+  ASSERT_TRUE(s.WaitForExit().has_value());
+  EXPECT_EQ(s.Terminal().KeyboardFlags(), std::vector<int>{});
+}
+
+// With modifyOtherKeys on, xterm sends the keys that were ambiguous in its
+// own form; each gives the code the PC gives, and its break still breaks,
+// keeping the line written before it.
+TEST(XtermKeyModesKeys, ModifyOtherKeysFormsLandAsThePcGivesThem) {
+  ScratchDirectory work;
+  PtySession::Options options = ProgramOptions(work.Path());
+  options.xtermKeyModes = true;
+  PtySession s(options);
+  ASSERT_TRUE(AnswerSetup(s, '2', std::nullopt, '0', 'N'));
+  ASSERT_TRUE(AwaitEditor(s));
+  ASSERT_TRUE(Await(s, [&] { return s.Terminal().XtermKeyModes() == XtermModesSet; }, "xterm's modes set"));
+  const std::pair<std::string, std::string> keys[] = {
+      {"\x1b[27;5;9~", Extended(Scan::CtrlTab)},   {"\x1b[27;3;13~", Extended(Scan::AltEnter)},
+      {"\x1b[27;2;9~", Extended(Scan::BackTab)},   {"\x1b[27;3;113~", Extended(Scan::AltQ)},
+      {"\x1b[27;3;49~", Extended(Scan::Alt1)},     {"\x1b[27;3;45~", Extended(Scan::AltMinus)},
+      {"\x1b[27;5;97~", std::string(1, '\x01')}, {"\x1b[27;2;65~", "A"},
+  };
+  std::string typed = "<", expected = "<";
+  for (const auto& [bytes, codes] : keys) {
+    typed += bytes;
+    expected += codes;
+  }
+  typed += ">";
+  expected += ">";
+  s.Send(typed);
+  const int column = TextColumn + static_cast<int>(expected.size());
+  ASSERT_TRUE(Await(s, [&] { return CursorAt(s, column, TextRow(1)); }, "the echo of the line")) << s.Dump();
+  ASSERT_TRUE(EndLine(s, 1));
+  s.Send("\x1b[27;5;99~");
+  const auto end = s.WaitForExit();
+  ASSERT_TRUE(end.has_value()) << s.Dump();
+  EXPECT_EQ(end->Describe(), "exit code 255");
+  const std::string bbs = ReadFileBytes(work / "WELCOME2.BBS").value_or("");
+  EXPECT_NE(bbs.find(expected), std::string::npos) << "the .BBS file:\n" << HexDump(bbs);
+  EXPECT_EQ(s.Terminal().XtermKeyModes(), KeyModes{});
+}
+
 // ESCDELAY lengthens the Escape timeout for a slow link: an arrow whose
 // bytes come 150 ms apart is still an arrow (ignored by the question), not
 // an Escape that would end the run.

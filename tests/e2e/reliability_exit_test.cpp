@@ -195,7 +195,12 @@ TEST(HangUp, AClosedTerminalGetsNotAByteMoreAndTheProgramEndsWith129) {
   // strace -D leaves the program itself as our child.
   const pid_t pid = s.Pid();
   const bool asked = s.WaitFor(
-      [&] { return s.RawOutput().find("Enter Number Of WELCOME Screen") != std::string::npos && BlockedForever(pid); },
+      // The start-up's last write, xterm's key modes after the device
+      // attributes answer, has gone out: nothing more is on its way.
+      [&] {
+        return s.RawOutput().find("Enter Number Of WELCOME Screen") != std::string::npos &&
+               s.RawOutput().find("\x1b[>4;2m") != std::string::npos && BlockedForever(pid);
+      },
       20s);
   ASSERT_TRUE(asked) << "the first question never came; output so far: " << s.RawOutput().size() << " bytes";
 

@@ -207,6 +207,8 @@ PtySession::PtySession(Options options) : columns_(options.columns), rows_(optio
   screen.rows = rows_ > 0 ? rows_ : 25;
   screen.alternateScreen = true;
   screen.keyboardProtocol = options.keyboardProtocol;
+  screen.xtermKeyModes = options.xtermKeyModes;
+  screen.modifyOtherKeysResource = options.modifyOtherKeys;
   columns_ = screen.columns;
   rows_ = screen.rows;
   emulator_ = std::make_unique<Emulator>(screen);

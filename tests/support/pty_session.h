@@ -85,6 +85,10 @@ class PtySession {
     // The terminal speaks the keyboard protocol (see Emulator::Options);
     // either way it answers the device attributes request.
     bool keyboardProtocol = false;
+    // The terminal has xterm's key modes (see Emulator::Options), with
+    // modifyOtherKeys at this level before the program changes it.
+    bool xtermKeyModes = false;
+    int modifyOtherKeys = 0;
   };
 
   explicit PtySession(Options options);
