@@ -43,7 +43,7 @@ void AddXtermKeys(KeyDecoder::Decoder& d) {
       {"\x1bOQ", {Named::F2}},       {"\x1bOR", {Named::F3}},       {"\x1bOS", {Named::F4}},
       {"\x1b[15~", {Named::F5}},     {"\x1b[17~", {Named::F6}},     {"\x1b[18~", {Named::F7}},
       {"\x1b[19~", {Named::F8}},     {"\x1b[20~", {Named::F9}},     {"\x1b[21~", {Named::F10}},
-      {"\x1b[23~", {Named::F11}},    {"\x1b[24~", {Named::F12}},    {"\x1bOM", {Named::Enter}},
+      {"\x1b[23~", {Named::F11}},    {"\x1b[24~", {Named::F12}},    {"\x1bOM", {Named::KeypadEnter}},
       {"\x1b[1;2P", {Named::F1, 0, Mod::Shift}}, {"\x1b[24;3~", {Named::F12, 0, Mod::Alt}},
   };
   for (const auto& [bytes, press] : keys) d.AddSequence(bytes, press);
@@ -52,9 +52,8 @@ void AddXtermKeys(KeyDecoder::Decoder& d) {
 // The scan codes of the enhanced PC keyboard that the decoder may give.
 bool KnownScan(int code) {
   static constexpr std::pair<int, int> Ranges[] = {
-      {1, 1},     {3, 3},     {14, 28},   {30, 41},   {43, 53},   {59, 68},   {71, 73},   {75, 75},
-      {77, 77},   {79, 113},  {115, 141}, {145, 148}, {151, 153}, {155, 155}, {157, 157}, {159, 163},
-      {165, 165},
+      {1, 1},     {3, 3},     {14, 28},   {30, 41},   {43, 53},   {55, 55},   {59, 68},   {71, 75},
+      {77, 77},   {78, 113},  {115, 153}, {155, 155}, {157, 157}, {159, 166},
   };
   for (const auto& [low, high] : Ranges) {
     if (code >= low && code <= high) return true;

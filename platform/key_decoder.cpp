@@ -44,7 +44,7 @@ struct PcCodes {
   Named name;
   Key plain, shift, ctrl, alt;
 };
-constexpr std::array<PcCodes, 26> NamedKeys = {{
+constexpr std::array<PcCodes, 33> NamedKeys = {{
     {Named::Up, Ext(Scan::Up), Ext(Scan::Up), Ext(Scan::CtrlUp), Ext(Scan::AltUp)},
     {Named::Down, Ext(Scan::Down), Ext(Scan::Down), Ext(Scan::CtrlDown), Ext(Scan::AltDown)},
     {Named::Left, Ext(Scan::Left), Ext(Scan::Left), Ext(Scan::CtrlLeft), Ext(Scan::AltLeft)},
@@ -73,6 +73,14 @@ constexpr std::array<PcCodes, 26> NamedKeys = {{
     {Named::Escape, Char(DosKeys::Escape), Char(DosKeys::Escape), Char(DosKeys::Escape), Ext(Scan::AltEscape)},
     {Named::Backspace, Char(DosKeys::Backspace), Char(DosKeys::Backspace), Char(DosKeys::CtrlBackspace),
      Ext(Scan::AltBackspace)},
+    {Named::KeypadStar, Char('*'), Char('*'), Ext(Scan::CtrlKeypadStar), Ext(Scan::AltKeypadStar)},
+    {Named::KeypadMinus, Char('-'), Char('-'), Ext(Scan::CtrlKeypadMinus), Ext(Scan::AltKeypadMinus)},
+    {Named::KeypadPlus, Char('+'), Char('+'), Ext(Scan::CtrlKeypadPlus), Ext(Scan::AltKeypadPlus)},
+    {Named::KeypadSlash, Char('/'), Char('/'), Ext(Scan::CtrlKeypadSlash), Ext(Scan::AltKeypadSlash)},
+    {Named::KeypadEnter, Char(DosKeys::Enter), Char(DosKeys::Enter), Char(DosKeys::CtrlEnter), Ext(Scan::AltKeypadEnter)},
+    // Alt with a keypad digit composes a character code on the PC: no key here.
+    {Named::Keypad5, Char('5'), Char('5'), Ext(Scan::CtrlKeypad5), Dropped},
+    {Named::KeypadBegin, Dropped, Dropped, Ext(Scan::CtrlKeypad5), Dropped},
 }};
 
 // Alt+A … Alt+Z.
@@ -185,7 +193,7 @@ Table MakeBuiltInForms() {
   constexpr std::pair<char, Press> Letters[] = {
       {'A', P(Named::Up)},   {'B', P(Named::Down)}, {'C', P(Named::Right)}, {'D', P(Named::Left)},
       {'H', P(Named::Home)}, {'F', P(Named::End)},  {'P', P(Named::F1)},    {'Q', P(Named::F2)},
-      {'R', P(Named::F3)},   {'S', P(Named::F4)},   {'E', P(Named::Nothing)},  // the keypad's centre
+      {'R', P(Named::F3)},   {'S', P(Named::F4)},   {'E', P(Named::KeypadBegin)},
   };
   for (const auto& [letter, press] : Letters) {
     table[csi + letter] = press;
@@ -199,11 +207,15 @@ Table MakeBuiltInForms() {
     table[csi + letter] = P(name, Mod::Shift);
     table[ss3 + letter] = P(name, Mod::Ctrl);
   }
-  // The keypad in application mode types its own characters.
-  table[ss3 + 'M'] = P(Named::Enter);
+  // The keypad in application mode types its own characters; the keys the
+  // PC gives codes of their own with Ctrl or Alt are named.
   table[ss3 + 'X'] = C('=');
   constexpr std::string_view KeypadFinals = "jklmnopqrstuvwxy", KeypadChars = "*+,-./0123456789";
   for (std::size_t i = 0; i < KeypadFinals.size(); ++i) table[ss3 + KeypadFinals[i]] = C(KeypadChars[i]);
+  constexpr std::pair<char, Named> KeypadKeys[] = {{'M', Named::KeypadEnter}, {'j', Named::KeypadStar},
+                                                   {'k', Named::KeypadPlus},  {'m', Named::KeypadMinus},
+                                                   {'o', Named::KeypadSlash}, {'u', Named::Keypad5}};
+  for (const auto& [final, name] : KeypadKeys) table[ss3 + final] = P(name);
   // ESC [ n ~, and rxvt's ESC [ n ^ (Ctrl), $ (Shift), @ (Ctrl+Shift).
   constexpr std::pair<char, int> Finals[] = {{'~', 0}, {'^', Mod::Ctrl}, {'$', Mod::Shift}, {'@', Mod::Ctrl | Mod::Shift}};
   for (const auto& [number, name] : TildeNumbers) {
@@ -270,12 +282,17 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 // A modifier parameter (1 + Shift 1 + Alt 2 + Ctrl 4 + Super 8 + Hyper 16 +
 // Meta 32 + Caps Lock 64 + Num Lock 128) → Mod bits, or -1 where it holds a
 // modifier the PC keyboard lacks. The locks change no code here.
-int ModifiersOf(std::string_view field) {
+// The Mod bits of a modifier parameter (1 + the bits), or -1 for a
+// combination with no PC code. The locks (64, 128) change nothing; 8 is
+// xterm's Meta where metaIsAlt, and Super, which the PC lacks, elsewhere.
+int ModifiersOf(std::string_view field, bool metaIsAlt) {
+  constexpr int Meta = 8;
   const std::string_view digits = Split(field, ':')[0];
   if (digits.empty()) return 0;
   const int value = Number(digits);
   if (value < 1) return value == 0 ? 0 : -1;
-  const int bits = (value - 1) & ~(64 | 128);
+  int bits = (value - 1) & ~(64 | 128);
+  if (metaIsAlt && (bits & Meta) && !(bits & Mod::Alt)) bits = (bits & ~Meta) | Mod::Alt;
   return (bits & ~(Mod::Shift | Mod::Alt | Mod::Ctrl)) != 0 ? -1 : bits;
 }
 
@@ -291,10 +308,12 @@ Press ProtocolPress(int code) {
   }
   // The keypad, sent apart from the main keys: what it types with Num Lock.
   constexpr int KeypadZero = 57399, KeypadBegin = 57427;
+  if (code == KeypadZero + 5) return P(Named::Keypad5);
   if (code >= KeypadZero && code <= KeypadZero + 9) return C(static_cast<char32_t>('0' + code - KeypadZero));
   constexpr std::pair<int, Press> Keypad[] = {
-      {57409, C('.')},           {57410, C('/')},           {57411, C('*')},          {57412, C('-')},
-      {57413, C('+')},           {57414, P(Named::Enter)},  {57415, C('=')},          {57416, C(',')},
+      {57409, C('.')},                {57410, P(Named::KeypadSlash)}, {57411, P(Named::KeypadStar)},
+      {57412, P(Named::KeypadMinus)}, {57413, P(Named::KeypadPlus)},  {57414, P(Named::KeypadEnter)},
+      {57415, C('=')},                {57416, C(',')},                {57427, P(Named::KeypadBegin)},
       {57417, P(Named::Left)},   {57418, P(Named::Right)},  {57419, P(Named::Up)},    {57420, P(Named::Down)},
       {57421, P(Named::PageUp)}, {57422, P(Named::PageDown)}, {57423, P(Named::Home)}, {57424, P(Named::End)},
       {57425, P(Named::Insert)}, {57426, P(Named::Delete)},
@@ -325,13 +344,26 @@ std::vector<std::pair<std::string, Press>> TerminfoKeys(bool rxvtBlocks) {
       {"kcuu1", P(Named::Up)},       {"kcud1", P(Named::Down)},     {"kcub1", P(Named::Left)},
       {"kcuf1", P(Named::Right)},    {"khome", P(Named::Home)},     {"kend", P(Named::End)},
       {"kpp", P(Named::PageUp)},     {"knp", P(Named::PageDown)},   {"kich1", P(Named::Insert)},
-      {"kdch1", P(Named::Delete)},   {"kcbt", P(Named::Tab, Mod::Shift)}, {"kent", P(Named::Enter)},
+      {"kdch1", P(Named::Delete)},   {"kcbt", P(Named::Tab, Mod::Shift)}, {"kent", P(Named::KeypadEnter)},
       {"kLFT", P(Named::Left, Mod::Shift)}, {"kRIT", P(Named::Right, Mod::Shift)},
       {"kri", P(Named::Up, Mod::Shift)},    {"kind", P(Named::Down, Mod::Shift)},
       {"kHOM", P(Named::Home, Mod::Shift)}, {"kEND", P(Named::End, Mod::Shift)},
       {"kPRV", P(Named::PageUp, Mod::Shift)}, {"kNXT", P(Named::PageDown, Mod::Shift)},
       {"kIC", P(Named::Insert, Mod::Shift)}, {"kDC", P(Named::Delete, Mod::Shift)},
   };
+  // The modified cursor and editing keys, as ncurses names them: the key's
+  // name and xterm's modifier number (2 Shift … 7 Ctrl+Alt).
+  constexpr std::pair<const char*, Named> Modified[] = {
+      {"kUP", Named::Up},     {"kDN", Named::Down},   {"kLFT", Named::Left},    {"kRIT", Named::Right},
+      {"kHOM", Named::Home},  {"kEND", Named::End},   {"kPRV", Named::PageUp},  {"kNXT", Named::PageDown},
+      {"kIC", Named::Insert}, {"kDC", Named::Delete},
+  };
+  constexpr int ModifierNumbers[] = {0, 0, 0, Mod::Alt, Mod::Alt | Mod::Shift, Mod::Ctrl, Mod::Ctrl | Mod::Shift,
+                                     Mod::Ctrl | Mod::Alt};
+  for (const auto& [name, key] : Modified) {
+    if (key == Named::Up || key == Named::Down) keys.emplace_back(name, P(key, Mod::Shift));
+    for (int n = 3; n <= 7; ++n) keys.emplace_back(name + std::to_string(n), P(key, ModifierNumbers[n]));
+  }
   const auto function = [](int n) { return static_cast<Named>(static_cast<int>(Named::F1) + n - 1); };
   for (int n = 1; n <= 12; ++n) keys.emplace_back("kf" + std::to_string(n), P(function(n)));
   if (rxvtBlocks) {
@@ -425,7 +457,7 @@ Key Decoder::Next(bool escapeTimedOut) {
       std::size_t n = 0;
       while (n < buffer_.size() && IsParameter(At(buffer_, n))) ++n;
       if (n < buffer_.size()) {
-        if (buffer_[n] == 'u') protocolReplied_ = true;
+        if (buffer_[n] == 'u') protocolReplied_ = protocolSpoken_ = true;
         if (buffer_[n] == 'c') attributesReplied_ = true;
         if (buffer_[n] == 'u' || buffer_[n] == 'c') ++n;
         skippingReply_ = false;
@@ -448,7 +480,7 @@ Key Decoder::Next(bool escapeTimedOut) {
     buffer_.erase(0, r.consumed);
     skippingSequence_ = r.skipRest;
     skippingReply_ = r.skipReply;
-    if (r.reply) protocolReplied_ = true;
+    if (r.reply) protocolReplied_ = protocolSpoken_ = true;
     if (r.attributes) attributesReplied_ = true;
     if (r.modifyOtherKeys >= 0) modifyOtherKeysReplied_ = r.modifyOtherKeys;
     const Key key = r.isPress ? PcKey(r.press) : r.key;
@@ -569,7 +601,7 @@ Decoder::Result Decoder::DecodeCsi(std::string_view in, bool timedOut) const {
     const std::string_view modifierField = fields.size() > 1 ? fields[1] : std::string_view();
     const std::vector<std::string_view> event = Split(modifierField, ':');
     const int number = Number(code[0]);
-    const int modifiers = ModifiersOf(modifierField);
+    const int modifiers = ModifiersOf(modifierField, otherKeys && !protocolSpoken_);
     if (number < 0 || modifiers < 0) return Of(Dropped, length);
     if (event.size() > 1 && event[1] == "3") return Of(Dropped, length);  // a release
     Press press = ProtocolPress(number);
@@ -581,10 +613,11 @@ Decoder::Result Decoder::DecodeCsi(std::string_view in, bool timedOut) const {
   // or the modifiers alone; anything else before a letter is a report.
   if (CsiLetters.find(static_cast<char>(final)) != std::string_view::npos && !fields[0].empty()) {
     if (fields.size() > 2 || (fields.size() == 2 && fields[0] != "1")) return Of(Dropped, length);
-    return Lookup(std::string("\x1b[") + static_cast<char>(final), ModifiersOf(fields.back()), length);
+    return Lookup(std::string("\x1b[") + static_cast<char>(final), ModifiersOf(fields.back(), !protocolSpoken_), length);
   }
   if (fields.size() == 2) {
-    return Lookup("\x1b[" + std::string(fields[0]) + static_cast<char>(final), ModifiersOf(fields[1]), length);
+    return Lookup("\x1b[" + std::string(fields[0]) + static_cast<char>(final), ModifiersOf(fields[1], !protocolSpoken_),
+                  length);
   }
   return Lookup(in.substr(0, length), 0, length);
 }
@@ -602,7 +635,7 @@ Decoder::Result Decoder::DecodeSs3(std::string_view in, bool timedOut) const {
   const unsigned char final = At(in, i);
   if (!IsFinal(final)) return i == 2 ? altO : Of(Dropped, i);
   const std::vector<std::string_view> fields = Split(in.substr(2, i - 2), ';');
-  const int modifiers = i == 2 ? 0 : ModifiersOf(fields.back());
+  const int modifiers = i == 2 ? 0 : ModifiersOf(fields.back(), !protocolSpoken_);
   return Lookup(std::string("\x1bO") + static_cast<char>(final), modifiers, i + 1);
 }
 

@@ -8,7 +8,8 @@
 // How a key is read: one table holds every escape sequence known whole —
 // the built-in forms of xterm, rxvt and the Linux console, and the
 // terminal's own strings from terminfo, which win where both name the same
-// bytes — and one matcher takes the longest entry the input starts with.
+// bytes (rxvt's ESC O A is its Ctrl+Shift+Up) — and one matcher takes the
+// longest entry the input starts with.
 // What the table cannot list is parsed: a modifier parameter (ESC [ 1 ; 5 C
 // is the table's ESC [ C with Ctrl), the keyboard protocol's ESC [ code ;
 // modifiers u, xterm's ESC [ 27 ; modifiers ; code ~, and an Escape in front
@@ -31,8 +32,14 @@
 //     Alt, and Alt+character, as extended keys: the PC scan code, which the
 //     console hands out after a 0. Shift alone on a cursor or editing key is
 //     the plain key; of two or more modifiers Alt counts first, then Ctrl,
-//     then Shift. A combination the PC keyboard has no code for (Alt+Ctrl+
-//     letter, Alt with a character outside ASCII, Super) is no key at all.
+//     then Shift. xterm's Meta modifier (8 in the modifier parameter)
+//     counts as Alt where Alt is not also given, but on a terminal that
+//     has answered the keyboard protocol query, where 8 is Super. A
+//     combination the PC keyboard has no code for (Alt+Ctrl+letter, Alt with
+//     a character outside ASCII, Super, Meta beside Alt) is no key at all;
+//   - the keypad's *, -, +, /, Enter and 5 with Ctrl or Alt as the PC's own
+//     codes, where the terminal sends the keypad apart (application keypad
+//     mode, the keyboard protocol);
 // The terminal's answers to the keyboard protocol query (ESC [ ? flags u),
 // to the device attributes request (ESC [ ? … c) and to xterm's question
 // for its modifyOtherKeys (ESC [ > 4 ; level m) are never keys; each is
@@ -80,7 +87,11 @@ enum class Named : std::uint8_t {
   Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Tab, Enter, Escape, Backspace,
-  Nothing,  // a key the PC keyboard lacks (the keypad's centre, F13 …)
+  // The keypad's own keys, where the terminal tells them from the main
+  // keys': alone they type their character, with Ctrl or Alt the PC gives
+  // them codes of their own. KeypadBegin is the centre without Num Lock.
+  KeypadStar, KeypadMinus, KeypadPlus, KeypadSlash, KeypadEnter, Keypad5, KeypadBegin,
+  Nothing,  // a key the PC keyboard lacks (F13 …)
 };
 
 namespace Mod {
@@ -152,6 +163,7 @@ class Decoder {
   bool skippingReply_ = false;     // inside a query answer cut by the timeout
   bool protocolReplied_ = false;
   bool attributesReplied_ = false;
+  bool protocolSpoken_ = false;  // modifier 8 is Super, not xterm's Meta
   int modifyOtherKeysReplied_ = -1;
 };
 

@@ -111,7 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
         Read("TwoOrMoreModifiers", E + "[1;7C" + E + "[1;6C" + E + "[1;4P" + E + "[15;8~" + E + "[1;6Q",
              {0, AltRight, 0, CtrlRight, 0, AltF1, 0, AltF5, 0, CtrlF2}),
         Read("LockModifiersChangeNothing", E + "[1;69C" + E + "[1;129A", {0, CtrlRight, 0, Up}),
-        Read("SuperAndMetaHaveNoPcCode", E + "[1;9C" + E + "[1;33A" + "x", {'x'}),
+        // xterm's Meta (8) is Alt, as iTerm2 sends its Alt; beside Alt it
+        // has no PC code, nor has the keyboard protocol's Meta (32).
+        Read("XtermMetaIsAlt",
+             E + "[1;9F" + E + "[1;13H" + E + "[1;10B" + E + "[3;9~" + E + "[1;9P" + E + "O9C" + E + "[27;9;113~",
+             {0, AltEnd, 0, AltHome, 0, AltDown, 0, AltDelete, 0, AltF1, 0, AltRight, 0, AltQ}),
+        Read("MetaBesideAltAndTheProtocolsMetaHaveNoPcCode", E + "[1;11C" + E + "[1;33A" + E + "[1;17A" + "x", {'x'}),
         Read("OldXtermSs3Modifier", E + "O5C" + E + "O2P", {0, CtrlRight, 0, ShiftF1}),
         Read("ModifyOtherKeys", E + "[27;5;9~" + E + "[27;3;49~" + E + "[27;5;99~" + E + "[27;2;9~",
              {0, CtrlTab, 0, Alt1, Break, 0, BackTab}),
@@ -123,7 +128,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "[27;2;65~" + E + "[27;5;91~" + E + "[27;5;32~" + E + "[27;5;99~",
              {1, 26, 2, CtrlEnter, 0, AltEnter, 0, BackTab, 0, AltQ, 0, Alt1, 0, AltBackspace, 0, AltMinus, 'A',
               Escape, ' ', Break}),
-        Read("KeypadApplicationMode", E + "OM" + E + "Op" + E + "Ok" + E + "Oy", {13, '0', '+', '9'})),
+        Read("KeypadApplicationMode", E + "OM" + E + "Op" + E + "Ok" + E + "Oy" + E + "Ou" + E + "Oj",
+             {Enter, '0', '+', '9', '5', '*'}),
+        // The keypad told apart: with Ctrl or Alt, the PC's own codes.
+        Read("KeypadApplicationModeWithAltAndCtrl",
+             E + "O3j" + E + "O3m" + E + "O3k" + E + "O3o" + E + "O3M" + E + "O5j" + E + "O5m" + E + "O5k" + E +
+                 "O5o" + E + "O5u" + E + "[1;5E" + E + "O5M",
+             {0, AltKeypadStar, 0, AltKeypadMinus, 0, AltKeypadPlus, 0, AltKeypadSlash, 0, AltKeypadEnter, 0,
+              CtrlKeypadStar, 0, CtrlKeypadMinus, 0, CtrlKeypadPlus, 0, CtrlKeypadSlash, 0, CtrlKeypad5, 0,
+              CtrlKeypad5, CtrlEnter}),
+        Read("KeypadCentreAloneIsNoKey", E + "[E" + E + "OE" + "x", {'x'})),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -229,6 +243,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "[9;2u",
              {0, AltEscape, 0, AltEnter, 0, AltTab, 0, AltBackspace, 0, CtrlTab, CtrlEnter, CtrlBackspace, 0, BackTab}),
         Read("PlainAndShiftedCharacters", E + "[97u" + E + "[97;2u" + E + "[49;2u" + E + "[233u", {'a', 'A', '!', 0x82}),
+        Read("KeypadWithAltAndCtrl",
+             E + "[57411;3u" + E + "[57412;3u" + E + "[57413;3u" + E + "[57410;3u" + E + "[57414;3u" + E +
+                 "[57411;5u" + E + "[57412;5u" + E + "[57413;5u" + E + "[57410;5u" + E + "[57404;5u" + E +
+                 "[57427;5u" + E + "[57404u" + E + "[57427u" + E + "[57411u",
+             {0, AltKeypadStar, 0, AltKeypadMinus, 0, AltKeypadPlus, 0, AltKeypadSlash, 0, AltKeypadEnter, 0,
+              CtrlKeypadStar, 0, CtrlKeypadMinus, 0, CtrlKeypadPlus, 0, CtrlKeypadSlash, 0, CtrlKeypad5, 0,
+              CtrlKeypad5, '5', '*'}),
+        // Once the terminal has answered the protocol query, 8 is its Super.
+        Read("SuperHasNoPcCodeWhereTheProtocolIsSpoken", E + "[?1u" + E + "[1;9C" + E + "[1;9F" + "x", {'x'}),
         Read("Keypad", E + "[57399u" + E + "[57408u" + E + "[57413u" + E + "[57414u" + E + "[57417;5u" + E + "[57427u",
              {'0', '9', '+', 13, 0, 115}),
         Read("KeysThePcLacks", E + "[57376u" + E + "[57441;2u" + E + "[1114112u" + "x", {'x'}),
@@ -327,6 +350,12 @@ TEST(KeyDecoder, TerminfoFunctionKeyBlocks) {
       {"kf37", {Named::F1, 0, Mod::Ctrl | Mod::Shift}, {Named::F5, 0, Mod::Ctrl | Mod::Shift}},
       {"kf49", {Named::F1, 0, Mod::Alt}, {}},
       {"kf63", {Named::F3, 0, Mod::Alt | Mod::Shift}, {}},
+      {"kUP", {Named::Up, 0, Mod::Shift}, {Named::Up, 0, Mod::Shift}},
+      {"kUP6", {Named::Up, 0, Mod::Ctrl | Mod::Shift}, {Named::Up, 0, Mod::Ctrl | Mod::Shift}},
+      {"kLFT3", {Named::Left, 0, Mod::Alt}, {Named::Left, 0, Mod::Alt}},
+      {"kDC4", {Named::Delete, 0, Mod::Alt | Mod::Shift}, {Named::Delete, 0, Mod::Alt | Mod::Shift}},
+      {"kNXT5", {Named::PageDown, 0, Mod::Ctrl}, {Named::PageDown, 0, Mod::Ctrl}},
+      {"kHOM7", {Named::Home, 0, Mod::Ctrl | Mod::Alt}, {Named::Home, 0, Mod::Ctrl | Mod::Alt}},
   };
   for (bool rxvt : {false, true}) {
     const auto keys = KeyDecoder::TerminfoKeys(rxvt);
