@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <climits>
 #include <cstddef>
-#include <cstdlib>
 #include <optional>
 
 #include "platform/codepage.h"
@@ -330,15 +327,6 @@ Press ProtocolPress(int code) {
 
 }  // namespace
 
-int EscapeTimeoutMs(const char* escdelay) {
-  if (escdelay == nullptr) return DefaultEscapeTimeoutMs;
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(escdelay, &end, 0);
-  if (end == escdelay || *end != '\0' || errno == ERANGE || value < 0 || value > INT_MAX) return DefaultEscapeTimeoutMs;
-  return static_cast<int>(value);
-}
-
 std::vector<std::pair<std::string, Press>> TerminfoKeys(bool rxvtBlocks) {
   std::vector<std::pair<std::string, Press>> keys = {
       {"kcuu1", P(Named::Up)},       {"kcud1", P(Named::Down)},     {"kcub1", P(Named::Left)},
@@ -393,6 +381,7 @@ struct Decoder::Result {
   bool attributes = false;   // an answer to the device attributes request
   bool broken = false;       // bytes that are no UTF-8 character
   int modifyOtherKeys = -1;  // an answer giving xterm's modifyOtherKeys level
+  bool behindEscape = false; // an answer right behind an Escape that stays
 };
 
 namespace {
@@ -433,6 +422,7 @@ void Decoder::Clear() {
   buffer_.clear();
   skippingSequence_ = false;
   skippingReply_ = false;
+  midKey_ = false;
 }
 
 bool Decoder::TakeProtocolReply() { return std::exchange(protocolReplied_, false); }
@@ -476,17 +466,27 @@ Key Decoder::Next(bool escapeTimedOut) {
     } else {
       r = DecodeUtf8(in, escapeTimedOut);
     }
+    if (r.behindEscape) {
+      buffer_.erase(1, r.consumed);
+      NoteAnswers(r);
+      continue;
+    }
+    midKey_ = r.pending && first == Esc && in.size() >= 2 && (in[1] == '[' || in[1] == 'O');
     if (r.pending) return Key{Kind::Pending, 0};
     buffer_.erase(0, r.consumed);
     skippingSequence_ = r.skipRest;
     skippingReply_ = r.skipReply;
-    if (r.reply) protocolReplied_ = protocolSpoken_ = true;
-    if (r.attributes) attributesReplied_ = true;
-    if (r.modifyOtherKeys >= 0) modifyOtherKeysReplied_ = r.modifyOtherKeys;
+    NoteAnswers(r);
     const Key key = r.isPress ? PcKey(r.press) : r.key;
     if (key.kind != Kind::None) return key;
   }
   return Key{};
+}
+
+void Decoder::NoteAnswers(const Result& r) {
+  if (r.reply) protocolReplied_ = protocolSpoken_ = true;
+  if (r.attributes) attributesReplied_ = true;
+  if (r.modifyOtherKeys >= 0) modifyOtherKeysReplied_ = r.modifyOtherKeys;
 }
 
 Decoder::Result Decoder::Lookup(std::string_view base, int modifiers, std::size_t consumed) const {
@@ -536,6 +536,12 @@ Decoder::Result Decoder::DecodeAlt(std::string_view in, bool timedOut) const {
   if (in.size() > 2 && At(in, 2) == Esc) return Of(P(Named::Escape), 1);
   Result rest = DecodeEscape(in.substr(1), timedOut);
   if (rest.pending) return rest;
+  // A whole answer behind it is taken out: the Escape waits for its
+  // timeout as if the answer had never come between.
+  if (rest.reply || rest.attributes || rest.modifyOtherKeys >= 0) {
+    rest.behindEscape = true;
+    return rest;
+  }
   if (!rest.isPress) return Of(P(Named::Escape), 1);
   rest.press.modifiers |= Mod::Alt;
   ++rest.consumed;

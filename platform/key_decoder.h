@@ -56,17 +56,6 @@
 
 namespace KeyDecoder {
 
-// How long the rest of an escape sequence may take to arrive after its
-// last byte. A lone Escape is acted on this long after it was pressed; a
-// key whose bytes a slow link splits a few milliseconds apart still reads
-// as one key.
-inline constexpr int DefaultEscapeTimeoutMs = 8;
-
-// The Escape timeout for a value of ESCDELAY, read as curses reads it: a
-// whole number of milliseconds, 0 or more (decimal, or 0x… and 0… as C
-// writes them); anything else, or no value, leaves the default.
-int EscapeTimeoutMs(const char* escdelay);
-
 struct Key {
   enum class Kind {
     None,      // nothing buffered
@@ -141,6 +130,11 @@ class Decoder {
   // Forgets everything fed and not yet taken.
   void Clear();
 
+  // Whether the input ends inside an escape sequence that more bytes are
+  // awaited for (as the last Next found), or inside an answer cut by the
+  // timeout: bytes coming now are that sequence's.
+  bool MidSequence() const { return skippingReply_ || (midKey_ && !buffer_.empty()); }
+
  // One step of decoding: what the private helpers return to Next.
   struct Result;
 
@@ -151,6 +145,7 @@ class Decoder {
   Result DecodeAlt(std::string_view in, bool timedOut) const;
   Result Lookup(std::string_view base, int modifiers, std::size_t consumed) const;
   static Result DecodeUtf8(std::string_view in, bool timedOut);
+  void NoteAnswers(const Result& r);
 
   std::string buffer_;
   const Press* Find(std::string_view bytes) const;
@@ -161,6 +156,7 @@ class Decoder {
   std::size_t longest_ = 0;  // the longest entry in either
   bool skippingSequence_ = false;  // inside an over-long sequence being dropped
   bool skippingReply_ = false;     // inside a query answer cut by the timeout
+  bool midKey_ = false;            // the last Next found a sequence begun, not ended
   bool protocolReplied_ = false;
   bool attributesReplied_ = false;
   bool protocolSpoken_ = false;  // modifier 8 is Super, not xterm's Meta

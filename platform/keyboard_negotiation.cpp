@@ -21,6 +21,7 @@ constexpr std::string_view ModifyOtherKeysAsConfigured = "\x1b[>4m";
 std::string Negotiation::TakeQueries() {
   if (asked_) return {};
   asked_ = true;
+  attributesAsked_ = 1;
   std::string queries(ProtocolQuery);
   if (xtermModes_) queries += ModifyOtherKeysQuery;
   return queries + std::string(DeviceAttributesRequest);
@@ -36,11 +37,17 @@ std::string Negotiation::Note(Answers answers) {
     if (xtermModesSet_) send += XtermModesOff();
     xtermModesSet_ = false;
   }
-  if (answers.attributes && !attributesAnswered_) {
-    attributesAnswered_ = true;
-    if (xtermModes_ && !protocolPushed_ && !closed_) {
-      xtermModesSet_ = true;
-      send += XtermModesOn;
+  roundTripJustAnswered_ = false;
+  if (answers.attributes && attributesAnswered_ < attributesAsked_) {
+    ++attributesAnswered_;
+    roundTripJustAnswered_ = attributesAnswered_ == 2;
+    if (attributesAnswered_ == 1 && !closed_) {
+      if (xtermModes_ && !protocolPushed_) {
+        xtermModesSet_ = true;
+        send += XtermModesOn;
+      }
+      send += DeviceAttributesRequest;
+      attributesAsked_ = 2;
     }
   }
   return send;

@@ -21,6 +21,10 @@
 // gave when asked (ESC [ ? 4 m), or else at its configured level
 // (ESC [ > 4 m). Where the protocol is pushed, it takes precedence: the
 // xterm modes are not set, or taken back if they already were.
+//
+// Behind what the first answer calls for, the device attributes are asked
+// once more: that question goes out alone, so its answer times the link's
+// round trip (the first one also waits for the first picture to be drawn).
 #pragma once
 
 #include <string>
@@ -49,7 +53,10 @@ class Negotiation {
   std::string Note(Answers answers);
 
   // Whether an answer to the queries sent is still on its way.
-  bool AnswerOnItsWay() const { return asked_ && !attributesAnswered_; }
+  bool AnswerOnItsWay() const { return attributesAnswered_ < attributesAsked_; }
+  // Whether the last answer noted was the one to the question sent alone,
+  // which times the round trip.
+  bool RoundTripAnswered() const { return roundTripJustAnswered_; }
 
   // The bytes that give the terminal's keyboard back as it was found;
   // after this, nothing more is pushed or set.
@@ -62,7 +69,9 @@ class Negotiation {
 
   bool xtermModes_;
   bool asked_ = false;
-  bool attributesAnswered_ = false;
+  int attributesAsked_ = 0;
+  int attributesAnswered_ = 0;
+  bool roundTripJustAnswered_ = false;
   bool protocolPushed_ = false;
   bool xtermModesSet_ = false;
   int modifyOtherKeysFound_ = -1;  // as the terminal answered, -1 unknown

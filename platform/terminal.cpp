@@ -14,9 +14,11 @@
 #include <deque>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "platform/escape_timeout.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard_negotiation.h"
 #include "platform/screen_writer.h"
@@ -32,6 +34,7 @@ namespace Terminal {
 namespace {
 
 using KeyDecoder::Key;
+using Clock = std::chrono::steady_clock;
 
 constexpr int InputFd = STDIN_FILENO;
 constexpr int OutputFd = STDOUT_FILENO;
@@ -117,7 +120,7 @@ class TerminalBackend final : public Console::Backend {
         case Key::Kind::Refused:
           return Console::RefusedKey;
         case Key::Kind::Pending:
-          Await(escapeTimeoutMs_);
+          Await(escapeTimeout_.Ms());
           break;
         case Key::Kind::None:
           Await(-1);
@@ -148,7 +151,6 @@ class TerminalBackend final : public Console::Backend {
   void Sleep(int milliseconds) override {
     if (deferred_) Flush();
     if (resizeNoted_ || continueNoted_) HandleSignals();
-    using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -207,8 +209,21 @@ class TerminalBackend final : public Console::Backend {
   // The next key; a query answer read on the way is acted on.
   Key NextKey() {
     const Key key = decoder_.Next(quiet_);
-    Send(negotiation_.Note(TakeAnswers()));
+    const std::string send = negotiation_.Note(TakeAnswers());
+    if (negotiation_.RoundTripAnswered() && roundTripAskedAt_) {
+      escapeTimeout_.Cover(MsBetween(*roundTripAskedAt_, lastReadAt_));
+    }
+    if (!send.empty()) {
+      Send(send);
+      // The question that times the round trip goes out with the first
+      // answer's reply, and only then.
+      if (!roundTripAskedAt_) roundTripAskedAt_ = Clock::now();
+    }
     return key;
+  }
+
+  static int MsBetween(Clock::time_point from, Clock::time_point to) {
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(to - from).count());
   }
 
   KeyboardNegotiation::Answers TakeAnswers() {
@@ -224,7 +239,6 @@ class TerminalBackend final : public Console::Backend {
   // its way while the queries still wait for the first picture.
   void AwaitQueryAnswers() {
     if (!negotiation_.AnswerOnItsWay()) return;
-    using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(AnswerWaitMs);
     while (negotiation_.AnswerOnItsWay()) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -271,6 +285,11 @@ class TerminalBackend final : public Console::Backend {
     char bytes[4096];
     const ssize_t n = ::read(InputFd, bytes, sizeof bytes);
     if (n > 0) {
+      // The gap inside one sequence shows how far apart the link lets its
+      // bytes come.
+      const Clock::time_point now = Clock::now();
+      if (decoder_.MidSequence()) escapeTimeout_.Cover(MsBetween(lastReadAt_, now));
+      lastReadAt_ = now;
       decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
       quiet_ = false;
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -409,8 +428,10 @@ class TerminalBackend final : public Console::Backend {
   std::string startBytes_;  // keypad and margins, to go out with the next bytes
   std::deque<Key> ahead_;  // keys decoded before the program asked for them
   int pendingScan_ = -1;
-  // ESCDELAY, as curses programs read it, for slow links.
-  int escapeTimeoutMs_ = KeyDecoder::EscapeTimeoutMs(std::getenv("ESCDELAY"));
+  // ESCDELAY, as curses programs read it, or grown to what the link needs.
+  EscapeTimeout::Timeout escapeTimeout_{std::getenv("ESCDELAY")};
+  Clock::time_point lastReadAt_{};                     // of the last bytes read
+  std::optional<Clock::time_point> roundTripAskedAt_;  // the question sent alone
   Console::Screen last_{};
 };
 

@@ -280,6 +280,10 @@ INSTANTIATE_TEST_SUITE_P(
         Read("ModifyOtherKeysLevelAnswer", "a" + E + "[>4;2m" + "b" + E + "[>4m" + E + "[>1;2m" + "c", {'a', 'b', 'c'}),
         Read("AnswersBetweenKeys", "a" + E + "[?1u" + "b" + E + "[?62;22c" + "c", {'a', 'b', 'c'}),
         Read("AnswerRightAfterAnEscape", E + E + "[?0u" + E + "[?65;1;9c", {Escape}),
+        // An Escape typed just before an answer comes still waits for its
+        // timeout, so that the key behind it can still join it.
+        Case{"AnswerBetweenAnEscapeAndItsKey", {{E + E + "[?62;22c", false}, {"[B", true}}, {0, Down}},
+        Case{"AnswerBehindAnEscapeThenTheTimeout", {{E + E + "[>4;0m", false}, {"", true}}, {Escape}},
         Case{"AnswerSplitWithinTheTimeout", {{E + "[?", false}, {"1", false}, {"u", true}}, {}},
         Case{"AnswerCutByTheTimeout", {{E + "[?6", true}, {"2;22c", true}, {"x", true}}, {'x'}},
         Case{"AnswerCutRightAfterTheMark", {{"k" + E + "[?", true}, {"0u", true}}, {'k'}}),
@@ -372,17 +376,6 @@ TEST(KeyDecoder, TerminfoFunctionKeyBlocks) {
     // rxvt's F11 and F12 are also its Shift+F1 and F2: they stay F11 and F12.
     EXPECT_EQ(std::count_if(keys.begin(), keys.end(), [](const auto& k) { return k.first == "kf11"; }), 1);
   }
-}
-
-TEST(KeyDecoder, EscapeTimeoutFromEscdelay) {
-  using KeyDecoder::DefaultEscapeTimeoutMs;
-  const std::pair<const char*, int> cases[] = {
-      {nullptr, DefaultEscapeTimeoutMs}, {"", DefaultEscapeTimeoutMs}, {"25", 25},   {"0", 0},
-      {"0x10", 16},                      {"010", 8},                   {" 40", 40},  {"+7", 7},
-      {"-1", DefaultEscapeTimeoutMs},    {"12ms", DefaultEscapeTimeoutMs}, {"abc", DefaultEscapeTimeoutMs},
-      {"99999999999999999999", DefaultEscapeTimeoutMs}, {"4294967296", DefaultEscapeTimeoutMs},
-  };
-  for (const auto& [value, ms] : cases) EXPECT_EQ(KeyDecoder::EscapeTimeoutMs(value), ms) << (value ? value : "(unset)");
 }
 
 TEST(KeyDecoder, ClearForgetsAHalfReadKey) {

@@ -18,6 +18,8 @@ const std::string ProtocolPush = "\x1b[>1u";
 const std::string ProtocolPop = "\x1b[<u";
 const std::string XtermModesOn = "\x1b[?1036;1039s\x1b[?1036;1039h\x1b[>4;2m";
 const std::string EscapeModesBack = "\x1b[?1036;1039r";
+// The device attributes asked once more, alone, to time the round trip.
+const std::string RoundTripQuestion = "\x1b[c";
 
 TEST(KeyboardNegotiation, TheQueriesGoOutOnceAndNothingIsOnItsWayBefore) {
   Negotiation n;
@@ -36,8 +38,14 @@ TEST(KeyboardNegotiation, TheProtocolIsPushedOnceWhereAnsweredAndPoppedAtTheClos
   EXPECT_EQ(n.Note(Protocol), ProtocolPush);
   EXPECT_EQ(n.Note(Protocol), "");  // a second answer pushes no second flag
   EXPECT_TRUE(n.AnswerOnItsWay());
-  EXPECT_EQ(n.Note(Attributes), "") << "the protocol takes precedence over xterm's modes";
+  EXPECT_EQ(n.Note(Attributes), RoundTripQuestion) << "the protocol takes precedence over xterm's modes";
+  EXPECT_FALSE(n.RoundTripAnswered());
+  EXPECT_TRUE(n.AnswerOnItsWay());
+  EXPECT_EQ(n.Note(Attributes), "");
+  EXPECT_TRUE(n.RoundTripAnswered());
   EXPECT_FALSE(n.AnswerOnItsWay());
+  EXPECT_EQ(n.Note(Attributes), "") << "an answer nobody asked for";
+  EXPECT_FALSE(n.RoundTripAnswered());
   EXPECT_EQ(n.CloseBytes(), ProtocolPop);
   EXPECT_EQ(n.Close(), ProtocolPop);
   EXPECT_EQ(n.CloseBytes(), "") << "given back once";
@@ -56,7 +64,7 @@ TEST(KeyboardNegotiation, WithoutTheProtocolXtermsModesAreSetAndGivenBackAsFound
     Negotiation n;
     n.TakeQueries();
     EXPECT_EQ(n.Note(Answers{.modifyOtherKeys = c.levelFound}), "");
-    EXPECT_EQ(n.Note(Attributes), XtermModesOn);
+    EXPECT_EQ(n.Note(Attributes), XtermModesOn + RoundTripQuestion);
     EXPECT_EQ(n.Note(Attributes), "");
     EXPECT_EQ(n.Close(), c.modifyOtherKeysBack + EscapeModesBack) << c.levelFound;
   }
@@ -65,7 +73,7 @@ TEST(KeyboardNegotiation, WithoutTheProtocolXtermsModesAreSetAndGivenBackAsFound
 TEST(KeyboardNegotiation, BothAnswersInOneReadPushTheProtocolAlone) {
   Negotiation n;
   n.TakeQueries();
-  EXPECT_EQ(n.Note(Answers{.protocol = true, .attributes = true}), ProtocolPush);
+  EXPECT_EQ(n.Note(Answers{.protocol = true, .attributes = true}), ProtocolPush + RoundTripQuestion);
   EXPECT_EQ(n.Close(), ProtocolPop);
 }
 
@@ -74,7 +82,7 @@ TEST(KeyboardNegotiation, BothAnswersInOneReadPushTheProtocolAlone) {
 TEST(KeyboardNegotiation, ALateProtocolAnswerTakesXtermsModesBack) {
   Negotiation n;
   n.TakeQueries();
-  EXPECT_EQ(n.Note(Attributes), XtermModesOn);
+  EXPECT_EQ(n.Note(Attributes), XtermModesOn + RoundTripQuestion);
   EXPECT_EQ(n.Note(Protocol), ProtocolPush + "\x1b[>4m" + EscapeModesBack);
   EXPECT_EQ(n.Close(), ProtocolPop);
 }
@@ -82,7 +90,7 @@ TEST(KeyboardNegotiation, ALateProtocolAnswerTakesXtermsModesBack) {
 TEST(KeyboardNegotiation, ATerminalWithoutEitherGetsNothingSet) {
   Negotiation n(false);
   n.TakeQueries();
-  EXPECT_EQ(n.Note(Attributes), "");
+  EXPECT_EQ(n.Note(Attributes), RoundTripQuestion);
   EXPECT_EQ(n.Note(Answers{}), "");
   EXPECT_EQ(n.Close(), "");
 }

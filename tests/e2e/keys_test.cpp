@@ -246,6 +246,70 @@ TEST(EscapeDelay, AKeySplitBySlowLinkStaysOneKey) {
   EXPECT_TRUE(TextShown(s, TargetEcho, 5, "7"));
 }
 
+// A slow link: the terminal's answer at start times the round trip, and the
+// Escape timeout grows to cover it, so that an arrow whose bytes the link
+// brings apart is still the arrow (ignored by the question), not an Escape
+// that would end the run. On a local terminal Escape alone still ends it.
+struct SlowLink {
+  const char* name;
+  std::chrono::milliseconds delay;
+  int bitsPerSecond;
+  std::string first, rest;           // the key's two pieces
+  std::chrono::milliseconds split;  // between them
+  friend void PrintTo(const SlowLink& l, std::ostream* os) { *os << l.name; }
+};
+
+const SlowLink SlowLinks[] = {
+    {"HundredMsRoundTrip", 100ms, 0, "\x1b", "[B", 60ms},
+    {"HundredMsRoundTripCutInsideTheParameters", 100ms, 0, "\x1b[1;", "5B", 60ms},
+    {"SerialLineAt2400", 0ms, 2400, "\x1b", "[B", 20ms},
+    {"SerialLineAt2400CutAfterTheBracket", 0ms, 2400, "\x1b[", "B", 20ms},
+    {"SerialLineAt2400AndFarAway", 80ms, 2400, "\x1bO", "B", 60ms},
+};
+
+class OverASlowLink : public ::testing::TestWithParam<SlowLink> {};
+
+TEST_P(OverASlowLink, ASplitArrowIsTheArrow) {
+  const SlowLink& link = GetParam();
+  ScratchDirectory work;
+  PtySession::Options options = ProgramOptions(work.Path());
+  options.linkDelay = link.delay;
+  options.bitsPerSecond = link.bitsPerSecond;
+  PtySession s(options);
+  ASSERT_TRUE(AwaitQuestion(s, TargetQuestion()));
+  // Both questions of the device attributes out, their answers carried.
+  const auto asked = [&] {
+    std::size_t n = 0;
+    for (std::size_t at = s.RawOutput().find("\x1b[c"); at != std::string::npos; at = s.RawOutput().find("\x1b[c", at + 1)) ++n;
+    return n;
+  };
+  ASSERT_TRUE(Await(s, [&] { return asked() == 2 && s.LinkIdle(); }, "the round trip timed"));
+  s.Pump(50ms);
+  s.Send(link.first);
+  s.Pump(link.split);
+  s.Send(link.rest);
+  ASSERT_TRUE(Await(s, [&] { return s.LinkIdle(); }, "the arrow carried"));
+  s.Pump(300ms);
+  ASSERT_FALSE(s.Exited()) << "the arrow was read as Escape\n" << s.Dump();
+  s.Send("7");
+  ASSERT_TRUE(AwaitQuestion(s, ColourQuestion(false)));
+  EXPECT_TRUE(TextShown(s, TargetEcho, 5, "7"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, OverASlowLink, ::testing::ValuesIn(SlowLinks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OverALocalTerminal, ALoneEscapeStillEndsTheRun) {
+  ScratchDirectory work;
+  PtySession s(ProgramOptions(work.Path()));
+  ASSERT_TRUE(AwaitQuestion(s, TargetQuestion()));
+  s.Pump(50ms);
+  s.Send("\x1b");
+  const auto end = s.WaitForExit();
+  ASSERT_TRUE(end.has_value()) << s.Dump();
+  EXPECT_EQ(end->Describe(), "exit code 0");
+}
+
 // ---------------------------------------------------------------------------
 // Silence at the questions, the break in the exit pause, keys while the
 // window is too small.
