@@ -474,7 +474,8 @@ class Session {
 
   // Starts argv in a fresh pty; with `launcher` set it is run through it and
   // its report read at Reap. Returns false if nothing could be started.
-  bool Spawn(std::vector<std::string> argv, const std::string& launcher, bool keyboardProtocol = false) {
+  bool Spawn(std::vector<std::string> argv, const std::string& launcher, bool keyboardProtocol = false,
+             std::chrono::milliseconds linkDelay = std::chrono::milliseconds(0)) {
     char root[] = "/tmp/vantrel-bench-XXXXXX";
     if (mkdtemp(root) == nullptr) return false;
     root_ = root;
@@ -494,6 +495,8 @@ class Session {
     if (report[1] >= 0) options.keepOpen = {report[1]};
     // The terminal answers the keyboard protocol query as kitty does.
     options.keyboardProtocol = keyboardProtocol;
+    // What the terminal sends reaches the program this much later.
+    options.linkDelay = linkDelay;
     spawnedAt_ = NowNs();
     try {
       session_ = std::make_unique<e2e::PtySession>(std::move(options));
@@ -639,6 +642,9 @@ struct Figures {
   std::vector<double> paintWrites, charWrites, csiWrites, ss3Writes;
   int splitCsiOne = 0, splitCsiRuns = 0, splitSs3One = 0, splitSs3Runs = 0;
   std::vector<double> protocolEscapeMs;
+  // Over a link that brings what the terminal sends 100 ms late.
+  std::vector<double> slowEscapeMs;
+  int slowSplitOne = 0, slowSplitRuns = 0;
   std::vector<double> exitBytes, exitBoundBytes;
   // Modified keys in the line editor, sent whole and split: [key][split].
   int modifiedOne[3][2] = {}, modifiedRuns[3][2] = {};
@@ -833,6 +839,34 @@ void RunProtocolEscape(const Options& o, const std::string& program, Figures& f)
   f.exitBytes.push_back(static_cast<double>(s.BytesSince(sent)));
   f.exitBoundBytes.push_back(static_cast<double>(ClearedLowerBoundBytes(exit)));
   if (!s.Reap(3000 * Ms)) f.Problem("still running 3 s after the protocol's Escape");
+}
+
+// Over a slow link (what the terminal sends arrives 100 ms late): in the
+// line editor, an arrow split 50 ms after its Escape must still be one
+// key, and a lone Escape then acts once the grown timeout has run out.
+// The Escape figure is from the key's write, the link's delay included.
+constexpr std::int64_t SlowLinkMs = 100;
+
+void RunSlowLink(const Options& o, const std::string& program, Figures& f) {
+  Session s;
+  if (!s.Spawn(ProgramArgv(program), o.launcher, false, std::chrono::milliseconds(SlowLinkMs))) {
+    return f.Problem("could not start");
+  }
+  if (!AwaitFirstPaint(s, f, false) || !AnswerSetup(s, f, 3 * SlowLinkMs * Ms)) return;
+  s.WaitQuiet(3 * SlowLinkMs * Ms, 3000 * Ms);
+  const auto before = s.Cursor();
+  s.Send(ArrowCsi.substr(0, 1));
+  s.PumpFor(50 * Ms);
+  s.Send(ArrowCsi.substr(1));
+  s.WaitQuiet(3 * SlowLinkMs * Ms, 3000 * Ms);
+  ++f.slowSplitRuns;
+  if (!EchoedAsOneKey(s, before)) return;
+  ++f.slowSplitOne;
+  const std::int64_t sent = s.Send(Escape);
+  const std::int64_t latency = s.ReplyAfter(sent, 3000 * Ms);
+  if (latency < 0) return f.Problem("no reply to Escape over the slow link");
+  f.slowEscapeMs.push_back(static_cast<double>(latency) / Ms);
+  if (!s.Reap(3000 * Ms)) f.Problem("still running 3 s after Escape over the slow link");
 }
 
 // Keys with modifiers, each in the line editor whole and split in two
@@ -1061,6 +1095,11 @@ void PrintTable(const Options& o, const Figures& ours, const Figures& peer) {
   rows.push_back({"Arrow ESC|OD split 5 ms: one key", yesNo(ours.splitSs3One, ours.splitSs3Runs),
                   yesNo(peer.splitSs3One, peer.splitSs3Runs), "", "one key every run",
                   Verdict(ours.splitSs3Runs > 0, ours.splitSs3Runs > 0 && ours.splitSs3One == ours.splitSs3Runs)});
+  rows.push_back({"100 ms link: arrow ESC|[D split 50 ms: one key", yesNo(ours.slowSplitOne, ours.slowSplitRuns),
+                  yesNo(peer.slowSplitOne, peer.slowSplitRuns), "", "one key every run",
+                  Verdict(ours.slowSplitRuns > 0, ours.slowSplitRuns > 0 && ours.slowSplitOne == ours.slowSplitRuns)});
+  timed("100 ms link: lone Escape in line editor -> reply, ms", ours.slowEscapeMs, peer.slowEscapeMs,
+        "median <= 100 + 250 ms", 100 + 250);
   timed("Escape, keyboard protocol on -> reply, ms", ours.protocolEscapeMs, peer.protocolEscapeMs, "median <= 1 ms",
         1);
   for (std::size_t k = 0; k < std::size(ModifiedKeys); ++k) {
@@ -1189,6 +1228,7 @@ void Measure(const Options& o, const std::string& program, Figures& f, int run) 
   }
   RunEditorKeys(o, program, f);
   RunSplitKeys(o, program, f, run % 2 == 0);
+  RunSlowLink(o, program, f);
   RunWholeScript(o, program, f);
 }
 
