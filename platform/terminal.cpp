@@ -42,6 +42,11 @@ constexpr int HangUpExitCode = 128 + SIGHUP;
 
 // How long the end waits for the terminal's answers at most.
 constexpr int AnswerWaitMs = 100;
+// How long a write waits for a stalled terminal at the end, and how often
+// it looks up meanwhile.
+constexpr std::chrono::seconds StallLimit{1};
+constexpr int StallCheckMs = 100;
+constexpr int BreakExitCode = 255;
 
 // ---------------------------------------------------------------------------
 // Key strings from terminfo.
@@ -92,15 +97,20 @@ class TerminalBackend final : public Console::Backend {
     Flush();
   }
 
+  // A break takes effect at the first read after it was typed: the keys
+  // typed ahead of it that the program has not read yet are never acted on
+  // (the console discards them), however they came together with it. A key
+  // already half read (the scan code after its 0) is read whole first.
   int ReadKey() override {
     for (;;) {
       if (pendingScan_ >= 0) return std::exchange(pendingScan_, -1);
+      TakeWaitingInput();
+      if (breaksAhead_ > 0) return Console::BreakKey;
       Key key;
       if (ahead_.empty()) {
         key = NextKey();
       } else {
-        key = ahead_.front();
-        ahead_.pop_front();
+        key = PopAhead();
       }
       // While the window is too small nothing is acted on blind: a key is
       // dropped with the tone; only the break still breaks.
@@ -132,6 +142,7 @@ class TerminalBackend final : public Console::Backend {
   void DiscardKeys() override {
     decoder_.Clear();
     ahead_.clear();
+    breaksAhead_ = 0;
     pendingScan_ = -1;
     ::tcflush(InputFd, TCIFLUSH);
   }
@@ -166,7 +177,7 @@ class TerminalBackend final : public Console::Backend {
 
   bool BreakPressed() override {
     TakeKeysAhead();
-    return std::any_of(ahead_.begin(), ahead_.end(), [](const Key& key) { return key.kind == Key::Kind::Break; });
+    return breaksAhead_ > 0;
   }
 
   // The normal end leaves its exit screen as it is. Every other way out
@@ -176,6 +187,8 @@ class TerminalBackend final : public Console::Backend {
   [[noreturn]] void End(const Console::Screen& screen, int exitCode, std::string_view message,
                         std::string_view reason) override {
     last_ = screen;
+    // From here no write waits long for a stalled terminal.
+    endingCode_ = exitCode;
     Flush();
     GiveBack();
     if (small_) WriteQuietly("\r\n");  // off the notice's line
@@ -214,7 +227,12 @@ class TerminalBackend final : public Console::Backend {
       escapeTimeout_.Cover(MsBetween(*roundTripAskedAt_, lastReadAt_));
     }
     if (!send.empty()) {
-      Send(send);
+      // Read during a write: it goes out right behind that one.
+      if (sending_) {
+        owed_ += send;
+      } else {
+        Send(send);
+      }
       // The question that times the round trip goes out with the first
       // answer's reply, and only then.
       if (!roundTripAskedAt_) roundTripAskedAt_ = Clock::now();
@@ -268,7 +286,7 @@ class TerminalBackend final : public Console::Backend {
     if (pendingScan_ >= 0 || !ahead_.empty()) return true;
     const Key key = NextKey();
     if (key.kind == Key::Kind::None || key.kind == Key::Kind::Pending) return false;
-    ahead_.push_back(key);
+    PushAhead(key);
     return true;
   }
 
@@ -277,8 +295,30 @@ class TerminalBackend final : public Console::Backend {
     for (;;) {
       const Key key = NextKey();
       if (key.kind == Key::Kind::None || key.kind == Key::Kind::Pending) return;
-      ahead_.push_back(key);
+      PushAhead(key);
     }
+  }
+
+  void PushAhead(const Key& key) {
+    ahead_.push_back(key);
+    if (key.kind == Key::Kind::Break) ++breaksAhead_;
+  }
+  Key PopAhead() {
+    const Key key = ahead_.front();
+    ahead_.pop_front();
+    if (key.kind == Key::Kind::Break) --breaksAhead_;
+    return key;
+  }
+
+  // Whatever the terminal has sent by now, read and decoded, without
+  // waiting.
+  void TakeWaitingInput() {
+    for (;;) {
+      pollfd fd{InputFd, POLLIN, 0};
+      if (::poll(&fd, 1, 0) <= 0 || !(fd.revents & (POLLIN | POLLHUP | POLLERR))) break;
+      ReadInput();
+    }
+    TakeKeysAhead();
   }
 
   void ReadInput() {
@@ -362,6 +402,10 @@ class TerminalBackend final : public Console::Backend {
     small_ = small;
   }
 
+  // A terminal that takes no output holds the write; the tick cuts it
+  // short every tenth of a second, so that a signal or a Ctrl-C typed
+  // meanwhile still ends the program, and an end already under way gives
+  // up waiting after a second.
   void Send(std::string_view frame) {
     if (frame.empty() || hungUp_) return;
     std::string withStart;
@@ -370,19 +414,38 @@ class TerminalBackend final : public Console::Backend {
       withStart = std::exchange(startBytes_, std::string()) + std::string(frame) + negotiation_.TakeQueries();
       bytes = withStart;
     }
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(OutputFd, bytes.data(), bytes.size());
-      if (n > 0) {
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-      } else if (n < 0 && errno == EAGAIN) {
-        pollfd fd{OutputFd, POLLOUT, 0};
-        ::poll(&fd, 1, -1);
-      } else if (n < 0 && errno != EINTR) {
-        HangUp();  // EIO, EPIPE: the terminal is gone
+    sending_ = true;
+    {
+      const TerminalSignals::WriteTicks ticks;
+      const Clock::time_point started = Clock::now();
+      while (!bytes.empty()) {
+        const ssize_t n = ::write(OutputFd, bytes.data(), bytes.size());
+        if (n > 0) {
+          bytes.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EAGAIN) {
+          pollfd fd{OutputFd, POLLOUT, 0};
+          ::poll(&fd, 1, StallCheckMs);
+        } else if (n < 0 && errno != EINTR) {
+          HangUp();  // EIO, EPIPE: the terminal is gone
+        }
+        if (bytes.empty()) break;
+        TakeSignals(true);
+        BreakWhileStalled();
+        if (endingCode_ && Clock::now() - started > StallLimit) Abandon(*endingCode_);
       }
-      // A write cut short was most likely cut by a signal.
-      if (!bytes.empty()) TakeSignals(true);
     }
+    sending_ = false;
+    if (!owed_.empty()) Send(std::exchange(owed_, std::string()));
+  }
+
+  // A Ctrl-C typed while the terminal holds a write ends the program there,
+  // as the break does; what it would have shown cannot go out.
+  void BreakWhileStalled() {
+    pollfd fd{InputFd, POLLIN, 0};
+    if (::poll(&fd, 1, 0) <= 0 || !(fd.revents & (POLLIN | POLLHUP | POLLERR))) return;
+    ReadInput();
+    TakeKeysAhead();
+    if (breaksAhead_ > 0) Abandon(BreakExitCode);
   }
 
   // Ends the program while the terminal takes no output.
@@ -396,10 +459,16 @@ class TerminalBackend final : public Console::Backend {
   // signal while a stalled terminal keeps them waiting lets them go.
   void WriteQuietly(std::string_view bytes) {
     if (hungUp_) return;
+    const TerminalSignals::WriteTicks ticks;
+    const Clock::time_point started = Clock::now();
     while (!bytes.empty()) {
       const ssize_t n = ::write(OutputFd, bytes.data(), bytes.size());
-      if (n <= 0) return;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
+      if (n > 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n == 0 || (errno != EINTR && errno != EAGAIN)) return;
+      if (!TerminalSignals::Take().empty() || Clock::now() - started > StallLimit) return;
     }
   }
 
@@ -427,6 +496,10 @@ class TerminalBackend final : public Console::Backend {
   bool continueNoted_ = false;  // likewise a SIGCONT
   std::string startBytes_;  // keypad and margins, to go out with the next bytes
   std::deque<Key> ahead_;  // keys decoded before the program asked for them
+  int breaksAhead_ = 0;    // how many of them are the break
+  bool sending_ = false;   // inside Send
+  std::string owed_;       // to go out when the write under way is done
+  std::optional<int> endingCode_;  // the program is ending, with this code
   int pendingScan_ = -1;
   // ESCDELAY, as curses programs read it, or grown to what the link needs.
   EscapeTimeout::Timeout escapeTimeout_{std::getenv("ESCDELAY")};

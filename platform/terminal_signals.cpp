@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace TerminalSignals {
 namespace {
@@ -20,8 +21,20 @@ extern "C" void NoteSignal(int signal) {
   errno = saved;
 }
 
-constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP};
+// The tick's only work is to interrupt.
+extern "C" void Tick(int) {}
+
+// Those that end the program by default and come from outside it. A
+// fault's own signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS,
+// SIGABRT) are left to their defaults, and to the sanitizers in the tests.
+constexpr int EndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT,   SIGINT,  SIGTSTP, SIGUSR1,   SIGUSR2,
+                                 SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR, SIGSTKFLT};
 constexpr int PictureSignals[] = {SIGWINCH, SIGCONT};
+
+int TickSignal() { return SIGRTMIN + 2; }
+
+timer_t ticks{};
+bool ticking = false;
 
 }  // namespace
 
@@ -35,9 +48,21 @@ void Catch() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;
   for (int signal : EndingSignals) ::sigaction(signal, &action, nullptr);
+  // The real-time signals end a process too, but for the write's tick.
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    if (signal != TickSignal()) ::sigaction(signal, &action, nullptr);
+  }
   action.sa_flags = SA_RESTART;
   for (int signal : PictureSignals) ::sigaction(signal, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+
+  action.sa_handler = Tick;
+  action.sa_flags = 0;
+  ::sigaction(TickSignal(), &action, nullptr);
+  sigevent event{};
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = TickSignal();
+  ticking = ::timer_create(CLOCK_MONOTONIC, &event, &ticks) == 0;
 }
 
 int Fd() { return signalPipe[0]; }
@@ -53,6 +78,17 @@ std::vector<int> Take() {
   return taken;
 }
 
-bool ForThePicture(int signal) { return signal == SIGWINCH || signal == SIGCONT; }
+WriteTicks::WriteTicks() {
+  if (!ticking) return;
+  constexpr long TenthNs = 100'000'000;
+  const itimerspec every{{0, TenthNs}, {0, TenthNs}};
+  ::timer_settime(ticks, 0, &every, nullptr);
+}
+
+WriteTicks::~WriteTicks() {
+  if (!ticking) return;
+  const itimerspec off{};
+  ::timer_settime(ticks, 0, &off, nullptr);
+}
 
 }  // namespace TerminalSignals

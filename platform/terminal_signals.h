@@ -8,11 +8,15 @@
 
 namespace TerminalSignals {
 
-// Installs the handlers. An ending signal interrupts a write() that a
+// Installs the handlers for every signal whose default would end the
+// program (but those of a fault in the program itself, SIGKILL and SIGSTOP,
+// which cannot be caught, SIGPIPE and SIGXFSZ): each ends it as SIGTERM does,
+// the terminal given back. An ending signal interrupts a write() that a
 // stalled terminal keeps waiting, so that it can be acted on there too; the
 // picture's signals (SIGWINCH, SIGCONT) restart what they cut. SIGPIPE is
-// ignored: a write to a closed terminal fails with EPIPE instead. Without a
-// pipe the program cannot run: it says so and ends with exit code 1.
+// ignored: a write to a closed terminal fails with EPIPE instead, where it
+// is made. Without a pipe the program cannot run: it says so and ends with
+// exit code 1.
 void Catch();
 
 // The pipe's end to poll for POLLIN.
@@ -21,8 +25,15 @@ int Fd();
 // The signals noted since the last call, in the order they came.
 std::vector<int> Take();
 
-// Whether the signal only asks for the picture to be looked after (a resize,
-// a continue after a stop); every other one taken ends the program.
-bool ForThePicture(int signal);
+// While one lives, a tick every tenth of a second cuts a write to the
+// terminal short, so that the keys and signals that came meanwhile are
+// looked at and a stalled terminal never holds the program.
+class WriteTicks {
+ public:
+  WriteTicks();
+  ~WriteTicks();
+  WriteTicks(const WriteTicks&) = delete;
+  WriteTicks& operator=(const WriteTicks&) = delete;
+};
 
 }  // namespace TerminalSignals

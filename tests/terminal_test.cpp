@@ -195,7 +195,19 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
                                            SignalCase{"TermInWait", SIGTERM, SleepLong},
                                            SignalCase{"Quit", SIGQUIT, ReportKeys},
                                            SignalCase{"Interrupt", SIGINT, ReportKeys},
-                                           SignalCase{"Stop", SIGTSTP, ReportKeys}),
+                                           SignalCase{"Stop", SIGTSTP, ReportKeys},
+                                           // Every other signal that ends a process by default.
+                                           SignalCase{"User1", SIGUSR1, ReportKeys},
+                                           SignalCase{"User2InWait", SIGUSR2, SleepLong},
+                                           SignalCase{"Alarm", SIGALRM, SleepLong},
+                                           SignalCase{"VirtualAlarm", SIGVTALRM, ReportKeys},
+                                           SignalCase{"Profiling", SIGPROF, ReportKeys},
+                                           SignalCase{"CpuLimit", SIGXCPU, ReportKeys},
+                                           SignalCase{"Io", SIGIO, ReportKeys},
+                                           SignalCase{"Power", SIGPWR, SleepLong},
+                                           SignalCase{"StackFault", SIGSTKFLT, ReportKeys},
+                                           SignalCase{"RealTime", SIGRTMIN, ReportKeys},
+                                           SignalCase{"RealTimeLast", SIGRTMAX, SleepLong}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Terminal, AHangUpEndsWith129AndWritesNothingMore) {

@@ -326,17 +326,67 @@ TEST(Questions, ACharacterTheCodePageLacksIsIgnoredWithoutABell) {
 }
 
 TEST(ExitPause, ABreakDuringItEndsWithCaretCAnd255) {
+  // Ctrl-C once the exit screen stands; a run whose pause was over before
+  // it came (a busy machine) is tried again.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    ScratchDirectory work;
+    PtySession s(ProgramOptions(work.Path()));
+    ASSERT_TRUE(AwaitQuestion(s, TargetQuestion()));
+    s.Send("\x1b[27u");
+    ASSERT_TRUE(Await(s, [&] { return s.RawOutput().find(ThanksText) != std::string::npos; }, "the exit screen"));
+    s.Send("\x03");
+    const auto end = s.WaitForExit();
+    ASSERT_TRUE(end.has_value()) << s.Dump();
+    if (end->Describe() == "exit code 0") continue;
+    EXPECT_EQ(end->Describe(), "exit code 255");
+    // The shell's prompt goes below the form, which scrolls it up a row.
+    EXPECT_TRUE(s.ScreenContains("^Cusing a few milliseconds...")) << s.Dump();
+    return;
+  }
+  GTEST_SKIP() << "the exit screen's pause was always over before Ctrl-C came";
+}
+
+// Keys typed ahead of a break and not yet read are never acted on: Escape
+// and Ctrl-C together break at the question, without the exit screen.
+TEST(BreakTypedAhead, TheKeysBeforeItAreNotActedOn) {
   ScratchDirectory work;
   PtySession s(ProgramOptions(work.Path()));
   ASSERT_TRUE(AwaitQuestion(s, TargetQuestion()));
-  // Escape, and Ctrl-C right behind it while the exit screen pauses.
   s.Send("\x1b[27u\x03");
   const auto end = s.WaitForExit();
   ASSERT_TRUE(end.has_value()) << s.Dump();
   EXPECT_EQ(end->Describe(), "exit code 255");
-  // The shell's prompt goes below the form, which scrolls it up a row.
-  EXPECT_NE(s.RawOutput().find(ThanksText), std::string::npos);
-  EXPECT_TRUE(s.ScreenContains("^Cusing a few milliseconds...")) << s.Dump();
+  EXPECT_EQ(s.RawOutput().find(ThanksText), std::string::npos);
+  // The form has scrolled up a row for the shell's prompt.
+  EXPECT_TRUE(s.ScreenContains("SFNWSLTR:  ^C")) << s.Dump();
+}
+
+// In the editor: a line typed and ended before the break was acted on
+// and stays in the files; one that came together with the break was not.
+TEST(BreakTypedAhead, ALineThatCameWithTheBreakIsNotWritten) {
+  struct Case {
+    bool settleAfterEnter;
+    bool abcKept;
+  };
+  for (const Case c : {Case{false, false}, Case{true, true}}) {
+    ScratchDirectory work;
+    PtySession s(ProgramOptions(work.Path()));
+    ASSERT_TRUE(AnswerSetup(s, '2', std::nullopt, '0', 'N'));
+    ASSERT_TRUE(AwaitEditor(s));
+    if (c.settleAfterEnter) {
+      ASSERT_TRUE(TypeLine(s, "abc", 1));
+      ASSERT_TRUE(EndLine(s, 1));
+      s.Send("def\x03");
+    } else {
+      s.Send("abc\rdef\x03");
+    }
+    const auto end = s.WaitForExit();
+    ASSERT_TRUE(end.has_value()) << s.Dump();
+    EXPECT_EQ(end->Describe(), "exit code 255");
+    const std::string bbs = ReadFileBytes(work / "WELCOME2.BBS").value_or("");
+    EXPECT_EQ(bbs.find("abc") != std::string::npos, c.abcKept) << HexDump(bbs);
+    EXPECT_EQ(bbs.find("def"), std::string::npos) << HexDump(bbs);
+  }
 }
 
 TEST(TooSmall, KeysAreDroppedWithTheToneAndTheRunGoesOnWhenItFits) {
