@@ -415,25 +415,13 @@ class TerminalBackend final : public Console::Backend {
       bytes = withStart;
     }
     sending_ = true;
-    {
-      const TerminalSignals::WriteTicks ticks;
-      const Clock::time_point started = Clock::now();
-      while (!bytes.empty()) {
-        const ssize_t n = ::write(OutputFd, bytes.data(), bytes.size());
-        if (n > 0) {
-          bytes.remove_prefix(static_cast<std::size_t>(n));
-        } else if (n < 0 && errno == EAGAIN) {
-          pollfd fd{OutputFd, POLLOUT, 0};
-          ::poll(&fd, 1, StallCheckMs);
-        } else if (n < 0 && errno != EINTR) {
-          HangUp();  // EIO, EPIPE: the terminal is gone
-        }
-        if (bytes.empty()) break;
-        TakeSignals(true);
-        BreakWhileStalled();
-        if (endingCode_ && Clock::now() - started > StallLimit) Abandon(*endingCode_);
-      }
-    }
+    const bool written = WriteAll(bytes, [&](bool stalledLong) {
+      TakeSignals(true);
+      BreakWhileStalled();
+      if (endingCode_ && stalledLong) Abandon(*endingCode_);
+      return true;
+    });
+    if (!written) HangUp();  // EIO, EPIPE: the terminal is gone
     sending_ = false;
     if (!owed_.empty()) Send(std::exchange(owed_, std::string()));
   }
@@ -456,20 +444,34 @@ class TerminalBackend final : public Console::Backend {
   }
 
   // For the last bytes at the end: a failure now changes nothing, and a
-  // signal while a stalled terminal keeps them waiting lets them go.
+  // signal, or a second of a stalled terminal, lets them go.
   void WriteQuietly(std::string_view bytes) {
     if (hungUp_) return;
+    WriteAll(bytes, [](bool stalledLong) { return TerminalSignals::Take().empty() && !stalledLong; });
+  }
+
+  // Writes all of the bytes, the tick cutting a write short while the
+  // terminal takes nothing; after every cut, onCut (told whether the
+  // terminal has held them a second already) says whether to go on. False
+  // where the terminal failed or onCut said to stop.
+  template <typename OnCut>
+  bool WriteAll(std::string_view bytes, OnCut onCut) {
     const TerminalSignals::WriteTicks ticks;
     const Clock::time_point started = Clock::now();
     while (!bytes.empty()) {
       const ssize_t n = ::write(OutputFd, bytes.data(), bytes.size());
       if (n > 0) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
-        continue;
+        if (bytes.empty()) return true;
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        return false;
+      } else if (errno == EAGAIN) {
+        pollfd fd{OutputFd, POLLOUT, 0};
+        ::poll(&fd, 1, StallCheckMs);
       }
-      if (n == 0 || (errno != EINTR && errno != EAGAIN)) return;
-      if (!TerminalSignals::Take().empty() || Clock::now() - started > StallLimit) return;
+      if (!onCut(Clock::now() - started >= StallLimit)) return false;
     }
+    return true;
   }
 
   // The terminal has gone, or been told it has: not a byte more to it. Its

@@ -51,15 +51,16 @@ TEST(PcKeys, AltDigitAtTheFirstQuestionLeavesTheRunGoing) {
   EXPECT_TRUE(TextShown(s, TargetEcho, 5, "3"));
 }
 
-TEST(PcKeys, ModifiedKeysLandInTheLineByTheirPcCodes) {
-  ScratchDirectory work;
-  PtySession s(ProgramOptions(work.Path()));
-  ASSERT_TRUE(AnswerSetup(s, '2', std::nullopt, '0', 'N'));
-  ASSERT_TRUE(AwaitEditor(s));
+// In the editor of a run at line 1: each key's bytes typed between < and >,
+// the line ended, then `end` typed. The run must end as `ending` says, the
+// .BBS holding the keys' codes in that order.
+void KeysLandInTheLine(PtySession& s, const ScratchDirectory& work,
+                       const std::vector<std::pair<std::string, std::string>>& keys, std::string_view end,
+                       std::string_view ending) {
   std::string typed = "<", expected = "<";
-  for (const ModifiedKey& key : ModifiedKeys) {
-    typed += key.bytes + "|";
-    expected += key.codes + "|";
+  for (const auto& [bytes, codes] : keys) {
+    typed += bytes;
+    expected += codes;
   }
   typed += ">";
   expected += ">";
@@ -67,12 +68,22 @@ TEST(PcKeys, ModifiedKeysLandInTheLineByTheirPcCodes) {
   const int column = TextColumn + static_cast<int>(expected.size());
   ASSERT_TRUE(Await(s, [&] { return CursorAt(s, column, TextRow(1)); }, "the echo of the line")) << s.Dump();
   ASSERT_TRUE(EndLine(s, 1));
-  s.Send("\x1b[27u");
-  const auto end = s.WaitForExit();
-  ASSERT_TRUE(end.has_value()) << s.Dump();
-  EXPECT_EQ(end->Describe(), "exit code 0");
+  s.Send(end);
+  const auto status = s.WaitForExit();
+  ASSERT_TRUE(status.has_value()) << s.Dump();
+  EXPECT_EQ(status->Describe(), ending);
   const std::string bbs = ReadFileBytes(work / "WELCOME2.BBS").value_or("");
   EXPECT_NE(bbs.find(expected), std::string::npos) << "the .BBS file:\n" << HexDump(bbs);
+}
+
+TEST(PcKeys, ModifiedKeysLandInTheLineByTheirPcCodes) {
+  ScratchDirectory work;
+  PtySession s(ProgramOptions(work.Path()));
+  ASSERT_TRUE(AnswerSetup(s, '2', std::nullopt, '0', 'N'));
+  ASSERT_TRUE(AwaitEditor(s));
+  std::vector<std::pair<std::string, std::string>> keys;
+  for (const ModifiedKey& key : ModifiedKeys) keys.emplace_back(key.bytes + "|", key.codes + "|");
+  KeysLandInTheLine(s, work, keys, "\x1b[27u", "exit code 0");
 }
 
 // ---------------------------------------------------------------------------
@@ -91,6 +102,18 @@ const WayOut WaysOut[] = {
     {"Terminated", "", "exit code 143"},
 };
 
+// Ends the run the way out says, and checks how it ended.
+void TakeWayOut(PtySession& s, const WayOut& way) {
+  if (way.keys.empty()) {
+    s.Signal(SIGTERM);
+  } else {
+    s.Send(way.keys);
+  }
+  const auto end = s.WaitForExit();
+  ASSERT_TRUE(end.has_value()) << s.Dump();
+  EXPECT_EQ(end->Describe(), way.end);
+}
+
 class KeyboardProtocol : public ::testing::TestWithParam<WayOut> {};
 
 TEST_P(KeyboardProtocol, PushedWhereAnsweredAndPoppedOnTheWayOut) {
@@ -103,14 +126,7 @@ TEST_P(KeyboardProtocol, PushedWhereAnsweredAndPoppedOnTheWayOut) {
   EXPECT_EQ(s.Terminal().KeyboardQueries(), 1);
   // The question was painted before the query went out.
   EXPECT_LT(s.RawOutput().find(AskTarget), s.RawOutput().find("\x1b[?u")) << HexDump(s.RawOutput());
-  if (GetParam().keys.empty()) {
-    s.Signal(SIGTERM);
-  } else {
-    s.Send(GetParam().keys);
-  }
-  const auto end = s.WaitForExit();
-  ASSERT_TRUE(end.has_value()) << s.Dump();
-  EXPECT_EQ(end->Describe(), GetParam().end);
+  ASSERT_NO_FATAL_FAILURE(TakeWayOut(s, GetParam()));
   EXPECT_EQ(s.Terminal().KeyboardFlags(), std::vector<int>{}) << "the flags are left on the terminal";
   EXPECT_TRUE(OnlyMeantBytes(s.RawOutput()));
 }
@@ -158,14 +174,7 @@ TEST_P(XtermKeyModes, SetWhereTheProtocolIsAbsentAndGivenBackAsFound) {
     PtySession s(options);
     ASSERT_TRUE(AwaitQuestion(s, TargetQuestion()));
     ASSERT_TRUE(Await(s, [&] { return s.Terminal().XtermKeyModes() == XtermModesSet; }, "xterm's modes set"));
-    if (GetParam().keys.empty()) {
-      s.Signal(SIGTERM);
-    } else {
-      s.Send(GetParam().keys);
-    }
-    const auto end = s.WaitForExit();
-    ASSERT_TRUE(end.has_value()) << s.Dump();
-    EXPECT_EQ(end->Describe(), GetParam().end);
+    ASSERT_NO_FATAL_FAILURE(TakeWayOut(s, GetParam()));
     EXPECT_EQ(s.Terminal().XtermKeyModes(), KeyModes{.modifyOtherKeys = configured}) << "left changed";
     EXPECT_TRUE(OnlyMeantBytes(s.RawOutput()));
   }
@@ -207,23 +216,7 @@ TEST(XtermKeyModesKeys, ModifyOtherKeysFormsLandAsThePcGivesThem) {
       {"\x1b[27;3;49~", Extended(Scan::Alt1)},     {"\x1b[27;3;45~", Extended(Scan::AltMinus)},
       {"\x1b[27;5;97~", std::string(1, '\x01')}, {"\x1b[27;2;65~", "A"},
   };
-  std::string typed = "<", expected = "<";
-  for (const auto& [bytes, codes] : keys) {
-    typed += bytes;
-    expected += codes;
-  }
-  typed += ">";
-  expected += ">";
-  s.Send(typed);
-  const int column = TextColumn + static_cast<int>(expected.size());
-  ASSERT_TRUE(Await(s, [&] { return CursorAt(s, column, TextRow(1)); }, "the echo of the line")) << s.Dump();
-  ASSERT_TRUE(EndLine(s, 1));
-  s.Send("\x1b[27;5;99~");
-  const auto end = s.WaitForExit();
-  ASSERT_TRUE(end.has_value()) << s.Dump();
-  EXPECT_EQ(end->Describe(), "exit code 255");
-  const std::string bbs = ReadFileBytes(work / "WELCOME2.BBS").value_or("");
-  EXPECT_NE(bbs.find(expected), std::string::npos) << "the .BBS file:\n" << HexDump(bbs);
+  KeysLandInTheLine(s, work, {std::begin(keys), std::end(keys)}, "\x1b[27;5;99~", "exit code 255");
   EXPECT_EQ(s.Terminal().XtermKeyModes(), KeyModes{});
 }
 
