@@ -53,6 +53,16 @@ package:
 clean:
 	rm -rf build
 
+# Keys pressed in a real xterm with its defaults on a virtual display: what
+# reaches the screen file, and what xterm sends before and after the run.
+# A measurement to read, not a test; nothing else needs X.
+.PHONY: xterm-keys
+xterm-keys:
+	scripts/install-deps xterm
+	cmake -S . -B build/xterm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build build/xterm --target vantrel
+	scripts/xterm-keys build/xterm/vantrel
+
 # The terminal benchmark: the program and a curses peer in an 80x25 pty;
 # then the picture benchmark: --render of a .RIP and a .CLR, and ansilove.
 BENCH := build/bench

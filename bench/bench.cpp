@@ -481,6 +481,7 @@ class Session {
   // its report read at Reap. Returns false if nothing could be started.
   // `prepare` puts files into the working directory before the start.
   bool Spawn(std::vector<std::string> argv, const std::string& launcher, bool keyboardProtocol = false,
+             std::chrono::milliseconds linkDelay = std::chrono::milliseconds(0),
              const std::function<void(const std::string& cwd)>& prepare = {}) {
     char root[] = "/tmp/vantrel-bench-XXXXXX";
     if (mkdtemp(root) == nullptr) return false;
@@ -502,6 +503,8 @@ class Session {
     if (report[1] >= 0) options.keepOpen = {report[1]};
     // The terminal answers the keyboard protocol query as kitty does.
     options.keyboardProtocol = keyboardProtocol;
+    // What the terminal sends reaches the program this much later.
+    options.linkDelay = linkDelay;
     spawnedAt_ = NowNs();
     try {
       session_ = std::make_unique<e2e::PtySession>(std::move(options));
@@ -650,6 +653,9 @@ struct Figures {
   std::vector<double> editCharMs, editCharBytes, editCharWrites, openMs, saveMs, copyMs;
   int splitCsiOne = 0, splitCsiRuns = 0, splitSs3One = 0, splitSs3Runs = 0;
   std::vector<double> protocolEscapeMs;
+  // Over a link that brings what the terminal sends 100 ms late.
+  std::vector<double> slowEscapeMs;
+  int slowSplitOne = 0, slowSplitRuns = 0;
   std::vector<double> exitBytes, exitBoundBytes;
   // Modified keys in the line editor, sent whole and split: [key][split].
   int modifiedOne[3][2] = {}, modifiedRuns[3][2] = {};
@@ -846,6 +852,34 @@ void RunProtocolEscape(const Options& o, const std::string& program, Figures& f)
   if (!s.Reap(3000 * Ms)) f.Problem("still running 3 s after the protocol's Escape");
 }
 
+// Over a slow link (what the terminal sends arrives 100 ms late): in the
+// line editor, an arrow split 50 ms after its Escape must still be one
+// key, and a lone Escape then acts once the grown timeout has run out.
+// The Escape figure is from the key's write, the link's delay included.
+constexpr std::int64_t SlowLinkMs = 100;
+
+void RunSlowLink(const Options& o, const std::string& program, Figures& f) {
+  Session s;
+  if (!s.Spawn(ProgramArgv(program), o.launcher, false, std::chrono::milliseconds(SlowLinkMs))) {
+    return f.Problem("could not start");
+  }
+  if (!AwaitFirstPaint(s, f, false) || !AnswerSetup(s, f, 3 * SlowLinkMs * Ms)) return;
+  s.WaitQuiet(3 * SlowLinkMs * Ms, 3000 * Ms);
+  const auto before = s.Cursor();
+  s.Send(ArrowCsi.substr(0, 1));
+  s.PumpFor(50 * Ms);
+  s.Send(ArrowCsi.substr(1));
+  s.WaitQuiet(3 * SlowLinkMs * Ms, 3000 * Ms);
+  ++f.slowSplitRuns;
+  if (!EchoedAsOneKey(s, before)) return;
+  ++f.slowSplitOne;
+  const std::int64_t sent = s.Send(Escape);
+  const std::int64_t latency = s.ReplyAfter(sent, 3000 * Ms);
+  if (latency < 0) return f.Problem("no reply to Escape over the slow link");
+  f.slowEscapeMs.push_back(static_cast<double>(latency) / Ms);
+  if (!s.Reap(3000 * Ms)) f.Problem("still running 3 s after Escape over the slow link");
+}
+
 // Keys with modifiers, each in the line editor whole and split in two
 // writes 5 ms apart: each must land as one key, its two codes echoed as
 // two glyphs.
@@ -951,7 +985,7 @@ bool AwaitEditor(Session& s, Figures& f, std::int64_t patience = 5000 * Ms) {
 // editor (insert mode shifts the rest of the line), on a 15-line screen.
 void RunScreenEditorKey(const Options& o, const std::string& program, Figures& f) {
   Session s;
-  if (!s.Spawn({program, "--edit=3"}, o.launcher, false, WriteFifteenLines)) return f.Problem("could not start");
+  if (!s.Spawn({program, "--edit=3"}, o.launcher, false, std::chrono::milliseconds(0), WriteFifteenLines)) return f.Problem("could not start");
   if (!AwaitEditor(s, f)) return;
   s.Send("\x1b[F");  // End: the text ends at column 64 of the full line
   s.WaitQuiet(30 * Ms, 2000 * Ms);
@@ -1178,6 +1212,11 @@ void PrintTable(const Options& o, const Figures& ours, const Figures& peer) {
   rows.push_back({"Arrow ESC|OD split 5 ms: one key", yesNo(ours.splitSs3One, ours.splitSs3Runs),
                   yesNo(peer.splitSs3One, peer.splitSs3Runs), "", "one key every run",
                   Verdict(ours.splitSs3Runs > 0, ours.splitSs3Runs > 0 && ours.splitSs3One == ours.splitSs3Runs)});
+  rows.push_back({"100 ms link: arrow ESC|[D split 50 ms: one key", yesNo(ours.slowSplitOne, ours.slowSplitRuns),
+                  yesNo(peer.slowSplitOne, peer.slowSplitRuns), "", "one key every run",
+                  Verdict(ours.slowSplitRuns > 0, ours.slowSplitRuns > 0 && ours.slowSplitOne == ours.slowSplitRuns)});
+  timed("100 ms link: lone Escape in line editor -> reply, ms", ours.slowEscapeMs, peer.slowEscapeMs,
+        "median <= 100 + 250 ms", 100 + 250);
   timed("Escape, keyboard protocol on -> reply, ms", ours.protocolEscapeMs, peer.protocolEscapeMs, "median <= 1 ms",
         1);
   for (std::size_t k = 0; k < std::size(ModifiedKeys); ++k) {
@@ -1320,6 +1359,7 @@ void Measure(const Options& o, const std::string& program, Figures& f, int run) 
     RunOpenAndSave(f);
   }
   RunSplitKeys(o, program, f, run % 2 == 0);
+  RunSlowLink(o, program, f);
   RunWholeScript(o, program, f);
 }
 

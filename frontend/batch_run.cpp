@@ -6,14 +6,16 @@
 
 #include "frontend/setup_dialog.h"
 #include "platform/batch_input.h"
+#include "platform/dos_keys.h"
 #include "platform/headless_console.h"
 #include "platform/text_file.h"
 
 namespace BatchRun {
 namespace {
 
-constexpr char Enter = 13;
-constexpr char Escape = 27;
+// The keys' codes as the bytes of the script.
+constexpr char Enter = static_cast<char>(DosKeys::Enter);
+constexpr char Escape = static_cast<char>(DosKeys::Escape);
 // A line this long is full: the editor refuses the first key after it,
 // Enter and Escape included, with a tone, and takes the second.
 constexpr int FullLine = LineCells::Size - 1;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/dos_keys.h"
+
 namespace EditBuffer {
 namespace {
 
@@ -13,13 +15,11 @@ constexpr int Colours = 6;
 // The DOS codes of the editing keys (a 0, then the scan code, for the
 // extended ones).
 namespace Code {
-constexpr int Backspace = 8, Enter = 13, CtrlN = 14, CtrlS = 19, CtrlY = 25, CtrlZ = 26, Escape = 27;
-}
-namespace Scan {
-constexpr int AltBackspace = 14, F2 = 60, F3 = 61, F4 = 62;
-constexpr int Home = 71, Up = 72, PageUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PageDown = 81;
-constexpr int Insert = 82, Delete = 83;
-}  // namespace Scan
+using DosKeys::Backspace, DosKeys::Enter, DosKeys::Escape;
+constexpr int CtrlN = DosKeys::Ctrl('N'), CtrlS = DosKeys::Ctrl('S'), CtrlY = DosKeys::Ctrl('Y'),
+              CtrlZ = DosKeys::Ctrl('Z');
+}  // namespace Code
+namespace Scan = DosKeys::Scan;
 
 std::string& Current(Buffer& b) { return b.text.lines[static_cast<std::size_t>(b.line)]; }
 int LineCount(const Buffer& b) { return static_cast<int>(b.text.lines.size()); }

@@ -6,14 +6,13 @@
 
 #include "frontend/run_state.h"
 #include "platform/console.h"
+#include "platform/dos_keys.h"
 #include "screenfile/glyphs.h"
 
 namespace LineEditor {
 namespace {
 
-constexpr char Backspace = 8;
-constexpr char Enter = 13;
-constexpr char Escape = 27;
+using DosKeys::Backspace, DosKeys::Enter, DosKeys::Escape;
 
 using enum Console::Colour;
 constexpr int StatusRow = 24;

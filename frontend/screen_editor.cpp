@@ -12,6 +12,7 @@
 #include "frontend/screen_painter.h"
 #include "platform/atomic_file.h"
 #include "platform/console.h"
+#include "platform/dos_keys.h"
 #include "platform/screen_lock.h"
 #include "platform/text_file.h"
 #include "screenfile/date_stamper.h"
@@ -34,7 +35,7 @@ constexpr int StatusRow = 24;
 constexpr int StatusColumn = 3;
 constexpr int StatusWidth = Console::Columns - StatusColumn + 1;
 constexpr int RefusalTone = 700;
-constexpr char EscapeKey = 27;
+constexpr char EscapeKey = DosKeys::Escape;
 
 ScreenReader::Opened opened;
 EditBuffer::Buffer buffer;
