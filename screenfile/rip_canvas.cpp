@@ -61,16 +61,24 @@ void Canvas::Put(int x, int y, std::uint8_t value) {
 void Canvas::ClearRect(Rect rect, std::uint8_t value) {
   const int x0 = std::max(rect.x0, 0), x1 = std::min(rect.x1, Width - 1);
   const int y0 = std::max(rect.y0, 0), y1 = std::min(rect.y1, Height - 1);
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) Put(x, y, value);
+  if (x0 > x1 || y0 > y1) return;
+  for (int y = y0; y <= y1; ++y) {
+    const auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(Index(x0, y));
+    std::fill(row, row + (x1 - x0 + 1), static_cast<std::uint8_t>(value & 0x0F));
+  }
+  Charge(static_cast<std::uint64_t>(x1 - x0 + 1) * static_cast<std::uint64_t>(y1 - y0 + 1));
 }
 
 void Canvas::ScrollUp(Rect rect, int rows, std::uint8_t value) {
   const int x0 = std::max(rect.x0, 0), x1 = std::min(rect.x1, Width - 1);
   const int y0 = std::max(rect.y0, 0), y1 = std::min(rect.y1, Height - 1);
-  for (int y = y0; y <= y1; ++y) {
-    for (int x = x0; x <= x1; ++x) Put(x, y, y + rows <= y1 ? At(x, y + rows) : value);
+  if (x0 > x1 || y0 > y1) return;
+  for (int y = y0; y + rows <= y1; ++y) {
+    const auto from = pixels_.begin() + static_cast<std::ptrdiff_t>(Index(x0, y + rows));
+    std::copy(from, from + (x1 - x0 + 1), pixels_.begin() + static_cast<std::ptrdiff_t>(Index(x0, y)));
   }
+  ClearRect({x0, std::max(y0, y1 - rows + 1), x1, y1}, value);
+  Charge(static_cast<std::uint64_t>(x1 - x0 + 1) * static_cast<std::uint64_t>(y1 - y0 + 1));
 }
 
 void Canvas::Pixel(int x, int y, std::uint8_t value, bool inWriteMode) {

@@ -10,8 +10,13 @@
 
 #include "platform/pc_font.h"
 #include "screenfile/rip_picture.h"
+#include "tests/support/rip_checks.h"
 
 namespace {
+
+using RipChecks::Box;
+using RipChecks::ExpectText;
+using RipChecks::LitBox;
 
 struct Pixel {
   int x, y;
@@ -137,45 +142,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- text ----
 
-// The box round the pixels of one colour inside an area.
-struct Box {
-  int x0 = 10000, y0 = 10000, x1 = -1, y1 = -1;
-  bool Empty() const { return x1 < 0; }
-};
-
-Box LitBox(const Rip::Picture& picture, int colour, int ax0, int ay0, int ax1, int ay1) {
-  Box box;
-  for (int y = ay0; y <= ay1; ++y)
-    for (int x = ax0; x <= ax1; ++x)
-      if (picture.At(x, y) == colour) {
-        box.x0 = std::min(box.x0, x);
-        box.y0 = std::min(box.y0, y);
-        box.x1 = std::max(box.x1, x);
-        box.y1 = std::max(box.y1, y);
-      }
-  return box;
-}
-
-// The CGA glyph of a byte at a place, enlarged by `size`, in its colour
-// on what was there (black).
-void ExpectGlyph(const Rip::Picture& picture, unsigned char byte, int x, int y, int size, int colour,
-                 int background = 0) {
-  const PcFont::Font cga = PcFont::Cga();
-  for (int gy = 0; gy < 8 * size; ++gy)
-    for (int gx = 0; gx < 8 * size; ++gx)
-      ASSERT_EQ(picture.At(x + gx, y + gy), cga.Lit(byte, gx / size, gy / size) ? colour : background)
-          << "glyph " << int(byte) << " pixel (" << gx << "," << gy << ")";
-}
-
 TEST(RipText, BitmapFontAtItsPlaceAndSize) {
-  ExpectGlyph(Rip::Draw("!|c0F|@0A0AAB\r\n"), 'A', 10, 10, 1, 15);
-  ExpectGlyph(Rip::Draw("!|c0F|@0A0AAB\r\n"), 'B', 18, 10, 1, 15);
-  ExpectGlyph(Rip::Draw("!|Y00000300|c0E|@0A0AA\r\n"), 'A', 10, 10, 3, 14);
+  ExpectText(Rip::Draw("!|c0F|@0A0AAB\r\n"), "A", 10, 10, 15);
+  ExpectText(Rip::Draw("!|c0F|@0A0AAB\r\n"), "B", 18, 10, 15);
+  ExpectText(Rip::Draw("!|Y00000300|c0E|@0A0AA\r\n"), "A", 10, 10, 14, 0, 3);
 }
 
 TEST(RipText, TextFollowsOnFromTheLastText) {
-  ExpectGlyph(Rip::Draw("!|c0F|@0A0AA|c0E|TB\r\n"), 'B', 18, 10, 1, 14);
-  ExpectGlyph(Rip::Draw("!|m0A0A|c0C|TC\r\n"), 'C', 10, 10, 1, 12);
+  ExpectText(Rip::Draw("!|c0F|@0A0AA|c0E|TB\r\n"), "B", 18, 10, 14);
+  ExpectText(Rip::Draw("!|m0A0A|c0C|TC\r\n"), "C", 10, 10, 12);
 }
 
 TEST(RipText, BitmapFontUpwards) {
@@ -228,19 +203,19 @@ TEST(RipText, StrokedFontUpwardsRunsUpFromItsPlace) {
 
 TEST(RipTextWindow, TextInItsCellsAndColours) {
   const Rip::Picture picture = Rip::Draw("!|w0102271610\r\nA\x1B[1;32mB\r\n\x1B[0;31;44mC\r\n");
-  ExpectGlyph(picture, 'A', 8, 16, 1, 7);
-  ExpectGlyph(picture, 'B', 16, 16, 1, 10);
-  ExpectGlyph(picture, 'C', 8, 24, 1, 4, 1);
+  ExpectText(picture, "A", 8, 16, 7);
+  ExpectText(picture, "B", 16, 16, 10);
+  ExpectText(picture, "C", 8, 24, 4, 1);
 }
 
 TEST(RipTextWindow, WrapsScrollsOrCutsAsItsFlagSays) {
   // A window of 4 × 2 cells at the top left.
   const Rip::Picture wrapping = Rip::Draw("!|w0000030110\r\nABCDE\r\nF");
-  ExpectGlyph(wrapping, 'E', 0, 0, 1, 7);  // the first row scrolled away
-  ExpectGlyph(wrapping, 'F', 0, 8, 1, 7);
+  ExpectText(wrapping, "E", 0, 0, 7);  // the first row scrolled away
+  ExpectText(wrapping, "F", 0, 8, 7);
   const Rip::Picture cutting = Rip::Draw("!|w0000030100\r\nABCDE\r\nF\r\nG\r\n");
-  ExpectGlyph(cutting, 'D', 24, 0, 1, 7);
-  ExpectGlyph(cutting, 'G', 0, 8, 1, 7);  // the bottom row written over, nothing scrolled
+  ExpectText(cutting, "D", 24, 0, 7);
+  ExpectText(cutting, "G", 0, 8, 7);  // the bottom row written over, nothing scrolled
   EXPECT_EQ(cutting.At(32, 0), 0);         // nothing past the right margin
 }
 
@@ -256,16 +231,16 @@ TEST(RipTextWindow, SizesOfCell) {
 
 TEST(RipTextWindow, LeadInAndClosingByteAreNotDrawnAndFormFeedClears) {
   const Rip::Picture picture = Rip::Draw("\x02\x03X\r\n\x0C\x02\x03" "A\x10\r\n");
-  ExpectGlyph(picture, 'A', 0, 0, 1, 7);  // X cleared by the form feed; A where the lead-in was
+  ExpectText(picture, "A", 0, 0, 7);  // X cleared by the form feed; A where the lead-in was
   EXPECT_EQ(LitBox(picture, 7, 8, 0, 639, 349).Empty(), true);
 }
 
 TEST(RipTextWindow, CursorCommandsAndSequences) {
-  ExpectGlyph(Rip::Draw("!|w0000271610|g0302\r\nQ"), 'Q', 24, 16, 1, 7);
-  ExpectGlyph(Rip::Draw("\x1B[3;5HQ"), 'Q', 32, 16, 1, 7);
-  ExpectGlyph(Rip::Draw("AB\b\bQ"), 'Q', 0, 0, 1, 7);
+  ExpectText(Rip::Draw("!|w0000271610|g0302\r\nQ"), "Q", 24, 16, 7);
+  ExpectText(Rip::Draw("\x1B[3;5HQ"), "Q", 32, 16, 7);
+  ExpectText(Rip::Draw("AB\b\bQ"), "Q", 0, 0, 7);
   const Rip::Picture erased = Rip::Draw("ABCD\r\n!|g0100|>\r\n");
-  ExpectGlyph(erased, 'A', 0, 0, 1, 7);
+  ExpectText(erased, "A", 0, 0, 7);
   EXPECT_TRUE(LitBox(erased, 7, 8, 0, 639, 7).Empty());
   EXPECT_TRUE(LitBox(Rip::Draw("ABCD\r\n!|e\r\n"), 7, 0, 0, 639, 349).Empty());
   EXPECT_TRUE(LitBox(Rip::Draw("!|w00000000000\r\nABCD"), 7, 0, 0, 639, 349).Empty());

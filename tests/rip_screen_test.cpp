@@ -11,6 +11,7 @@
 #include "screenfile/rip_picture.h"
 #include "screenfile/screen_texts.h"
 #include "tests/support/expected_screen.h"
+#include "tests/support/rip_checks.h"
 
 namespace {
 
@@ -31,12 +32,8 @@ Rip::Picture Drawn(const Expected::Screen& screen) {
   return Rip::Draw(Expected::File(Expected::Forms[2], screen));
 }
 
-int Count(const Rip::Picture& picture, int colour, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) n += picture.At(x, y) == colour;
-  return n;
-}
+using RipChecks::Count;
+using RipChecks::ExpectText;
 
 class OwnRip : public testing::Test {
  protected:
@@ -110,14 +107,7 @@ TEST_F(OwnRip, ClickButtonAndItsMouseRegion) {
   for (const Spot& s : spots) EXPECT_EQ(picture.At(s.x, s.y), s.colour) << s.what;
   // "<CLICK>" in white, centred on the face, its descender row left out of
   // the centring: 56 × 8 from (58, 316).
-  const PcFont::Font cga = PcFont::Cga();
-  const std::string label = "<CLICK>";
-  for (std::size_t i = 0; i < label.size(); ++i)
-    for (int gy = 0; gy < 8; ++gy)
-      for (int gx = 0; gx < 8; ++gx)
-        ASSERT_EQ(picture.At(58 + 8 * static_cast<int>(i) + gx, 316 + gy),
-                  cga.Lit(static_cast<unsigned char>(label[i]), gx, gy) ? 15 : 1)
-            << label[i] << " at " << gx << "," << gy;
+  ExpectText(picture, "<CLICK>", 58, 316, 15, 1);
   EXPECT_EQ(picture.mouseRegions, (std::vector<Rip::MouseRegion>{{39, 310, 133, 328, "^M"}}));
 }
 
@@ -135,18 +125,9 @@ TEST_F(OwnRip, CreditInLightCyanOverItsBlackCopy) {
 
 TEST_F(OwnRip, TextLinesInTheTextWindowInTheirColours) {
   // The window's cells are 8 × 8 from (48, 72); bold makes the colours light.
-  const PcFont::Font cga = PcFont::Cga();
-  const std::vector<std::pair<std::string, int>> rows = {
-      {"Welcome, caller!", 10}, {"The second line, in cyan.", 11}, {"Escape ended this one.", 12}};
-  for (std::size_t row = 0; row < rows.size(); ++row) {
-    const std::string cells = Expected::Cells(rows[row].first);
-    for (std::size_t i = 0; i < cells.size(); ++i)
-      for (int gy = 0; gy < 8; ++gy)
-        for (int gx = 0; gx < 8; ++gx)
-          ASSERT_EQ(picture.At(48 + 8 * static_cast<int>(i) + gx, 72 + 8 * static_cast<int>(row) + gy),
-                    cga.Lit(static_cast<unsigned char>(cells[i]), gx, gy) ? rows[row].second : 0)
-              << "row " << row << " cell " << i;
-  }
+  ExpectText(picture, Expected::Cells("Welcome, caller!"), 48, 72, 10);
+  ExpectText(picture, Expected::Cells("The second line, in cyan."), 48, 80, 11);
+  ExpectText(picture, Expected::Cells("Escape ended this one."), 48, 88, 12);
   // Nothing of the lead-in or the closing byte is drawn: the fourth row is blank.
   EXPECT_EQ(Count(picture, 0, 48, 96, 591, 103), 544 * 8);
 }
@@ -157,9 +138,7 @@ TEST(OwnRipFull, FifteenLinesFitTheWindowAndNoneScrolls) {
     lines.push_back({Expected::Cells("Line " + std::to_string(i + 1) + std::string(58, '#')), i == 14, "33"});
   const Rip::Picture picture = Drawn(Composed(lines));
   // Row r of text stands at y = 72 + 8 r; the first is still there.
-  const PcFont::Font cga = PcFont::Cga();
-  for (int gy = 0; gy < 8; ++gy)
-    for (int gx = 0; gx < 8; ++gx) ASSERT_EQ(picture.At(48 + gx, 72 + gy), cga.Lit('L', gx, gy) ? 14 : 0);
+  ExpectText(picture, lines[0].cells, 48, 72, 14);
   EXPECT_GT(Count(picture, 14, 48, 72 + 8 * 14, 591, 72 + 8 * 15 - 1), 100);
   EXPECT_EQ(Count(picture, 14, 48, 72 + 8 * 15, 591, 303), 0);
 }
@@ -170,9 +149,7 @@ TEST(OwnRipFull, AnAppendedScreenDrawsItsSecondScreenAlone) {
   second.clearScreen = true;
   const Rip::Picture picture = Rip::Draw(Expected::File(Expected::Forms[2], first) +
                                          Expected::File(Expected::Forms[2], second));
-  const PcFont::Font cga = PcFont::Cga();
-  for (int gy = 0; gy < 8; ++gy)
-    for (int gx = 0; gx < 8; ++gx) ASSERT_EQ(picture.At(48 + gx, 72 + gy), cga.Lit('S', gx, gy) ? 13 : 0);
+  ExpectText(picture, Expected::Cells("Second"), 48, 72, 13);
   EXPECT_EQ(Count(picture, 10, 48, 72, 591, 303), 0);  // nothing green of the first screen
   EXPECT_EQ(picture.mouseRegions.size(), 1u);
 }
