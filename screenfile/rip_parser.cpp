@@ -24,9 +24,15 @@ class Scanner {
     bool lineStart = true;
     while (at_ < bytes_.size()) {
       const char c = bytes_[at_];
+      // ESC [ 1 ! turns RIPscrip off, so that command lines are shown as
+      // text, and ESC [ 2 ! on again; the sequences go on to the text
+      // window, which shows nothing of them.
+      if (c == '\x1B' && Peek(1) == '[' && (Peek(2) == '1' || Peek(2) == '2') && Peek(3) == '!') {
+        enabled_ = Peek(2) == '2';
+      }
       const bool bang = c == '!' && lineStart;
       const bool header = c == Soh || c == Stx;
-      if ((bang || header) && Peek(1) == '|') {
+      if (enabled_ && (bang || header) && Peek(1) == '|') {
         FlushText(textStart, at_);
         ++at_;  // the "!" or the header byte; the "|" opens the first command
         CommandLine();
@@ -136,6 +142,7 @@ class Scanner {
   std::string_view bytes_;
   const Sink& sink_;
   std::size_t at_ = 0;
+  bool enabled_ = true;
 };
 
 }  // namespace

@@ -68,10 +68,19 @@ const char* GlyphOf(const RipStrokeFont::Font& font, unsigned char c) {
 int GlyphWidth(const char* glyph) { return glyph[1] - glyph[0]; }
 
 // Whether the text has gone past the viewport's edge in its direction, so
-// nothing more of it can show.
+// nothing more of it can show, or the scene has used up its work.
 bool PastTheEdge(const Canvas& canvas, const Style& style, double along, Point at) {
+  if (canvas.Exhausted()) return true;
   if (style.upwards) return at.y - along < -1;
   return at.x + along > canvas.viewport.x1 - canvas.viewport.x0 + 1;
+}
+
+// Whether a character cell `width` long at `along` lies wholly before the
+// viewport's start in the text's direction (a text placed far to the left
+// of the screen, as a long centred label is), so it need not be walked.
+bool BeforeTheEdge(const Canvas& canvas, const Style& style, double along, double width, Point at) {
+  if (style.upwards) return at.y - along - width > canvas.viewport.y1 - canvas.viewport.y0 + 1;
+  return at.x + along + width < -1;
 }
 
 }  // namespace
@@ -100,6 +109,10 @@ Point Draw(Canvas& canvas, const Style& style, Point at, std::string_view text) 
     const PcFont::Font cga = PcFont::Cga();
     for (unsigned char c : text) {
       if (PastTheEdge(canvas, style, along, at)) break;
+      if (BeforeTheEdge(canvas, style, along, cga.width * size, at)) {
+        along += cga.width * size;
+        continue;
+      }
       for (int gy = 0; gy < cga.height; ++gy) {
         for (int gx = 0; gx < cga.width; ++gx) {
           if (!cga.Lit(c, gx, gy)) continue;
@@ -126,6 +139,10 @@ Point Draw(Canvas& canvas, const Style& style, Point at, std::string_view text) 
   for (unsigned char c : text) {
     if (PastTheEdge(canvas, style, along, at)) break;
     const char* glyph = GlyphOf(*font, c);
+    if (BeforeTheEdge(canvas, style, along, GlyphWidth(glyph) * scale + 2, at)) {
+      along += GlyphWidth(glyph) * scale;
+      continue;
+    }
     const int left = glyph[0] - 'R';
     bool penDown = false;
     Point last{};

@@ -256,15 +256,18 @@ void TextWindow::Feed(std::string_view bytes) {
         }
         continue;
       case State::Sequence:
-        if (byte >= 0x40 && byte <= 0x7E) {
+        // RIPscrip's own ESC [ … ! sequences end at the "!".
+        if ((byte >= 0x40 && byte <= 0x7E) || byte == '!') {
           state_ = State::Text;
           if (Visible()) Sequence(static_cast<char>(byte));
-        } else if (byte < 0x20 || byte > 0x7E) {
-          state_ = State::Text;  // a broken sequence ends where text starts
-        } else if (parameters_.size() < MaxParameterBytes) {
-          parameters_ += static_cast<char>(byte);
+          continue;
         }
-        continue;
+        if (byte >= 0x20 && byte < 0x40) {
+          if (parameters_.size() < MaxParameterBytes) parameters_ += static_cast<char>(byte);
+          continue;
+        }
+        state_ = State::Text;  // a broken sequence ends where other bytes start; they count
+        break;
       case State::Text:
         break;
     }

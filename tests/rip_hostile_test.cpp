@@ -94,6 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"megabytes of text-window text",
                     [] { return Repeated("\x1B[1;33mA line of text in the window, again and again.\r\n", 60000); },
                     Nothing},
+        HostileCase{"megabytes of a button's label, centred far off the screen",
+                    [] {
+                      return "!|1B0000020PWE060F080B080300020407000000|1U0A0AHI960000<>" + std::string(4 << 20, 'W') +
+                             "<>x\r\n";
+                    },
+                    [](const Rip::Picture& p) { EXPECT_EQ(p.At(320, 100), 3); }},
+        HostileCase{"megabytes of a justified region text",
+                    [] { return "!|1T0000HR9P00|1t1" + Repeated("word ", 1 << 20) + "|1E\r\n"; }, Nothing},
         HostileCase{"megabytes of escaped bars",
                     [] { return "!|@0000" + Repeated("\\|", 1 << 20) + "\r\n"; }, Nothing},
         HostileCase{"a polygon of thousands of points",

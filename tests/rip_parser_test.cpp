@@ -61,7 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"a literal backslash then a continuation", "!|@2233a \\\\\\\r\nused\r\n", {"@:2233a \\used"}, ""},
         StreamCase{"a backslash before other bytes stays", "!|Ta\\b\r\n", {"T:a\\b"}, ""},
         StreamCase{"no line end at the file's end", "!|c0", {"c:0"}, ""},
-        StreamCase{"the escape letter", "!|1\x1B" "0000query\r\n", {"1\x1B:0000query"}, ""}),
+        StreamCase{"the escape letter", "!|1\x1B" "0000query\r\n", {"1\x1B:0000query"}, ""},
+        StreamCase{"RIPscrip turned off and on again",
+                   "\x1B[1!\r\n!|c01\r\n\x1B[2!\r\n!|c02\r\n",
+                   {"c:02"},
+                   "\x1B[1!\r\n!|c01\r\n\x1B[2!\r\n"}),
     [](const testing::TestParamInfo<StreamCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(RipParser, NamesWhatIsNoCommand) {

@@ -244,6 +244,9 @@ TEST(RipTextWindow, CursorCommandsAndSequences) {
   EXPECT_TRUE(LitBox(erased, 7, 8, 0, 639, 7).Empty());
   EXPECT_TRUE(LitBox(Rip::Draw("ABCD\r\n!|e\r\n"), 7, 0, 0, 639, 349).Empty());
   EXPECT_TRUE(LitBox(Rip::Draw("!|w00000000000\r\nABCD"), 7, 0, 0, 639, 349).Empty());
+  // A sequence cut off by a control byte ends there; the byte still acts.
+  ExpectText(Rip::Draw("AB\x1B[1\rQ"), "Q", 0, 0, 7);
+  ExpectText(Rip::Draw("\x1B[!Q"), "Q", 0, 0, 7);
 }
 
 // ---- buttons ----
