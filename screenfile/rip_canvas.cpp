@@ -24,6 +24,12 @@ const std::array<FillPattern, 12> FillPatterns = {{
 
 namespace {
 
+// Whole rows are filled or moved at memory speed, some 16 times faster a
+// pixel than pixels set one by one; they are counted so.
+std::uint64_t RowWork(int width, int height) {
+  return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) / 16 + 1;
+}
+
 std::size_t Index(int x, int y) { return static_cast<std::size_t>(y) * Width + static_cast<std::size_t>(x); }
 
 // The angle of a point seen from an ellipse's centre, in degrees 0 … 360,
@@ -66,7 +72,7 @@ void Canvas::ClearRect(Rect rect, std::uint8_t value) {
     const auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(Index(x0, y));
     std::fill(row, row + (x1 - x0 + 1), static_cast<std::uint8_t>(value & 0x0F));
   }
-  Charge(static_cast<std::uint64_t>(x1 - x0 + 1) * static_cast<std::uint64_t>(y1 - y0 + 1));
+  Charge(RowWork(x1 - x0 + 1, y1 - y0 + 1));
 }
 
 void Canvas::ScrollUp(Rect rect, int rows, std::uint8_t value) {
@@ -78,7 +84,7 @@ void Canvas::ScrollUp(Rect rect, int rows, std::uint8_t value) {
     std::copy(from, from + (x1 - x0 + 1), pixels_.begin() + static_cast<std::ptrdiff_t>(Index(x0, y)));
   }
   ClearRect({x0, std::max(y0, y1 - rows + 1), x1, y1}, value);
-  Charge(static_cast<std::uint64_t>(x1 - x0 + 1) * static_cast<std::uint64_t>(y1 - y0 + 1));
+  Charge(RowWork(x1 - x0 + 1, y1 - y0 + 1));
 }
 
 void Canvas::Pixel(int x, int y, std::uint8_t value, bool inWriteMode) {
