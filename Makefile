@@ -6,15 +6,20 @@ TESTING := build/test
 PACKAGING := build/package
 JOBS ?= $(shell nproc)
 
-.PHONY: run build test install package clean
+.PHONY: run build test install package clean man
 
 build:
 	scripts/install-deps build
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(RELEASE)
 
+# Options go in ARGS: make run ARGS='-C /srv/bbs/display --sysop=Ann'
 run: build
-	$(RELEASE)/vantrel
+	$(RELEASE)/vantrel $(ARGS)
+
+# The manual page of this tree, its version filled in as installed.
+man: build
+	man -l $(RELEASE)/vantrel.1
 
 # Short enough to read: the build says only what goes wrong, each fuzzer
 # one line, then the test suite's summary last (and, when something fails,

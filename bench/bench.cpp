@@ -44,12 +44,17 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/screen_lock.h"
+#include "screenfile/screen_content.h"
+#include "screenfile/screen_reader.h"
+#include "screenfile/screen_save.h"
 #include "tests/support/emulator.h"
 #include "tests/support/pty_session.h"
 
@@ -474,12 +479,15 @@ class Session {
 
   // Starts argv in a fresh pty; with `launcher` set it is run through it and
   // its report read at Reap. Returns false if nothing could be started.
-  bool Spawn(std::vector<std::string> argv, const std::string& launcher, bool keyboardProtocol = false) {
+  // `prepare` puts files into the working directory before the start.
+  bool Spawn(std::vector<std::string> argv, const std::string& launcher, bool keyboardProtocol = false,
+             const std::function<void(const std::string& cwd)>& prepare = {}) {
     char root[] = "/tmp/vantrel-bench-XXXXXX";
     if (mkdtemp(root) == nullptr) return false;
     root_ = root;
     const std::string cwd = root_ + "/cwd";
     if (mkdir(cwd.c_str(), 0755) != 0) return false;
+    if (prepare) prepare(cwd);
 
     int report[2] = {-1, -1};
     if (!launcher.empty()) {
@@ -637,6 +645,9 @@ struct Figures {
   std::vector<double> paintBytes, paintMs;
   std::vector<double> cpuMs, wallMs, rssKiB, runBytes;
   std::vector<double> paintWrites, charWrites, csiWrites, ss3Writes;
+  // The screen editor: a typed character's reply, and opening and saving a
+  // 15-line screen against a plain copy of its three files.
+  std::vector<double> editCharMs, editCharBytes, editCharWrites, openMs, saveMs, copyMs;
   int splitCsiOne = 0, splitCsiRuns = 0, splitSs3One = 0, splitSs3Runs = 0;
   std::vector<double> protocolEscapeMs;
   std::vector<double> exitBytes, exitBoundBytes;
@@ -909,41 +920,85 @@ void RunWholeScript(const Options& o, const std::string& program, Figures& f) {
   f.runBytes.push_back(static_cast<double>(s.Total()));
 }
 
-// The editor run again under strace, counting the write() calls of each reply.
-void RunTracedWrites(const Options& o, const std::string& program, Figures& f) {
-  std::vector<std::string> argv{o.strace, "-f", "-y", "-ttt", "-s", "0", "-e", "trace=write,writev,pwrite64",
-                                "-o", "", "--", program};
-  Session traced;
-  // The trace file lives beside the scratch directory, not in it.
-  char dir[] = "/tmp/vantrel-trace-XXXXXX";
-  if (mkdtemp(dir) == nullptr) return f.Problem("no directory for the trace");
-  const std::string file = std::string(dir) + "/writes";
-  argv[9] = file;
-  auto cleanup = [&] {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  };
-  if (!traced.Spawn(argv, "")) {
-    cleanup();
-    return f.Problem("could not start under strace");
+// A 15-line screen of full lines, as the form writes it, in `folder`.
+void WriteFifteenLines(const std::string& folder) {
+  Screen::Content content;
+  content.baseName = "WELCOME3";
+  content.dateStamp = "03-14-!!";
+  for (int i = 0; i < Screen::MaxLines; ++i) {
+    std::string cells = "line " + std::to_string(i + 1) + " ";
+    cells.resize(Screen::LineWidth, 'x');
+    content.lines.push_back({cells, false});
   }
-  if (!AwaitFirstPaint(traced, f, false, 10000 * Ms) || !AnswerSetup(traced, f, 40 * Ms)) return cleanup();
-  for (const std::string& key : {std::string("x"), ArrowCsi, ArrowSs3}) {
-    traced.Send(key);
-    traced.ReplyAfter(NowNs(), 2000 * Ms);
-    traced.WaitQuiet(40 * Ms, 3000 * Ms);
+  for (Screen::Form form : Screen::Forms) {
+    std::ofstream out(folder + "/WELCOME3" + std::string(Screen::Extension(form)), std::ios::binary);
+    out << WholeScreen(form, content);
   }
-  traced.Send(Escape);
-  traced.Reap(5000 * Ms);
+}
 
-  // Keys in order: 3, 1, N, x, CSI arrow, SS3 arrow, Escape. Phase k holds
-  // the writes after key k (phase 0: before any key).
-  const std::vector<double>& keys = traced.KeysAtRealtime();
+const std::string EditCaption = "Editing WELCOME3";
+
+bool AwaitEditor(Session& s, Figures& f, std::int64_t patience = 5000 * Ms) {
+  if (!s.WaitUntil([&] { return s.RowText(4).find(EditCaption) != std::string::npos; }, patience)) {
+    f.Problem("the editor's picture not shown");
+    return false;
+  }
+  s.WaitQuiet(30 * Ms, 2000 * Ms);
+  return true;
+}
+
+// A character typed into the middle of a full line's text in the screen
+// editor (insert mode shifts the rest of the line), on a 15-line screen.
+void RunScreenEditorKey(const Options& o, const std::string& program, Figures& f) {
+  Session s;
+  if (!s.Spawn({program, "--edit=3"}, o.launcher, false, WriteFifteenLines)) return f.Problem("could not start");
+  if (!AwaitEditor(s, f)) return;
+  s.Send("\x1b[F");  // End: the text ends at column 64 of the full line
+  s.WaitQuiet(30 * Ms, 2000 * Ms);
+  s.Send("\x7f");    // Backspace: room for one more character
+  s.WaitQuiet(30 * Ms, 2000 * Ms);
+  const KeyReply r = TimedKey(s, "y");
+  if (r.latency < 0) return f.Problem("no echo of a character typed in the screen editor");
+  f.editCharMs.push_back(static_cast<double>(r.latency) / Ms);
+  f.editCharBytes.push_back(static_cast<double>(r.bytes));
+}
+
+// Opening and saving a 15-line screen in-process, as the editor does it,
+// and the plain copy of the same three files beside it.
+void RunOpenAndSave(Figures& f) {
+  char root[] = "/tmp/vantrel-bench-save-XXXXXX";
+  if (mkdtemp(root) == nullptr) return f.Problem("no directory for the save");
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(root);
+  WriteFifteenLines(".");
+  std::int64_t start = NowNs();
+  ScreenReader::Opened opened = ScreenReader::ReadFiles("WELCOME3");
+  f.openMs.push_back(static_cast<double>(NowNs() - start) / Ms);
+  if (!opened.problem.empty()) f.Problem("the bench's screen did not open: " + opened.problem);
+  start = NowNs();
+  const std::string problem = ScreenSave::Save(opened, opened.content);
+  f.saveMs.push_back(static_cast<double>(NowNs() - start) / Ms);
+  ScreenLock::Release();
+  if (!problem.empty()) f.Problem("the bench's screen did not save: " + problem);
+  start = NowNs();
+  for (Screen::Form form : Screen::Forms) {
+    const std::string name = "WELCOME3" + std::string(Screen::Extension(form));
+    std::filesystem::copy_file(name, "COPY" + std::string(Screen::Extension(form)),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  f.copyMs.push_back(static_cast<double>(NowNs() - start) / Ms);
+  std::filesystem::current_path(previous);
+  std::error_code ignored;
+  std::filesystem::remove_all(root, ignored);
+}
+
+// The write() calls to the terminal in a trace, by the key they follow:
+// entry k holds the writes after key k (entry 0: before any key).
+std::vector<int> TerminalWritesPerKey(const std::string& file, const std::vector<double>& keys) {
   std::vector<int> perPhase(keys.size() + 1, 0);
   std::ifstream in(file);
   std::string line;
   std::map<std::string, std::pair<double, bool>> pending;  // pid → (time, to the terminal)
-  int counted = 0;
   while (std::getline(in, line)) {
     std::istringstream fields(line);
     std::string pid;
@@ -974,8 +1029,42 @@ void RunTracedWrites(const Options& o, const std::string& program, Figures& f) {
     if (!toTerminal) continue;
     const std::size_t phase = static_cast<std::size_t>(std::upper_bound(keys.begin(), keys.end(), when) - keys.begin());
     ++perPhase[phase];
-    ++counted;
   }
+  return perPhase;
+}
+
+// The editor run again under strace, counting the write() calls of each reply.
+void RunTracedWrites(const Options& o, const std::string& program, Figures& f) {
+  std::vector<std::string> argv{o.strace, "-f", "-y", "-ttt", "-s", "0", "-e", "trace=write,writev,pwrite64",
+                                "-o", "", "--", program};
+  Session traced;
+  // The trace file lives beside the scratch directory, not in it.
+  char dir[] = "/tmp/vantrel-trace-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return f.Problem("no directory for the trace");
+  const std::string file = std::string(dir) + "/writes";
+  argv[9] = file;
+  auto cleanup = [&] {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  };
+  if (!traced.Spawn(argv, "")) {
+    cleanup();
+    return f.Problem("could not start under strace");
+  }
+  if (!AwaitFirstPaint(traced, f, false, 10000 * Ms) || !AnswerSetup(traced, f, 40 * Ms)) return cleanup();
+  for (const std::string& key : {std::string("x"), ArrowCsi, ArrowSs3}) {
+    traced.Send(key);
+    traced.ReplyAfter(NowNs(), 2000 * Ms);
+    traced.WaitQuiet(40 * Ms, 3000 * Ms);
+  }
+  traced.Send(Escape);
+  traced.Reap(5000 * Ms);
+
+  // Keys in order: 3, 1, N, x, CSI arrow, SS3 arrow, Escape. Phase k holds
+  // the writes after key k (phase 0: before any key).
+  const std::vector<double>& keys = traced.KeysAtRealtime();
+  const std::vector<int> perPhase = TerminalWritesPerKey(file, keys);
+  const int counted = std::accumulate(perPhase.begin(), perPhase.end(), 0);
   cleanup();
   if (keys.size() != 7 || counted == 0) return f.Problem("traced run incomplete");
   f.tracedWrites = true;
@@ -983,6 +1072,34 @@ void RunTracedWrites(const Options& o, const std::string& program, Figures& f) {
   f.charWrites.push_back(perPhase[4]);
   f.csiWrites.push_back(perPhase[5]);
   f.ss3Writes.push_back(perPhase[6]);
+}
+
+// The screen editor under strace: the write() calls of a typed character's
+// reply.
+void RunTracedEditWrites(const Options& o, const std::string& program, Figures& f) {
+  char dir[] = "/tmp/vantrel-trace-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return f.Problem("no directory for the trace");
+  const std::string file = std::string(dir) + "/writes";
+  Session traced;
+  const bool started = traced.Spawn({o.strace, "-f", "-y", "-ttt", "-s", "0", "-e", "trace=write,writev", "-o", file,
+                                     "--", program, "--edit=3"},
+                                    "", false, WriteFifteenLines);
+  if (started && AwaitEditor(traced, f, 10000 * Ms)) {
+    for (const std::string key : {"\x1b[F", "\x7f", "y"}) {
+      traced.Send(key);
+      traced.ReplyAfter(NowNs(), 2000 * Ms);
+      traced.WaitQuiet(40 * Ms, 3000 * Ms);
+    }
+    traced.Send("\x03");
+    traced.Reap(5000 * Ms);
+    const std::vector<int> perPhase = TerminalWritesPerKey(file, traced.KeysAtRealtime());
+    if (perPhase.size() == 5) f.editCharWrites.push_back(perPhase[3]);
+    else f.Problem("traced edit run incomplete");
+  } else {
+    f.Problem("could not start the editor under strace");
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
 }
 
 // ---------------------------------------------------------------------------
@@ -1083,6 +1200,16 @@ void PrintTable(const Options& o, const Figures& ours, const Figures& peer) {
   timed("Typed character -> echo, ms", ours.charMs, peer.charMs, "", std::nullopt);
   counted("Typed character echo, bytes", ours.charBytes, peer.charBytes, "", std::nullopt);
   counted("Typed character echo, write() calls", ours.charWrites, peer.charWrites, "1", 1);
+  // The screen editor has no peer; the form's typed character is its bound.
+  const Stat formChar = Summarise(ours.charBytes), editChar = Summarise(ours.editCharBytes);
+  timed("Screen editor: typed character -> reply, ms", ours.editCharMs, {}, "", std::nullopt);
+  rows.push_back({"Screen editor: typed character, bytes", Show(editChar, 0), "", "",
+                  "<= the form's " + (formChar.valid ? Format(formChar.median, 0) : std::string("n/a")),
+                  Verdict(editChar.valid && formChar.valid, editChar.median <= formChar.median)});
+  counted("Screen editor: typed character, write() calls", ours.editCharWrites, {}, "1", 1);
+  timed("Open a 15-line screen (read, check), ms", ours.openMs, {}, "", std::nullopt);
+  timed("Save it (3 new files, fsync, rename), ms", ours.saveMs, {}, "", std::nullopt);
+  timed("Plain copy of its three files, ms", ours.copyMs, {}, "", std::nullopt);
   counted("Arrow ESC [ D echo, write() calls", ours.csiWrites, peer.csiWrites, "1", 1);
   counted("Arrow ESC O D echo, write() calls", ours.ss3Writes, peer.ss3Writes, "1", 1);
 
@@ -1188,6 +1315,10 @@ void Measure(const Options& o, const std::string& program, Figures& f, int run) 
     RunModifiedKeys(o, program, f);
   }
   RunEditorKeys(o, program, f);
+  if (program == o.program) {
+    RunScreenEditorKey(o, program, f);
+    RunOpenAndSave(f);
+  }
   RunSplitKeys(o, program, f, run % 2 == 0);
   RunWholeScript(o, program, f);
 }
@@ -1243,6 +1374,7 @@ int main(int argc, char** argv) {
     for (int run = 1; run <= o.straceRuns; ++run) {
       if (progress) std::fprintf(stderr, "\rstrace run %d/%d", run, o.straceRuns);
       RunTracedWrites(o, o.program, ours);
+      RunTracedEditWrites(o, o.program, ours);
       RunTracedWrites(o, o.peer, peer);
     }
   } else {

@@ -26,21 +26,6 @@ constexpr int LastCell = 65;
 constexpr int RefusalTone = 700;
 constexpr int ClampTone = 300;
 
-struct ColourEntry {
-  char choice;
-  int editColour;
-  std::string_view ansiCode;
-};
-
-constexpr std::array<ColourEntry, 6> ColourTable{{
-    {'0', LightGreen, "32"},
-    {'1', LightCyan, "36"},
-    {'2', LightRed, "31"},
-    {'3', LightMagenta, "35"},
-    {'4', Yellow, "33"},
-    {'5', White, "37"},
-}};
-
 void ApplyColourChoice() {
   for (const ColourEntry& entry : ColourTable) {
     if (entry.choice != RunState.ColourChoice) continue;

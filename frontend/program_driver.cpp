@@ -1,6 +1,7 @@
 #include "frontend/program_driver.h"
 
 #include "frontend/line_editor.h"
+#include "frontend/screen_content_of.h"
 #include "frontend/screen_painter.h"
 #include "frontend/setup_dialog.h"
 #include "platform/console.h"
@@ -11,7 +12,7 @@
 namespace ProgramDriver {
 
 void Run() {
-  DateStamper::BuildDateStamp();
+  RunState.DateStamp = DateStamper::Today();
 
   do {
     ScreenPainter::PaintScreen();
@@ -23,16 +24,17 @@ void Run() {
   ScreenPainter::PaintWritingStatusBar();
   Console::MoveCursor(1, 6);
   RunState.LineCount = 0;
-  ScreenFileSet::WriteHeaders();
+  ScreenFileSet::WriteHeaders(ScreenContentOf::Record(RunState), RunState.WriteMode);
 
   do {
     ++RunState.LineCount;
     LineEditor::EditLine();
     Console::EndLine();
-    ScreenFileSet::AppendLine();
+    ScreenFileSet::AppendLine(ScreenContentOf::Record(RunState), ScreenContentOf::EditedLine(RunState));
   } while (RunState.LineCount < LineLimit);
 
-  ScreenFileSet::WriteFooters();
+  ScreenFileSet::WriteFooters(ScreenContentOf::Record(RunState));
+  ShowExitScreen();
 }
 
 void ShowExitScreen() {

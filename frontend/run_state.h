@@ -8,11 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "screenfile/screen_file_set.h"
 #include "screenfile/screen_texts.h"
-
-// How the three screen files are opened at header time; decided on the .BBS
-// file alone and applied to all three.
-enum class WriteMode { Create, Overwrite, Append };
 
 // The text line being edited: 65 one-byte cells, indexed 1 to 65 as the
 // editor and the layouts count them.

@@ -5,7 +5,7 @@
 
 #include "frontend/program_driver.h"
 #include "platform/console.h"
-#include "platform/text_file.h"
+#include "screenfile/screen_file_set.h"
 #include "screenfile/glyphs.h"
 
 namespace SetupDialog {
@@ -65,13 +65,7 @@ std::string BaseNameFor(int targetKey) {
   return UpperCase(targetKey) == 'N' ? std::string("SFNWSLTR") : "WELCOME" + std::string(1, static_cast<char>(targetKey));
 }
 
-bool ScreenExists() {
-  TextFile::Assign(ScreenFile, RunState.BaseName + ".BBS");
-  TextFile::OpenForReading(ScreenFile);
-  if (TextFile::TakeErrorCode() != 0) return false;
-  TextFile::Close(ScreenFile);
-  return true;
-}
+bool ScreenExists() { return ScreenFileSet::Exists(RunState.BaseName); }
 
 void AskSetup() {
   Console::SetTextColour(Yellow);

@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/run_state.h"
-
 namespace DateStamper {
 namespace {
 
@@ -63,24 +61,21 @@ void SetYear(std::uint16_t year) {
 
 }  // namespace
 
-void BuildDateStampFrom(std::uint16_t year, std::uint16_t month, std::uint16_t day) {
+std::string StampFor(std::uint16_t year, std::uint16_t month, std::uint16_t day) {
   SetTwoDigits(MonthText, month, 12);
   // Every day 1 to 31 is taken, whatever the month's length.
   SetTwoDigits(DayText, day, 31);
   SetYear(year);
-  RunState.DateStamp = MonthText + "-" + DayText + "-" + YearText;
+  return MonthText + "-" + DayText + "-" + YearText;
 }
 
-void BuildDateStamp() {
+std::string Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   // Should the date be unknown, every piece stays as it was.
-  if (localtime_r(&now, &local) == nullptr) {
-    BuildDateStampFrom(0, 0, 0);
-    return;
-  }
-  BuildDateStampFrom(static_cast<std::uint16_t>(local.tm_year + 1900), static_cast<std::uint16_t>(local.tm_mon + 1),
-                     static_cast<std::uint16_t>(local.tm_mday));
+  if (localtime_r(&now, &local) == nullptr) return StampFor(0, 0, 0);
+  return StampFor(static_cast<std::uint16_t>(local.tm_year + 1900), static_cast<std::uint16_t>(local.tm_mon + 1),
+                  static_cast<std::uint16_t>(local.tm_mday));
 }
 
 }  // namespace DateStamper

@@ -1,14 +1,12 @@
-// What the three layouts write with. A row is a sequence of pieces: literal
-// texts, glyphs, fields and runs of one glyph, each written through
-// ScreenFile, which checks itself after every write.
+// What the three layouts build their bytes with. A row is a sequence of
+// pieces: literal texts, glyphs, fields and runs of one glyph, joined into
+// one string that the screen-file set writes out.
 #pragma once
 
 #include <cstddef>
 
 #include <string>
 #include <string_view>
-
-#include "platform/text_file.h"
 
 namespace LayoutPieces {
 
@@ -26,17 +24,17 @@ inline std::string Run(std::size_t count, char glyph) { return std::string(count
 
 inline std::string Blanks(std::size_t count) { return std::string(count, ' '); }
 
-inline void Put(std::string_view bytes, TextFile::CallSite where = TextFile::CallSite::Here()) {
-  TextFile::Write(ScreenFile, bytes, where);
-}
+// The rows of one layout operation, piece after piece.
+class Rows {
+ public:
+  void Put(std::string_view bytes) { bytes_ += bytes; }
+  void Put(char byte) { bytes_ += byte; }
+  // CR LF.
+  void EndRow() { bytes_ += "\r\n"; }
+  std::string Bytes() && { return std::move(bytes_); }
 
-inline void Put(char byte, TextFile::CallSite where = TextFile::CallSite::Here()) {
-  TextFile::Write(ScreenFile, byte, where);
-}
-
-// CR LF.
-inline void EndRow(TextFile::CallSite where = TextFile::CallSite::Here()) {
-  TextFile::EndLine(ScreenFile, where);
-}
+ private:
+  std::string bytes_;
+};
 
 }  // namespace LayoutPieces

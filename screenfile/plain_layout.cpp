@@ -1,9 +1,7 @@
 #include "screenfile/plain_layout.h"
 
-#include "frontend/run_state.h"
 #include "screenfile/glyphs.h"
 #include "screenfile/layout_pieces.h"
-#include "screenfile/screen_texts.h"
 
 // The picture is a frame 79 columns wide: three boxes on its top edge hold
 // the BBS name, the SysOp name and the date, a text box below them holds
@@ -15,116 +13,122 @@ namespace PlainLayout {
 using namespace Glyph;
 using namespace LayoutPieces;
 
-void WriteHeader() {
+std::string Header(const Screen::Content& content) {
+  Rows out;
   // Row 1 continues the line LeadIn began: the tops of the three boxes.
-  Put(Blanks(2));
-  Put(DownAndRight);
-  Put(Run(30, Horizontal));
-  Put(DownAndLeft);
-  Put(Blanks(5));
-  Put(DownAndRight);
-  Put(Run(20, Horizontal));
-  Put(DownAndLeft);
-  Put(Blanks(5));
-  Put(DownAndRight);
-  Put(Run(8, Horizontal));
-  Put(DownAndLeft);
-  EndRow();
+  out.Put(Blanks(2));
+  out.Put(DownAndRight);
+  out.Put(Run(30, Horizontal));
+  out.Put(DownAndLeft);
+  out.Put(Blanks(5));
+  out.Put(DownAndRight);
+  out.Put(Run(20, Horizontal));
+  out.Put(DownAndLeft);
+  out.Put(Blanks(5));
+  out.Put(DownAndRight);
+  out.Put(Run(8, Horizontal));
+  out.Put(DownAndLeft);
+  out.EndRow();
 
   // Row 2: the frame's top edge runs through the middle of the boxes.
-  Put(Piece(DownAndRight, Horizontal, Vertical));
-  Put(RunState.BbsNameField);
-  Put(Vertical);
-  Put(Run(5, Horizontal));
-  Put(Vertical);
-  Put(RunState.SysopNameField);
-  Put(Vertical);
-  Put(Run(5, Horizontal));
-  Put(Vertical);
-  Put(RunState.DateStamp);
-  Put(Piece(Vertical, Horizontal, Horizontal, DownAndLeft));
-  EndRow();
+  out.Put(Piece(DownAndRight, Horizontal, Vertical));
+  out.Put(content.bbsNameField);
+  out.Put(Vertical);
+  out.Put(Run(5, Horizontal));
+  out.Put(Vertical);
+  out.Put(content.sysopNameField);
+  out.Put(Vertical);
+  out.Put(Run(5, Horizontal));
+  out.Put(Vertical);
+  out.Put(content.dateStamp);
+  out.Put(Piece(Vertical, Horizontal, Horizontal, DownAndLeft));
+  out.EndRow();
 
   // Row 3: the bottoms of the boxes, each with its shadow block.
-  Put(Piece(Vertical, ' ', UpAndRight));
-  Put(Run(30, Horizontal));
-  Put(Piece(UpAndLeft, FullBlock));
-  Put(Blanks(4));
-  Put(UpAndRight);
-  Put(Run(20, Horizontal));
-  Put(Piece(UpAndLeft, FullBlock));
-  Put(Blanks(4));
-  Put(UpAndRight);
-  Put(Run(8, Horizontal));
-  Put(Piece(UpAndLeft, FullBlock, ' ', Vertical));
-  EndRow();
+  out.Put(Piece(Vertical, ' ', UpAndRight));
+  out.Put(Run(30, Horizontal));
+  out.Put(Piece(UpAndLeft, FullBlock));
+  out.Put(Blanks(4));
+  out.Put(UpAndRight);
+  out.Put(Run(20, Horizontal));
+  out.Put(Piece(UpAndLeft, FullBlock));
+  out.Put(Blanks(4));
+  out.Put(UpAndRight);
+  out.Put(Run(8, Horizontal));
+  out.Put(Piece(UpAndLeft, FullBlock, ' ', Vertical));
+  out.EndRow();
 
   // Row 4: the shadows under the boxes.
-  Put(Vertical);
-  Put(Blanks(2));
-  Put(Run(32, UpperHalfBlock));
-  Put(Blanks(5));
-  Put(Run(22, UpperHalfBlock));
-  Put(Blanks(5));
-  Put(Run(10, UpperHalfBlock));
-  Put(Piece(' ', Vertical));
-  EndRow();
+  out.Put(Vertical);
+  out.Put(Blanks(2));
+  out.Put(Run(32, UpperHalfBlock));
+  out.Put(Blanks(5));
+  out.Put(Run(22, UpperHalfBlock));
+  out.Put(Blanks(5));
+  out.Put(Run(10, UpperHalfBlock));
+  out.Put(Piece(' ', Vertical));
+  out.EndRow();
 
   // Row 5: the top of the text box.
-  Put(Vertical);
-  Put(Blanks(4));
-  Put(DownAndRight);
-  Put(Run(67, Horizontal));
-  Put(DownAndLeft);
-  Put(Blanks(4));
-  Put(Vertical);
-  EndRow();
+  out.Put(Vertical);
+  out.Put(Blanks(4));
+  out.Put(DownAndRight);
+  out.Put(Run(67, Horizontal));
+  out.Put(DownAndLeft);
+  out.Put(Blanks(4));
+  out.Put(Vertical);
+  out.EndRow();
+  return std::move(out).Bytes();
 }
 
-void WriteTextLine() {
-  // Cell 65 is always a blank and is not read; the two blanks after cell
-  // 64 keep the right border in column 74 whichever key ended the line.
-  Put(Vertical);
-  Put(Blanks(4));
-  Put(Piece(Vertical, ' '));
-  Put(RunState.LineBuffer.Cells(1, 64));
-  Put(Blanks(2));
-  Put(Piece(Vertical, FullBlock));
-  Put(Blanks(3));
-  Put(Vertical);
-  EndRow();
+std::string Line(const Screen::Content&, const Screen::TextLine& line) {
+  Rows out;
+  // The two blanks after the 64 cells keep the right border in column 74
+  // whichever key ended the line.
+  out.Put(Vertical);
+  out.Put(Blanks(4));
+  out.Put(Piece(Vertical, ' '));
+  out.Put(line.cells);
+  out.Put(Blanks(2));
+  out.Put(Piece(Vertical, FullBlock));
+  out.Put(Blanks(3));
+  out.Put(Vertical);
+  out.EndRow();
+  return std::move(out).Bytes();
 }
 
-void WriteFooter() {
+std::string Footer(const Screen::Content& content) {
+  Rows out;
   // Row 1: the bottom of the text box.
-  Put(Vertical);
-  Put(Blanks(4));
-  Put(UpAndRight);
-  Put(Run(67, Horizontal));
-  Put(Piece(UpAndLeft, FullBlock));
-  Put(Blanks(3));
-  Put(Vertical);
-  EndRow();
+  out.Put(Vertical);
+  out.Put(Blanks(4));
+  out.Put(UpAndRight);
+  out.Put(Run(67, Horizontal));
+  out.Put(Piece(UpAndLeft, FullBlock));
+  out.Put(Blanks(3));
+  out.Put(Vertical);
+  out.EndRow();
 
   // Row 2: the text box's shadow.
-  Put(Vertical);
-  Put(Blanks(5));
-  Put(Run(69, UpperHalfBlock));
-  Put(Blanks(3));
-  Put(Vertical);
-  EndRow();
+  out.Put(Vertical);
+  out.Put(Blanks(5));
+  out.Put(Run(69, UpperHalfBlock));
+  out.Put(Blanks(3));
+  out.Put(Vertical);
+  out.EndRow();
 
   // Row 3: the frame's bottom edge with the credit, and the byte 0x10
   // after its last column.
-  Put(UpAndRight);
-  Put(Run(17, Horizontal));
-  Put(VerticalAndLeft);
-  Put(CreditText);
-  Put(VerticalAndRight);
-  Put(Run(16, Horizontal));
-  Put(UpAndLeft);
-  Put('\x10');
-  EndRow();
+  out.Put(UpAndRight);
+  out.Put(Run(17, Horizontal));
+  out.Put(VerticalAndLeft);
+  out.Put(content.credit);
+  out.Put(VerticalAndRight);
+  out.Put(Run(16, Horizontal));
+  out.Put(UpAndLeft);
+  out.Put('\x10');
+  out.EndRow();
+  return std::move(out).Bytes();
 }
 
 }  // namespace PlainLayout

@@ -1,12 +1,16 @@
 // The layout of the .BBS file: plain code page 437 text with box glyphs.
-// Each operation writes through ScreenFile, which the screen-file set has
-// opened on this layout's file.
+// Each operation gives the bytes of one moment, CR LF after every row; the
+// form feed and LeadIn before the header are the screen's, not the layout's.
 #pragma once
+
+#include <string>
+
+#include "screenfile/screen_content.h"
 
 namespace PlainLayout {
 
-void WriteHeader();
-void WriteTextLine();
-void WriteFooter();
+std::string Header(const Screen::Content& content);
+std::string Line(const Screen::Content& content, const Screen::TextLine& line);
+std::string Footer(const Screen::Content& content);
 
 }  // namespace PlainLayout

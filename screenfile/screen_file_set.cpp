@@ -1,14 +1,8 @@
 #include "screenfile/screen_file_set.h"
 
-#include <array>
 #include <string>
-#include <string_view>
 
-#include "frontend/program_driver.h"
 #include "platform/text_file.h"
-#include "screenfile/ansi_layout.h"
-#include "screenfile/plain_layout.h"
-#include "screenfile/rip_layout.h"
 
 // Each moment opens the three files one after the other and closes each
 // before opening the next, so nothing is held open while the program waits
@@ -17,34 +11,21 @@
 namespace ScreenFileSet {
 namespace {
 
-using LayoutOperation = void (*)();
+// The one handle the three files are tested and written through.
+TextFile::Handle ScreenFile;
 
-struct ScreenFileForm {
-  std::string_view extension;
-  LayoutOperation writeHeader;
-  LayoutOperation writeTextLine;
-  LayoutOperation writeFooter;
-};
-
-// In the order they are always written.
-constexpr std::array<ScreenFileForm, 3> Forms = {{
-    {".BBS", PlainLayout::WriteHeader, PlainLayout::WriteTextLine, PlainLayout::WriteFooter},
-    {".CLR", AnsiLayout::WriteHeader, AnsiLayout::WriteTextLine, AnsiLayout::WriteFooter},
-    {".RIP", RipLayout::WriteHeader, RipLayout::WriteTextLine, RipLayout::WriteFooter},
-}};
-
-void AssignScreenFile(const ScreenFileForm& form) {
-  TextFile::Assign(ScreenFile, RunState.BaseName + std::string(form.extension));
+void AssignScreenFile(std::string_view baseName, Screen::Form form) {
+  TextFile::Assign(ScreenFile, std::string(baseName) + std::string(Screen::Extension(form)));
 }
 
 // The mode was chosen on the .BBS file alone. Before the headers touch any
 // file, all three must open as the mode will open them: otherwise a .RIP
 // that cannot be written would leave the board a .BBS and .CLR with a
 // header and no footer, and the screens they held before lost.
-void CheckAllWritable() {
-  for (const ScreenFileForm& form : Forms) {
-    AssignScreenFile(form);
-    if (RunState.WriteMode == WriteMode::Append) {
+void CheckAllWritable(std::string_view baseName, WriteMode mode) {
+  for (Screen::Form form : Screen::Forms) {
+    AssignScreenFile(baseName, form);
+    if (mode == WriteMode::Append) {
       TextFile::CheckAppendable(ScreenFile);
     } else {
       TextFile::CheckCreatable(ScreenFile);
@@ -52,21 +33,11 @@ void CheckAllWritable() {
   }
 }
 
-void OpenForHeader() {
-  if (RunState.WriteMode == WriteMode::Append) {
+void OpenForHeader(WriteMode mode) {
+  if (mode == WriteMode::Append) {
     TextFile::OpenForAppend(ScreenFile);
   } else {
     TextFile::Create(ScreenFile);
-  }
-}
-
-// The line and footer moments: every file is opened for appending.
-void AppendToEach(LayoutOperation ScreenFileForm::*moment) {
-  for (const ScreenFileForm& form : Forms) {
-    AssignScreenFile(form);
-    TextFile::OpenForAppend(ScreenFile);
-    (form.*moment)();
-    TextFile::Close(ScreenFile);
   }
 }
 
@@ -74,31 +45,56 @@ void AppendToEach(LayoutOperation ScreenFileForm::*moment) {
 // headers on, a run holds a lock on the screen's .BBS that a second run
 // meets before it touches anything. It is taken once every file is known
 // to be writable, so that a stop at the check leaves no .BBS made for it.
-void LockScreen() {
-  AssignScreenFile(Forms[0]);
-  TextFile::HoldWriteLock(ScreenFile, RunState.BaseName);
+void LockScreen(std::string_view baseName) {
+  AssignScreenFile(baseName, Screen::Form::Bbs);
+  TextFile::HoldWriteLock(ScreenFile, baseName);
+}
+
+// The line and footer moments: every file is opened for appending. Each
+// open, write and close names the moment's own call, so that the address of
+// a stop tells a line from a footer.
+template <typename BytesOf>
+void AppendToEach(std::string_view baseName, const BytesOf& bytesOf, TextFile::CallSite where) {
+  for (Screen::Form form : Screen::Forms) {
+    AssignScreenFile(baseName, form);
+    TextFile::OpenForAppend(ScreenFile, where);
+    TextFile::Write(ScreenFile, bytesOf(form), where);
+    TextFile::Close(ScreenFile, where);
+  }
 }
 
 }  // namespace
 
-void WriteHeaders() {
-  CheckAllWritable();
-  LockScreen();
-  for (const ScreenFileForm& form : Forms) {
-    AssignScreenFile(form);
-    OpenForHeader();
-    if (RunState.AddClearScreen) TextFile::Write(ScreenFile, '\x0C');
-    TextFile::Write(ScreenFile, LeadIn);
-    form.writeHeader();
+bool Exists(std::string_view baseName) {
+  AssignScreenFile(baseName, Screen::Form::Bbs);
+  TextFile::OpenForReading(ScreenFile);
+  if (TextFile::TakeErrorCode() != 0) return false;
+  TextFile::Close(ScreenFile);
+  return true;
+}
+
+void WriteHeaders(const Screen::Content& content, WriteMode mode) {
+  CheckAllWritable(content.baseName, mode);
+  LockScreen(content.baseName);
+  for (Screen::Form form : Screen::Forms) {
+    AssignScreenFile(content.baseName, form);
+    OpenForHeader(mode);
+    TextFile::Write(ScreenFile, Screen::Header(form, content));
     TextFile::Close(ScreenFile);
   }
 }
 
-void AppendLine() { AppendToEach(&ScreenFileForm::writeTextLine); }
-
-void WriteFooters() {
-  AppendToEach(&ScreenFileForm::writeFooter);
-  ProgramDriver::ShowExitScreen();
+void AppendLine(const Screen::Content& content, const Screen::TextLine& line) {
+  AppendToEach(
+      content.baseName, [&](Screen::Form form) { return Screen::Line(form, content, line); },
+      TextFile::CallSite::Here());
 }
+
+void WriteFooters(const Screen::Content& content) {
+  AppendToEach(
+      content.baseName, [&](Screen::Form form) { return Screen::Footer(form, content); }, TextFile::CallSite::Here());
+}
+
+bool HandleOpen() { return ScreenFile.fd >= 0; }
 
 }  // namespace ScreenFileSet

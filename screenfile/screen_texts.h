@@ -1,6 +1,6 @@
 // The texts every screen file carries. The two name fields are the
-// defaults of RunState's fields of the same name, which a SysOp may set
-// (BoardNames); the widths stay, so every file keeps its length.
+// defaults of a screen's name fields, which a SysOp may set (BoardNames);
+// the widths stay, so every file keeps its length.
 #pragma once
 
 #include <algorithm>

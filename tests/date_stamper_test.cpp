@@ -7,8 +7,6 @@
 #include <ctime>
 #include <string>
 
-#include "frontend/run_state.h"
-
 namespace {
 
 struct DateCase {
@@ -21,8 +19,7 @@ class DateTable : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(DateTable, GivesItsStamp) {
   const DateCase& c = GetParam();
-  DateStamper::BuildDateStampFrom(c.year, c.month, c.day);
-  EXPECT_EQ(RunState.DateStamp, c.stamp);
+  EXPECT_EQ(DateStamper::StampFor(c.year, c.month, c.day), c.stamp);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,9 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DateStamper, EveryYearOfTheTableShowsItsLastTwoDigits) {
   for (std::uint16_t year = 1990; year <= 2002; ++year) {
-    DateStamper::BuildDateStampFrom(year, 8, 16);
     const std::string digits = std::to_string(year).substr(2);
-    EXPECT_EQ(RunState.DateStamp, "08-16-" + digits) << year;
+    EXPECT_EQ(DateStamper::StampFor(year, 8, 16), "08-16-" + digits) << year;
   }
 }
 
@@ -65,8 +61,7 @@ TEST(DateStamper, AValueOutsideItsTableKeepsThatPiece) {
       {0, 1, 1, "01-01-91"},
   };
   for (const Step& step : steps) {
-    DateStamper::BuildDateStampFrom(step.year, step.month, step.day);
-    EXPECT_EQ(RunState.DateStamp, step.stamp) << step.year << "-" << step.month << "-" << step.day;
+    EXPECT_EQ(DateStamper::StampFor(step.year, step.month, step.day), step.stamp) << step.year << "-" << step.month << "-" << step.day;
   }
 }
 
@@ -75,8 +70,7 @@ TEST(DateStamperFirstBuild, PiecesStartEmpty) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        DateStamper::BuildDateStampFrom(0, 13, 32);
-        std::exit(RunState.DateStamp == "--" ? 0 : 1);
+        std::exit(DateStamper::StampFor(0, 13, 32) == "--" ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -93,10 +87,10 @@ std::string LocalStamp() {
 
 TEST(DateStamper, BuildsFromTheLocalDate) {
   const std::string before = LocalStamp();
-  DateStamper::BuildDateStamp();
+  const std::string stamp = DateStamper::Today();
   const std::string after = LocalStamp();
-  EXPECT_TRUE(RunState.DateStamp == before || RunState.DateStamp == after) << RunState.DateStamp;
-  EXPECT_EQ(RunState.DateStamp.size(), 8u);
+  EXPECT_TRUE(stamp == before || stamp == after) << stamp;
+  EXPECT_EQ(stamp.size(), 8u);
 }
 
 }  // namespace

@@ -11,26 +11,19 @@
 #include "tests/support/expected_screen.h"
 #include "tests/support/emulator.h"
 #include "platform/codepage.h"
-#include "frontend/run_state.h"
-#include "platform/headless_console.h"
-#include "platform/text_file.h"
-#include "scratch_folder.h"
 #include "screenfile/ansi_layout.h"
 #include "screenfile/plain_layout.h"
 #include "screenfile/rip_layout.h"
+#include "screenfile/screen_content.h"
 #include "screenfile/screen_texts.h"
 
 namespace {
 
-using Operation = void (*)();
-
-// What one layout operation writes, on a file of its own.
-std::string WrittenBy(const std::vector<Operation>& operations) {
-  TextFile::Assign(ScreenFile, "LAYOUT.OUT");
-  TextFile::Create(ScreenFile);
-  for (Operation operation : operations) operation();
-  TextFile::Close(ScreenFile);
-  return ReadBytes("LAYOUT.OUT");
+// One layout operation; the header and the footer take no line.
+using Operation = std::string (*)(const Screen::Content&, const Screen::TextLine&);
+template <std::string (*Moment)(const Screen::Content&)>
+std::string WithoutLine(const Screen::Content& content, const Screen::TextLine&) {
+  return Moment(content);
 }
 
 std::vector<std::size_t> RowLengths(std::string_view bytes) {
@@ -47,23 +40,25 @@ std::vector<std::size_t> RowLengths(std::string_view bytes) {
   return lengths;
 }
 
-void SetLine(std::string_view typed, int lineCount, const char* colourCode = "32") {
-  const std::string cells = Expected::Cells(typed);
-  for (int cell = 1; cell <= 64; ++cell) RunState.LineBuffer[cell] = cells[static_cast<std::size_t>(cell - 1)];
-  RunState.LineBuffer[65] = ' ';
-  RunState.LineCount = static_cast<std::int16_t>(lineCount);
-  RunState.AnsiColourCode = colourCode;
-}
-
 class LayoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RunState.BaseName = "WELCOME2";
-    RunState.DateStamp = "03-07-95";
-    SetLine("", 1);
+    content.baseName = "WELCOME2";
+    content.dateStamp = "03-07-95";
+    SetLine("", false);
   }
-  HeadlessConsole console;
-  ScratchFolder folder;
+  void SetLine(std::string_view typed, bool endedByEscape, const char* colourCode = "32") {
+    line = {Expected::Cells(typed), endedByEscape};
+    content.ansiColourCode = colourCode;
+  }
+  // What the operations give, one after the other.
+  std::string WrittenBy(const std::vector<Operation>& operations) const {
+    std::string bytes;
+    for (Operation operation : operations) bytes += operation(content, line);
+    return bytes;
+  }
+  Screen::Content content;
+  Screen::TextLine line;
 };
 
 // ---- row lengths ----
@@ -71,7 +66,7 @@ class LayoutTest : public ::testing::Test {
 struct RowCase {
   const char* name;
   std::string baseName;
-  int lineCount;
+  bool endedByEscape;
   Operation operation;
   std::vector<std::size_t> lengths;  // each row without its CR LF
   std::function<Expected::Rows(const Expected::Screen&)> expectedRows;
@@ -82,11 +77,9 @@ class RowLengthsTest : public LayoutTest, public ::testing::WithParamInterface<R
 
 TEST_P(RowLengthsTest, EveryRowHasItsLength) {
   const RowCase& c = GetParam();
-  RunState.BaseName = c.baseName;
-  // Cells that are not blanks, the 0 of an extended key among them, and
-  // cell 65 not blank either, to show it is never read.
-  SetLine(std::string("typed \0\x3B text \x1A\xFF", 16), c.lineCount);
-  RunState.LineBuffer[65] = 'X';
+  content.baseName = c.baseName;
+  // Cells that are not blanks, the 0 of an extended key among them.
+  SetLine(std::string("typed \0\x3B text \x1A\xFF", 16), c.endedByEscape);
   EXPECT_EQ(RowLengths(WrittenBy({c.operation})), c.lengths);
 
   Expected::Screen screen;
@@ -104,33 +97,30 @@ Expected::Rows TextRow(std::string (*row)(const Expected::Line&), bool endedByEs
 INSTANTIATE_TEST_SUITE_P(
     Table, RowLengthsTest,
     ::testing::Values(
-        RowCase{"PlainHeader", "WELCOME2", 0, PlainLayout::WriteHeader, {76, 79, 79, 79, 79}, Expected::BbsHeader},
-        RowCase{"PlainTextLine", "WELCOME2", 3, PlainLayout::WriteTextLine, {79},
+        RowCase{"PlainHeader", "WELCOME2", false, WithoutLine<PlainLayout::Header>, {76, 79, 79, 79, 79}, Expected::BbsHeader},
+        RowCase{"PlainTextLine", "WELCOME2", false, PlainLayout::Line, {79},
                 [](const auto&) { return TextRow(Expected::BbsTextRow, false); }},
-        RowCase{"PlainTextLineEndedByEscape", "WELCOME2", EscapeMark, PlainLayout::WriteTextLine, {79},
+        RowCase{"PlainTextLineEndedByEscape", "WELCOME2", true, PlainLayout::Line, {79},
                 [](const auto&) { return TextRow(Expected::BbsTextRow, true); }},
-        RowCase{"PlainFooter", "WELCOME2", 15, PlainLayout::WriteFooter, {79, 79, 80}, Expected::BbsFooter},
-        RowCase{"AnsiHeader", "WELCOME2", 0, AnsiLayout::WriteHeader, {148, 218, 167, 104, 116}, Expected::ClrHeader},
-        RowCase{"AnsiTextLine", "WELCOME2", 3, AnsiLayout::WriteTextLine, {125},
+        RowCase{"PlainFooter", "WELCOME2", false, WithoutLine<PlainLayout::Footer>, {79, 79, 80}, Expected::BbsFooter},
+        RowCase{"AnsiHeader", "WELCOME2", false, WithoutLine<AnsiLayout::Header>, {148, 218, 167, 104, 116}, Expected::ClrHeader},
+        RowCase{"AnsiTextLine", "WELCOME2", false, AnsiLayout::Line, {125},
                 [](const auto&) { return TextRow(Expected::ClrTextRow, false); }},
-        RowCase{"AnsiTextLineEndedByEscape", "WELCOME2", EscapeMark, AnsiLayout::WriteTextLine, {125},
+        RowCase{"AnsiTextLineEndedByEscape", "WELCOME2", true, AnsiLayout::Line, {125},
                 [](const auto&) { return TextRow(Expected::ClrTextRow, true); }},
-        RowCase{"AnsiFooterWelcome", "WELCOME2", 15, AnsiLayout::WriteFooter, {130, 104, 114}, Expected::ClrFooter},
-        RowCase{"AnsiFooterNewsletter", "SFNWSLTR", 15, AnsiLayout::WriteFooter, {130, 104, 114}, Expected::ClrFooter},
+        RowCase{"AnsiFooterWelcome", "WELCOME2", false, WithoutLine<AnsiLayout::Footer>, {130, 104, 114}, Expected::ClrFooter},
+        RowCase{"AnsiFooterNewsletter", "SFNWSLTR", false, WithoutLine<AnsiLayout::Footer>, {130, 104, 114}, Expected::ClrFooter},
         RowCase{"RipHeader",
                 "WELCOME2",
-                0,
-                RipLayout::WriteHeader,
+                false,
+                WithoutLine<RipLayout::Header>,
                 {18, 13, 69, 74, 77, 71, 47, 78, 69, 55},
                 Expected::RipHeader},
-        RowCase{"RipTextLine", "WELCOME2", 3, RipLayout::WriteTextLine, {73},
+        RowCase{"RipTextLine", "WELCOME2", false, RipLayout::Line, {73},
                 [](const auto&) { return TextRow(Expected::RipTextRow, false); }},
-        // Enter on the last line: the run ends without Escape, the blanks stay.
-        RowCase{"RipTextLineFifteenByEnter", "WELCOME2", 15, RipLayout::WriteTextLine, {73},
-                [](const auto&) { return TextRow(Expected::RipTextRow, false); }},
-        RowCase{"RipTextLineEndedByEscape", "WELCOME2", EscapeMark, RipLayout::WriteTextLine, {71},
+        RowCase{"RipTextLineEndedByEscape", "WELCOME2", true, RipLayout::Line, {71},
                 [](const auto&) { return TextRow(Expected::RipTextRow, true); }},
-        RowCase{"RipFooter", "WELCOME2", 15, RipLayout::WriteFooter, {1}, Expected::RipFooter}),
+        RowCase{"RipFooter", "WELCOME2", false, WithoutLine<RipLayout::Footer>, {1}, Expected::RipFooter}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the picture ----
@@ -194,18 +184,18 @@ std::vector<Operation> WholeScreen(Operation header, Operation line, Operation f
   return operations;
 }
 
-std::string PlainScreen(int lines) {
-  return WrittenBy(WholeScreen(PlainLayout::WriteHeader, PlainLayout::WriteTextLine, PlainLayout::WriteFooter, lines));
+const std::vector<Operation> PlainScreen(int lines) {
+  return WholeScreen(WithoutLine<PlainLayout::Header>, PlainLayout::Line, WithoutLine<PlainLayout::Footer>, lines);
 }
-std::string AnsiScreen(int lines) {
-  return WrittenBy(WholeScreen(AnsiLayout::WriteHeader, AnsiLayout::WriteTextLine, AnsiLayout::WriteFooter, lines));
+const std::vector<Operation> AnsiScreen(int lines) {
+  return WholeScreen(WithoutLine<AnsiLayout::Header>, AnsiLayout::Line, WithoutLine<AnsiLayout::Footer>, lines);
 }
 
 TEST_F(LayoutTest, TheColourScreenDrawsThePlainPicture) {
-  RunState.BaseName = "SFNWSLTR";
-  SetLine("The same words in both files", 1);
-  const Picture plain = Paint(PlainScreen(3));
-  const Picture colour = Paint(AnsiScreen(3));
+  content.baseName = "SFNWSLTR";
+  SetLine("The same words in both files", false);
+  const Picture plain = Paint(WrittenBy(PlainScreen(3)));
+  const Picture colour = Paint(WrittenBy(AnsiScreen(3)));
   ASSERT_EQ(RowsPainted(plain), 11u);
   ASSERT_EQ(RowsPainted(colour), RowsPainted(plain));
   for (std::size_t row = 1; row <= RowsPainted(plain); ++row) {
@@ -253,9 +243,9 @@ const std::vector<ColourRun> ColourTable = {
 };
 
 TEST_F(LayoutTest, TheColourScreenHasItsColoursAndLeavesTheGapsUnwritten) {
-  RunState.BaseName = "SFNWSLTR";
-  SetLine("cyan words", 1, "36");
-  const Picture picture = Paint(AnsiScreen(1));
+  content.baseName = "SFNWSLTR";
+  SetLine("cyan words", false, "36");
+  const Picture picture = Paint(WrittenBy(AnsiScreen(1)));
   ASSERT_EQ(RowsPainted(picture), 9u);
   std::array<std::array<bool, 80>, 9> covered{};
   for (const ColourRun& run : ColourTable) {
@@ -289,9 +279,9 @@ class CreditPlaceTest : public LayoutTest, public ::testing::WithParamInterface<
 
 // Only the exact name SFNWSLTR has the credit where the .BBS has it.
 TEST_P(CreditPlaceTest, StandsInTheColumnsOfItsForm) {
-  RunState.BaseName = GetParam().baseName;
+  content.baseName = GetParam().baseName;
   const int at = GetParam().creditColumn;
-  const std::string footer = WrittenBy({AnsiLayout::WriteFooter});
+  const std::string footer = WrittenBy({WithoutLine<AnsiLayout::Footer>});
   const std::string row = Glyphs(Paint(footer), 3);
   EXPECT_EQ(row.substr(static_cast<std::size_t>(at - 2), 44),
             Expected::Bytes("┤") + std::string(CreditText) + Expected::Bytes("├"));
@@ -316,8 +306,8 @@ struct Border {
 };
 
 TEST_F(LayoutTest, ThePlainBordersLineUp) {
-  SetLine(std::string(64, 'w'), 1);
-  const Picture picture = Paint(PlainScreen(15));
+  SetLine(std::string(64, 'w'), false);
+  const Picture picture = Paint(WrittenBy(PlainScreen(15)));
   ASSERT_EQ(RowsPainted(picture), 23u) << "with 15 text rows the screen is 23 rows tall";
   using Expected::Bytes;
   const std::vector<Border> borders = {
@@ -359,14 +349,14 @@ std::vector<std::string> Lines(std::string_view bytes) {
 }
 
 TEST_F(LayoutTest, TheRipHeaderChangesWithTheDateAloneAndOnlyOnItsLine) {
-  RunState.BaseName = "SFNWSLTR";
-  const std::string newsletter = WrittenBy({RipLayout::WriteHeader});
-  RunState.BaseName = "WELCOME5";
-  EXPECT_EQ(WrittenBy({RipLayout::WriteHeader}), newsletter);
+  content.baseName = "SFNWSLTR";
+  const std::string newsletter = WrittenBy({WithoutLine<RipLayout::Header>});
+  content.baseName = "WELCOME5";
+  EXPECT_EQ(WrittenBy({WithoutLine<RipLayout::Header>}), newsletter);
 
-  RunState.DateStamp = "12-31-99";
+  content.dateStamp = "12-31-99";
   const std::vector<std::string> before = Lines(newsletter);
-  const std::vector<std::string> after = Lines(WrittenBy({RipLayout::WriteHeader}));
+  const std::vector<std::string> after = Lines(WrittenBy({WithoutLine<RipLayout::Header>}));
   ASSERT_EQ(after.size(), 10u);
   for (std::size_t line = 0; line < after.size(); ++line) {
     if (line == 6) continue;

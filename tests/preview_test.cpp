@@ -16,7 +16,6 @@
 #include <tuple>
 #include <vector>
 
-#include "frontend/run_state.h"
 #include "platform/headless_console.h"
 #include "screenfile/screen_file_set.h"
 
@@ -126,21 +125,18 @@ class ScreenFilePictures : public ::testing::Test {
 
   void WriteScreen(std::string_view baseName, std::string_view ansiColourCode, std::string_view text) {
     HeadlessConsole console;
-    RunState.BaseName = baseName;
-    RunState.DateStamp = "03-07-95";
-    RunState.WriteMode = WriteMode::Create;
-    RunState.AddClearScreen = false;
-    RunState.AnsiColourCode = ansiColourCode;
-    RunState.LineBuffer.Fill(' ');
-    for (std::size_t i = 0; i < text.size(); ++i) RunState.LineBuffer[static_cast<int>(i) + 1] = text[i];
-    RunState.LineCount = 1;
+    Screen::Content content;
+    content.baseName = baseName;
+    content.dateStamp = "03-07-95";
+    content.ansiColourCode = ansiColourCode;
+    Screen::TextLine line;
+    line.cells.replace(0, text.size(), text);
     try {
-      ScreenFileSet::WriteHeaders();
-      ScreenFileSet::AppendLine();
-      ScreenFileSet::WriteFooters();
-      ADD_FAILURE() << "WriteFooters came back";
+      ScreenFileSet::WriteHeaders(content, WriteMode::Create);
+      ScreenFileSet::AppendLine(content, line);
+      ScreenFileSet::WriteFooters(content);
     } catch (const HeadlessConsole::Ended& end) {
-      EXPECT_EQ(end.exitCode, 0) << end.message;
+      ADD_FAILURE() << "the screen-file set stopped the program: " << end.message;
     }
   }
 

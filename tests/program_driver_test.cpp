@@ -11,7 +11,10 @@
 
 #include "platform/console.h"
 #include "platform/headless_console.h"
+#include "screenfile/date_stamper.h"
+#include "screenfile/screen_texts.h"
 #include "tests/scratch_folder.h"
+#include "tests/support/expected_screen.h"
 
 namespace {
 
@@ -72,6 +75,7 @@ void ExpectExitScreen() {
 TEST(Run, TypedLinesThenEscapeEndOnTheExitScreen) {
   ScratchFolder folder;
   RecordingConsole console;
+  const std::string startDate = DateStamper::Today();
   EXPECT_EQ(RunToTheEnd(console, "23yHello\rWorld\x1b"), 0);
   ExpectExitScreen();
   EXPECT_EQ(console.keys.size(), 0u);
@@ -88,6 +92,17 @@ TEST(Run, TypedLinesThenEscapeEndOnTheExitScreen) {
   // The repaint took the questions away.
   EXPECT_EQ(Text(firstLine, 3, 5, 74), "\xB3" + std::string(72, ' ') + "\xB3");
   EXPECT_EQ(Text(firstLine, 3, 7, 74), "\xB3" + std::string(72, ' ') + "\xB3");
+
+  // The three moments wrote the answers, the two lines and the start date.
+  if (DateStamper::Today() != startDate) GTEST_SKIP() << "the run passed midnight";
+  Expected::Screen screen;
+  screen.date = startDate;
+  screen.credit = std::string(CreditText);
+  screen.clearScreen = true;
+  screen.lines = {{Expected::Cells("Hello"), false, "35"}, {Expected::Cells("World"), true, "35"}};
+  for (const Expected::Form& form : Expected::Forms) {
+    EXPECT_EQ(ReadBytes(std::string("WELCOME2") + form.extension), Expected::File(form, screen)) << form.extension;
+  }
 }
 
 TEST(Run, FifteenLinesEndWithoutAFurtherKey) {

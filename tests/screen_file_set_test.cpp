@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "tests/support/expected_screen.h"
-#include "frontend/run_state.h"
 #include "platform/headless_console.h"
 #include "platform/text_file.h"
 #include "program_stop.h"
@@ -31,27 +30,27 @@ using Expected::Screen;
 const std::vector<std::string> Extensions = {".BBS", ".CLR", ".RIP"};
 
 // Each run starts as the first of its process: no lock held from before.
-void SetUpRun(const Screen& screen, WriteMode mode) {
-  TextFile::ReleaseWriteLock();
-  RunState.BaseName = screen.baseName;
-  RunState.DateStamp = screen.date;
-  RunState.WriteMode = mode;
-  RunState.AddClearScreen = screen.clearScreen;
-  RunState.LineCount = 0;
+void SetUpRun() { TextFile::ReleaseWriteLock(); }
+
+// The content a run's moments are given, made from the expected screen's
+// values alone.
+::Screen::Content ContentOf(const Screen& screen, std::string colourCode = "32") {
+  ::Screen::Content content;
+  content.baseName = screen.baseName;
+  content.dateStamp = screen.date;
+  content.ansiColourCode = std::move(colourCode);
+  content.addClearScreen = screen.clearScreen;
+  return content;
 }
 
-// Hands one line over as the editor leaves it: the cells, then a blank in
-// cell 65; LineCount as the driver and the editor set it.
-void EnterLine(const Line& line, int number) {
-  RunState.LineCount = static_cast<std::int16_t>(line.endedByEscape ? EscapeMark : number);
-  RunState.AnsiColourCode = line.colourCode;
-  for (int cell = 1; cell <= 64; ++cell) RunState.LineBuffer[cell] = line.cells[static_cast<std::size_t>(cell - 1)];
-  RunState.LineBuffer[65] = ' ';
+// Hands one line over as the editor leaves it, in the colour it was typed in.
+void AppendLine(const Screen& screen, const Line& line) {
+  ScreenFileSet::AppendLine(ContentOf(screen, line.colourCode), {line.cells, line.endedByEscape});
 }
 
 // Between the moments the program waits for a key: nothing may be open.
 void ExpectAllClosed(int descriptorsBefore) {
-  EXPECT_EQ(ScreenFile.fd, -1);
+  EXPECT_FALSE(ScreenFileSet::HandleOpen());
   EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
 }
 
@@ -67,21 +66,18 @@ bool Lockable(const std::string& name) {
 // One run as the driver plays it: headers, each line, footers. From the
 // headers on, the one descriptor left open is the lock on the .BBS.
 void PlayRun(const Screen& screen, WriteMode mode) {
-  SetUpRun(screen, mode);
+  SetUpRun();
   const int descriptors = OpenDescriptorCount() + 1;
-  ScreenFileSet::WriteHeaders();
+  ScreenFileSet::WriteHeaders(ContentOf(screen), mode);
   ExpectAllClosed(descriptors);
   EXPECT_FALSE(Lockable(screen.baseName + ".BBS")) << "the screen is not locked";
-  int number = 0;
   for (const Line& line : screen.lines) {
-    EnterLine(line, ++number);
-    ScreenFileSet::AppendLine();
+    AppendLine(screen, line);
     ExpectAllClosed(descriptors);
   }
-  const Stop stop = StopOf([] { ScreenFileSet::WriteFooters(); });
-  EXPECT_EQ(stop.exitCode, 0);
+  const Stop stop = StopOf([&] { ScreenFileSet::WriteFooters(ContentOf(screen)); });
+  EXPECT_EQ(stop.exitCode, -1) << "the footers return to the driver, which ends the run";
   EXPECT_EQ(stop.message, "");
-  EXPECT_EQ(ScreenText(4, 1, 6), "Thanks") << "the footers end in the exit screen";
   ExpectAllClosed(descriptors);
   TextFile::ReleaseWriteLock();
   EXPECT_TRUE(Lockable(screen.baseName + ".BBS"));
@@ -249,9 +245,9 @@ TEST_P(HeaderCheck, StopsBeforeAnyFileIsTouched) {
 
   Screen again = earlier;
   again.clearScreen = true;
-  SetUpRun(again, c.mode);
+  SetUpRun();
   const int descriptors = OpenDescriptorCount();
-  ExpectRuntimeError(StopOf([] { ScreenFileSet::WriteHeaders(); }), c.code);
+  ExpectRuntimeError(StopOf([&] { ScreenFileSet::WriteHeaders(ContentOf(again), c.mode); }), c.code);
 
   ExpectAllClosed(descriptors);
   for (std::size_t i = 0; i < Extensions.size(); ++i) {
@@ -289,9 +285,10 @@ TEST_P(HeldByAnotherRun, StopsWith5BeforeAnyFileIsTouched) {
   const int other = ::open("WELCOME8.BBS", O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
 
-  SetUpRun(earlier, GetParam());
+  SetUpRun();
   const int descriptors = OpenDescriptorCount();
-  ExpectRuntimeError(StopOf([] { ScreenFileSet::WriteHeaders(); }), TextFile::AccessDenied);
+  ExpectRuntimeError(StopOf([&] { ScreenFileSet::WriteHeaders(ContentOf(earlier), GetParam()); }),
+                     TextFile::AccessDenied);
   ExpectAllClosed(descriptors);
   for (std::size_t i = 0; i < Extensions.size(); ++i) {
     EXPECT_EQ(Contents("WELCOME8" + Extensions[i]), before[i]) << Extensions[i];
@@ -324,17 +321,16 @@ TEST_P(OnAFullDisk, StopsWith101AndTheBbsKeepsWhatWasWritten) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   const FullDisk& c = GetParam();
   Screen screen = MakeScreen("WELCOME2", NumberedLines(1, false), true);
-  SetUpRun(screen, WriteMode::Create);
+  SetUpRun();
   if (!c.atLineTime) fs::create_symlink("/dev/full", "WELCOME2.CLR");
   const int descriptors = OpenDescriptorCount() + 1;  // the lock
 
-  Stop stop = StopOf([] { ScreenFileSet::WriteHeaders(); });
+  Stop stop = StopOf([&] { ScreenFileSet::WriteHeaders(ContentOf(screen), WriteMode::Create); });
   if (c.atLineTime) {
     ASSERT_EQ(stop.exitCode, -1);
     fs::remove("WELCOME2.CLR");
     fs::create_symlink("/dev/full", "WELCOME2.CLR");
-    EnterLine(screen.lines[0], 1);
-    stop = StopOf([] { ScreenFileSet::AppendLine(); });
+    stop = StopOf([&] { AppendLine(screen, screen.lines[0]); });
   }
   ExpectRuntimeError(stop, TextFile::DiskWriteError);
   ExpectAllClosed(descriptors);
@@ -354,5 +350,38 @@ TEST_P(OnAFullDisk, StopsWith101AndTheBbsKeepsWhatWasWritten) {
 INSTANTIATE_TEST_SUITE_P(Table, OnAFullDisk,
                          ::testing::Values(FullDisk{"AtHeaderTime", false}, FullDisk{"AtLineTime", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The second half of a stop's address names the set's call that failed, so
+// a full disk at the headers, at a line and at the footers reads apart.
+TEST(FullDiskAddress, TellsTheMomentApart) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  const Screen screen = MakeScreen("WELCOME2", NumberedLines(1, true));
+  const auto fullFromNowOn = [] {
+    fs::remove("WELCOME2.CLR");
+    fs::create_symlink("/dev/full", "WELCOME2.CLR");
+  };
+  std::vector<std::string> places;
+  for (int moment = 0; moment < 3; ++moment) {
+    HeadlessConsole console;
+    ScratchFolder folder;
+    SetUpRun();
+    const Stop stop = StopOf([&] {
+      if (moment == 0) fullFromNowOn();
+      ScreenFileSet::WriteHeaders(ContentOf(screen), WriteMode::Create);
+      if (moment == 1) fullFromNowOn();
+      AppendLine(screen, screen.lines[0]);
+      if (moment == 2) fullFromNowOn();
+      ScreenFileSet::WriteFooters(ContentOf(screen));
+    });
+    ExpectRuntimeError(stop, TextFile::DiskWriteError);
+    std::smatch place;
+    ASSERT_TRUE(std::regex_search(stop.message, place, std::regex(":([0-9A-F]{4})"))) << stop.message;
+    places.push_back(place[1]);
+  }
+  TextFile::ReleaseWriteLock();
+  EXPECT_NE(places[0], places[1]);
+  EXPECT_NE(places[1], places[2]);
+  EXPECT_NE(places[0], places[2]);
+}
 
 }  // namespace

@@ -26,6 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The one handle of these tests, as the screen-file set holds its own.
+TextFile::Handle TestFile;
+
 std::uintmax_t SizeOnDisk(const char* name) { return fs::file_size(name); }
 
 class TextFileTest : public ::testing::Test {
@@ -50,25 +53,25 @@ TEST_F(TextFileTest, BytesReachTheDiskOnlyInFullBuffersAndAtClose) {
       {std::string(127, 'd'), 128},
       {std::string(73, 'e'), 256},
   };
-  TextFile::Assign(ScreenFile, "BUFFER.TXT");
-  TextFile::Create(ScreenFile);
+  TextFile::Assign(TestFile, "BUFFER.TXT");
+  TextFile::Create(TestFile);
   std::string everything;
   for (const BufferStep& step : steps) {
     if (step.bytes.empty()) {
-      TextFile::EndLine(ScreenFile);
+      TextFile::EndLine(TestFile);
       everything += "\r\n";
     } else {
-      TextFile::Write(ScreenFile, step.bytes);
+      TextFile::Write(TestFile, step.bytes);
       everything += step.bytes;
     }
     EXPECT_EQ(SizeOnDisk("BUFFER.TXT"), step.onDisk) << "after " << everything.size() << " bytes";
   }
-  TextFile::Write(ScreenFile, 'f');
+  TextFile::Write(TestFile, 'f');
   everything += 'f';
   EXPECT_EQ(SizeOnDisk("BUFFER.TXT"), 256u);
-  TextFile::Close(ScreenFile);
+  TextFile::Close(TestFile);
   EXPECT_EQ(ReadBytes("BUFFER.TXT"), everything);
-  EXPECT_EQ(ScreenFile.fd, -1);
+  EXPECT_EQ(TestFile.fd, -1);
 }
 
 // ---- appending ----
@@ -85,10 +88,10 @@ class AppendTest : public TextFileTest, public ::testing::WithParamInterface<App
 TEST_P(AppendTest, CutsOnlyAnEndOfFileMarkThatEndsTheFile) {
   const AppendCase& c = GetParam();
   WriteBytes("OLD.TXT", c.before);
-  TextFile::Assign(ScreenFile, "OLD.TXT");
-  TextFile::OpenForAppend(ScreenFile);
-  TextFile::Write(ScreenFile, "NEW");
-  TextFile::Close(ScreenFile);
+  TextFile::Assign(TestFile, "OLD.TXT");
+  TextFile::OpenForAppend(TestFile);
+  TextFile::Write(TestFile, "NEW");
+  TextFile::Close(TestFile);
   EXPECT_EQ(ReadBytes("OLD.TXT"), c.after);
 }
 
@@ -109,52 +112,52 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TextFileTest, TheAppendCheckChangesNothing) {
   WriteBytes("MARKED.TXT", "text\x1A");
-  TextFile::Assign(ScreenFile, "MARKED.TXT");
-  TextFile::CheckAppendable(ScreenFile);
+  TextFile::Assign(TestFile, "MARKED.TXT");
+  TextFile::CheckAppendable(TestFile);
   EXPECT_EQ(ReadBytes("MARKED.TXT"), "text\x1A");
-  EXPECT_EQ(ScreenFile.fd, -1);
+  EXPECT_EQ(TestFile.fd, -1);
 
-  TextFile::Assign(ScreenFile, "ABSENT.TXT");
-  ExpectRuntimeError(StopOf([] { TextFile::CheckAppendable(ScreenFile); }), TextFile::FileNotFound);
+  TextFile::Assign(TestFile, "ABSENT.TXT");
+  ExpectRuntimeError(StopOf([] { TextFile::CheckAppendable(TestFile); }), TextFile::FileNotFound);
   EXPECT_FALSE(fs::exists("ABSENT.TXT"));
 }
 
 TEST_F(TextFileTest, TheExistenceTestReportsWithoutStopping) {
   WriteBytes("THERE.TXT", "x");
-  TextFile::Assign(ScreenFile, "THERE.TXT");
-  TextFile::OpenForReading(ScreenFile);
+  TextFile::Assign(TestFile, "THERE.TXT");
+  TextFile::OpenForReading(TestFile);
   EXPECT_EQ(TextFile::TakeErrorCode(), 0);
-  TextFile::Close(ScreenFile);
+  TextFile::Close(TestFile);
 
-  TextFile::Assign(ScreenFile, "ABSENT.TXT");
-  TextFile::OpenForReading(ScreenFile);
+  TextFile::Assign(TestFile, "ABSENT.TXT");
+  TextFile::OpenForReading(TestFile);
   EXPECT_EQ(TextFile::TakeErrorCode(), TextFile::FileNotFound);
   EXPECT_EQ(TextFile::TakeErrorCode(), 0) << "taking the code clears it";
   EXPECT_FALSE(fs::exists("ABSENT.TXT"));
 
   // A folder opens read-only on this system, but it cannot be read as a file.
   fs::create_directory("FOLDER.BBS");
-  TextFile::Assign(ScreenFile, "FOLDER.BBS");
+  TextFile::Assign(TestFile, "FOLDER.BBS");
   const int descriptors = OpenDescriptorCount();
-  TextFile::OpenForReading(ScreenFile);
+  TextFile::OpenForReading(TestFile);
   EXPECT_EQ(TextFile::TakeErrorCode(), TextFile::AccessDenied);
-  EXPECT_EQ(ScreenFile.fd, -1);
+  EXPECT_EQ(TestFile.fd, -1);
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
 }
 
 TEST_F(TextFileTest, TheCreateCheckChangesNothing) {
   WriteBytes("KEPT.TXT", "text\x1A");
-  TextFile::Assign(ScreenFile, "KEPT.TXT");
-  TextFile::CheckCreatable(ScreenFile);
+  TextFile::Assign(TestFile, "KEPT.TXT");
+  TextFile::CheckCreatable(TestFile);
   EXPECT_EQ(ReadBytes("KEPT.TXT"), "text\x1A") << "an existing file is not emptied";
-  EXPECT_EQ(ScreenFile.fd, -1);
+  EXPECT_EQ(TestFile.fd, -1);
 
-  TextFile::Assign(ScreenFile, "ABSENT.TXT");
-  TextFile::CheckCreatable(ScreenFile);
+  TextFile::Assign(TestFile, "ABSENT.TXT");
+  TextFile::CheckCreatable(TestFile);
   EXPECT_FALSE(fs::exists("ABSENT.TXT")) << "a missing file is not made";
 
-  TextFile::Assign(ScreenFile, "NO-SUCH-FOLDER/ABSENT.TXT");
-  ExpectRuntimeError(StopOf([] { TextFile::CheckCreatable(ScreenFile); }), TextFile::FileNotFound);
+  TextFile::Assign(TestFile, "NO-SUCH-FOLDER/ABSENT.TXT");
+  ExpectRuntimeError(StopOf([] { TextFile::CheckCreatable(TestFile); }), TextFile::FileNotFound);
 }
 
 // ---- the write lock ----
@@ -167,10 +170,10 @@ bool LockedElsewhere(const char* name) {
 }
 
 TEST_F(TextFileTest, TheWriteLockIsHeldUntilLetGoAndReadersNeverMeetIt) {
-  TextFile::Assign(ScreenFile, "SCREEN.BBS");
-  TextFile::HoldWriteLock(ScreenFile, "SCREEN");
+  TextFile::Assign(TestFile, "SCREEN.BBS");
+  TextFile::HoldWriteLock(TestFile, "SCREEN");
   EXPECT_EQ(ReadBytes("SCREEN.BBS"), "") << "a missing file is made to carry the lock";
-  EXPECT_EQ(ScreenFile.fd, -1) << "the lock is not the handle";
+  EXPECT_EQ(TestFile.fd, -1) << "the lock is not the handle";
   EXPECT_TRUE(LockedElsewhere("SCREEN.BBS"));
   // The board opens, reads and writes the file as if there were no lock.
   WriteBytes("SCREEN.BBS", "the board's own bytes");
@@ -178,8 +181,8 @@ TEST_F(TextFileTest, TheWriteLockIsHeldUntilLetGoAndReadersNeverMeetIt) {
 
   // A new lock lets the previous one go.
   WriteBytes("OTHER.BBS", "kept");
-  TextFile::Assign(ScreenFile, "OTHER.BBS");
-  TextFile::HoldWriteLock(ScreenFile, "OTHER");
+  TextFile::Assign(TestFile, "OTHER.BBS");
+  TextFile::HoldWriteLock(TestFile, "OTHER");
   EXPECT_FALSE(LockedElsewhere("SCREEN.BBS"));
   EXPECT_TRUE(LockedElsewhere("OTHER.BBS"));
   EXPECT_EQ(ReadBytes("OTHER.BBS"), "kept") << "an existing file is not emptied";
@@ -192,8 +195,8 @@ TEST_F(TextFileTest, AWriteLockHeldElsewhereStopsWith5) {
   const int other = ::open("SCREEN.BBS", O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
   const int descriptors = OpenDescriptorCount();
-  TextFile::Assign(ScreenFile, "SCREEN.BBS");
-  const Stop stop = StopOf([] { TextFile::HoldWriteLock(ScreenFile, "SCREEN"); });
+  TextFile::Assign(TestFile, "SCREEN.BBS");
+  const Stop stop = StopOf([] { TextFile::HoldWriteLock(TestFile, "SCREEN"); });
   ExpectRuntimeError(stop, TextFile::AccessDenied);
   EXPECT_EQ(stop.reason, "vantrel: SCREEN: another vantrel is writing this screen\n");
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
@@ -230,12 +233,12 @@ struct ErrorCase {
 void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
 
 void CreateNamed(const char* name) {
-  TextFile::Assign(ScreenFile, name);
-  TextFile::Create(ScreenFile);
+  TextFile::Assign(TestFile, name);
+  TextFile::Create(TestFile);
 }
 void AppendNamed(const char* name) {
-  TextFile::Assign(ScreenFile, name);
-  TextFile::OpenForAppend(ScreenFile);
+  TextFile::Assign(TestFile, name);
+  TextFile::OpenForAppend(TestFile);
 }
 
 class ErrorTest : public TextFileTest, public ::testing::WithParamInterface<ErrorCase> {};
@@ -248,7 +251,7 @@ TEST_P(ErrorTest, StopsWithItsCodeAndLeavesNothingOpen) {
   const Stop stop = StopOf(c.action);
   ExpectRuntimeError(stop, c.code);
   EXPECT_EQ(stop.reason, std::string("vantrel: ") + c.reason + "\n");
-  EXPECT_EQ(ScreenFile.fd, -1);
+  EXPECT_EQ(TestFile.fd, -1);
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
 }
 
@@ -263,14 +266,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"FullDiskAtClose", [] {},
                   [] {
                     CreateNamed("/dev/full");
-                    TextFile::Write(ScreenFile, "a short text");
-                    TextFile::Close(ScreenFile);
+                    TextFile::Write(TestFile, "a short text");
+                    TextFile::Close(TestFile);
                   },
                   TextFile::DiskWriteError, "/dev/full: No space left on device"},
         ErrorCase{"FullDiskWhenTheBufferFills", [] {},
                   [] {
                     AppendNamed("/dev/full");
-                    TextFile::Write(ScreenFile, std::string(TextFile::BufferSize, 'x'));
+                    TextFile::Write(TestFile, std::string(TextFile::BufferSize, 'x'));
                     ADD_FAILURE() << "the full buffer was written without a stop";
                   },
                   TextFile::DiskWriteError, "/dev/full: No space left on device"},
@@ -281,22 +284,22 @@ INSTANTIATE_TEST_SUITE_P(
                   TextFile::DriveNotReady, "SCREEN.CLR: No such device or address"},
         ErrorCase{"AppendCheckOfAPipeNobodyReads", [] { ::mkfifo("SCREEN.CLR", 0666); },
                   [] {
-                    TextFile::Assign(ScreenFile, "SCREEN.CLR");
-                    TextFile::CheckAppendable(ScreenFile);
+                    TextFile::Assign(TestFile, "SCREEN.CLR");
+                    TextFile::CheckAppendable(TestFile);
                   },
                   TextFile::DriveNotReady, "SCREEN.CLR: No such device or address"},
         ErrorCase{"CreateOverAPipeNobodyReads", [] { ::mkfifo("SCREEN.CLR", 0666); }, [] { CreateNamed("SCREEN.CLR"); },
                   TextFile::DriveNotReady, "SCREEN.CLR: No such device or address"},
         ErrorCase{"CreateCheckOfADirectory", [] { fs::create_directory("SCREEN.RIP"); },
                   [] {
-                    TextFile::Assign(ScreenFile, "SCREEN.RIP");
-                    TextFile::CheckCreatable(ScreenFile);
+                    TextFile::Assign(TestFile, "SCREEN.RIP");
+                    TextFile::CheckCreatable(TestFile);
                   },
                   TextFile::AccessDenied, "SCREEN.RIP: Is a directory"},
         ErrorCase{"CreateCheckOfAPipeNobodyReads", [] { ::mkfifo("SCREEN.CLR", 0666); },
                   [] {
-                    TextFile::Assign(ScreenFile, "SCREEN.CLR");
-                    TextFile::CheckCreatable(ScreenFile);
+                    TextFile::Assign(TestFile, "SCREEN.CLR");
+                    TextFile::CheckCreatable(TestFile);
                   },
                   TextFile::DriveNotReady, "SCREEN.CLR: No such device or address"},
         // The sanitizer checks the console's type through a pipe the first
@@ -360,8 +363,8 @@ TEST_P(ReadOnlyTest, StopsWithAccessDenied) {
 }
 
 void CheckCreatableNamed(const char* name) {
-  TextFile::Assign(ScreenFile, name);
-  TextFile::CheckCreatable(ScreenFile);
+  TextFile::Assign(TestFile, name);
+  TextFile::CheckCreatable(TestFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadOnlyTest,
@@ -369,8 +372,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ReadOnlyTest,
                                            ReadOnlyCase{"OpenForAppend", AppendNamed, false},
                                            ReadOnlyCase{"CheckAppendable",
                                                         [](const char* name) {
-                                                          TextFile::Assign(ScreenFile, name);
-                                                          TextFile::CheckAppendable(ScreenFile);
+                                                          TextFile::Assign(TestFile, name);
+                                                          TextFile::CheckAppendable(TestFile);
                                                         },
                                                         false},
                                            ReadOnlyCase{"CheckCreatable", CheckCreatableNamed, false},
