@@ -9,11 +9,15 @@
 
 #include "platform/pc_font.h"
 #include "screenfile/rip_picture.h"
+#include "screenfile/screen_content.h"
 #include "screenfile/screen_texts.h"
 #include "tests/support/expected_screen.h"
 #include "tests/support/rip_checks.h"
 
 namespace {
+
+using RipChecks::Count;
+using RipChecks::ExpectText;
 
 struct Spot {
   const char* what;
@@ -21,27 +25,25 @@ struct Spot {
   int colour;
 };
 
-Expected::Screen Composed(std::vector<Expected::Line> lines) {
-  Expected::Screen screen;
-  screen.credit = std::string(CreditText);
-  screen.lines = std::move(lines);
-  return screen;
+// The program's own bytes for a screen, made by its layouts.
+Screen::Content Composed(std::vector<std::string> typed, std::string colourCode, bool lastByEscape = false) {
+  Screen::Content content;
+  content.baseName = "WELCOME2";
+  content.dateStamp = "03-07-95";
+  content.ansiColourCode = std::move(colourCode);
+  for (const std::string& text : typed) content.lines.push_back({Expected::Cells(text), false});
+  if (lastByEscape && !content.lines.empty()) content.lines.back().endedByEscape = true;
+  return content;
 }
 
-Rip::Picture Drawn(const Expected::Screen& screen) {
-  return Rip::Draw(Expected::File(Expected::Forms[2], screen));
+Rip::Picture Drawn(const Screen::Content& content) {
+  return Rip::Draw(Screen::WholeScreen(Screen::Form::Rip, content));
 }
-
-using RipChecks::Count;
-using RipChecks::ExpectText;
 
 class OwnRip : public testing::Test {
  protected:
-  const Expected::Screen screen = Composed({
-      {Expected::Cells("Welcome, caller!"), false, "32"},
-      {Expected::Cells("The second line, in cyan."), false, "36"},
-      {Expected::Cells("Escape ended this one."), true, "31"},
-  });
+  const Screen::Content screen =
+      Composed({"Welcome, caller!", "The second line, in cyan.", "Escape ended this one."}, "36", true);
   const Rip::Picture picture = Drawn(screen);
 };
 
@@ -119,36 +121,36 @@ TEST_F(OwnRip, CreditInLightCyanOverItsBlackCopy) {
     const auto c = static_cast<unsigned char>(CreditText[i]);
     for (int gy = 0; gy < 8; ++gy)
       for (int gx = 0; gx < 8; ++gx)
-        if (cga.Lit(c, gx, gy)) ASSERT_EQ(picture.At(264 + 8 * static_cast<int>(i) + gx, 312 + gy), 11);
+        if (cga.Lit(c, gx, gy)) {
+          ASSERT_EQ(picture.At(264 + 8 * static_cast<int>(i) + gx, 312 + gy), 11);
+        }
   }
 }
 
 TEST_F(OwnRip, TextLinesInTheTextWindowInTheirColours) {
-  // The window's cells are 8 × 8 from (48, 72); bold makes the colours light.
-  ExpectText(picture, Expected::Cells("Welcome, caller!"), 48, 72, 10);
+  // The window's cells are 8 × 8 from (48, 72); bold makes cyan light cyan.
+  ExpectText(picture, Expected::Cells("Welcome, caller!"), 48, 72, 11);
   ExpectText(picture, Expected::Cells("The second line, in cyan."), 48, 80, 11);
-  ExpectText(picture, Expected::Cells("Escape ended this one."), 48, 88, 12);
+  ExpectText(picture, Expected::Cells("Escape ended this one."), 48, 88, 11);
   // Nothing of the lead-in or the closing byte is drawn: the fourth row is blank.
   EXPECT_EQ(Count(picture, 0, 48, 96, 591, 103), 544 * 8);
 }
 
 TEST(OwnRipFull, FifteenLinesFitTheWindowAndNoneScrolls) {
-  std::vector<Expected::Line> lines;
-  for (int i = 0; i < 15; ++i)
-    lines.push_back({Expected::Cells("Line " + std::to_string(i + 1) + std::string(58, '#')), i == 14, "33"});
-  const Rip::Picture picture = Drawn(Composed(lines));
+  std::vector<std::string> typed;
+  for (int i = 0; i < 15; ++i) typed.push_back("Line " + std::to_string(i + 1) + std::string(58, '#'));
+  const Rip::Picture picture = Drawn(Composed(typed, "33"));
   // Row r of text stands at y = 72 + 8 r; the first is still there.
-  ExpectText(picture, lines[0].cells, 48, 72, 14);
+  ExpectText(picture, Expected::Cells(typed[0]), 48, 72, 14);
   EXPECT_GT(Count(picture, 14, 48, 72 + 8 * 14, 591, 72 + 8 * 15 - 1), 100);
   EXPECT_EQ(Count(picture, 14, 48, 72 + 8 * 15, 591, 303), 0);
 }
 
 TEST(OwnRipFull, AnAppendedScreenDrawsItsSecondScreenAlone) {
-  const Expected::Screen first = Composed({{Expected::Cells("First screen"), false, "32"}});
-  Expected::Screen second = Composed({{Expected::Cells("Second"), false, "35"}});
-  second.clearScreen = true;
-  const Rip::Picture picture = Rip::Draw(Expected::File(Expected::Forms[2], first) +
-                                         Expected::File(Expected::Forms[2], second));
+  Screen::Content second = Composed({"Second"}, "35");
+  second.addClearScreen = true;
+  const Rip::Picture picture = Rip::Draw(Screen::WholeScreen(Screen::Form::Rip, Composed({"First screen"}, "32")) +
+                                         Screen::WholeScreen(Screen::Form::Rip, second));
   ExpectText(picture, Expected::Cells("Second"), 48, 72, 13);
   EXPECT_EQ(Count(picture, 10, 48, 72, 591, 303), 0);  // nothing green of the first screen
   EXPECT_EQ(picture.mouseRegions.size(), 1u);
