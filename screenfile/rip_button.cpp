@@ -133,8 +133,8 @@ void Draw(Scene& scene, const Button& button) {
   // The base image.
   if (style.flags & Flag::Clipboard) {
     if (scene.clipboard.Empty()) return;  // no image to make the button of
-    base.x1 = base.x0 + scene.clipboard.width - 1;
-    base.y1 = base.y0 + scene.clipboard.height - 1;
+    // The image's size is the button's; only its upper left corner is given.
+    base = {button.x0, button.y0, button.x0 + scene.clipboard.width - 1, button.y0 + scene.clipboard.height - 1};
     RipClipboard::Put(scene, {base.x0, base.y0}, RipClipboard::Paste::Copy);
   } else if (style.flags & Flag::Icon) {
     scene.Unsupported("|1U icon button (icon files are not read)");

@@ -298,6 +298,32 @@ TEST(RipButton, ChiselAndLabelBelow) {
   EXPECT_TRUE(picture.mouseRegions.empty());
 }
 
+TEST(RipButton, ClipboardButtonIsTheClipboardsImage) {
+  // A 2 × 2 image with its top left lit, then a button of it (flags 00SH =
+  // 1025: clipboard image, mouse button) at (100, 100).
+  const Rip::Picture picture = Rip::Draw(
+      "!|c0E|X0000|1C000001010\r\n"
+      "!|1B000002" "00SH" "000F000F080700000407000000|1U2S2S00000000<><>go\r\n");
+  EXPECT_EQ(picture.At(100, 100), 14);
+  EXPECT_EQ(picture.At(101, 101), 0);
+  EXPECT_EQ(picture.mouseRegions, (std::vector<Rip::MouseRegion>{{100, 100, 101, 101, "go"}}));
+  // Without a clipboard there is no button.
+  EXPECT_TRUE(Rip::Draw("!|1B00000200SH000F000F080700000407000000|1U2S2S00000000<><>go\r\n").mouseRegions.empty());
+}
+
+TEST(RipTextRegion, LinesLeftAlignedOrJustifiedAndCutAtTheBottom) {
+  // A region from (10,10) to (200,50): 8 × 8 lines at y 10, 18, … 42; the
+  // sixth would run past y 50 and is dropped.
+  const Rip::Picture picture = Rip::Draw(
+      "!|1T0A0A5K1E00|c0F|1t0A B|1t1A B|1t0C|1t0C|1t0C|1t0D|1E\r\n");
+  ExpectText(picture, "A B", 10, 10, 15);
+  ExpectText(picture, "A", 10, 18, 15);
+  ExpectText(picture, "B", 193, 18, 15);  // spread to the right margin
+  ExpectText(picture, "C", 10, 42, 15);
+  EXPECT_TRUE(LitBox(picture, 15, 0, 51, 639, 349).Empty());
+  EXPECT_EQ(Rip::Draw("!|1t0stray\r\n").problems.size(), 1u);
+}
+
 TEST(RipButton, MouseFieldsAreTakenAndKilled) {
   const Rip::Picture picture = Rip::Draw("!|1M00001122331100000host^M\r\n");
   EXPECT_EQ(picture.mouseRegions, (std::vector<Rip::MouseRegion>{{0, 37, 74, 111, "host^M"}}));
