@@ -80,7 +80,7 @@ bench:
 # build/fuzz/corpus across runs; an input that breaks a target is kept in
 # build/fuzz/artifacts and fails the make.
 FUZZING := build/fuzz
-FUZZERS := key_decoder line_editor screen_model
+FUZZERS := key_decoder line_editor screen_model rip_picture
 FUZZ_SMOKE_SECONDS ?= 15
 FUZZ_SECONDS ?= 300
 .PHONY: fuzz fuzz-build

@@ -423,7 +423,9 @@ TEST(ScreenNames, ListAndShowFindTheScreensOfTheConfigFolder) {
     ASSERT_TRUE(show.status);
     EXPECT_EQ(show.status->Describe(), "exit code 0") << show.standardError;
     EXPECT_NE(show.standardOutput.find("again"), std::string::npos) << name;
-    EXPECT_NE(show.standardError.find("WELCOME5.RIP"), std::string::npos) << show.standardError;
+    // The .RIP too, drawn in half blocks on a pipe, with nothing it could not draw.
+    EXPECT_EQ(show.standardError, "") << name;
+    EXPECT_NE(show.standardOutput.find("\u2580"), std::string::npos) << name;
   }
   const DetachedRun missing = RunWithoutTerminal({VANTREL_BINARY, "--show", "9"}, elsewhere.Path(), options);
   EXPECT_EQ(missing.status->Describe(), "exit code 66");

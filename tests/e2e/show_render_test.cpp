@@ -11,6 +11,7 @@
 
 #include "platform/dos_palette.h"
 #include "platform/pc_font.h"
+#include "screenfile/rip_picture.h"
 #include "screenfile/screen_texts.h"
 #include "tests/support/colour_output.h"
 #include "tests/support/expected_screen.h"
@@ -217,12 +218,23 @@ TEST(ShowAndRender, RipIsDrawnAsTheEgaScreen) {
   const DetachedRun run = RunWithoutTerminal({VANTREL_BINARY, "--render", "WELCOME2.RIP"}, work.Path());
   ASSERT_TRUE(run.status.has_value());
   EXPECT_EQ(run.status->Describe(), "exit code 0");
-  for (std::size_t at = 0; at < run.standardError.size(); at = run.standardError.find('\n', at) + 1)
-    EXPECT_EQ(run.standardError.compare(at, 23, "vantrel: WELCOME2.RIP: "), 0) << run.standardError;
+  EXPECT_EQ(run.standardError, "") << "the program's own .RIP holds nothing the drawing leaves out";
   const PngPicture picture = ReadPng(work / "WELCOME2.RIP.png");
   EXPECT_EQ(picture.problem, "");
-  EXPECT_EQ(picture.width, 640);
-  EXPECT_EQ(picture.height, 350);
+  ASSERT_EQ(picture.width, Rip::Width);
+  ASSERT_EQ(picture.height, Rip::Height);
+  // The PNG is the drawing itself, every pixel in the colour its palette
+  // entry shows.
+  const Rip::Picture drawn = Rip::Draw(Expected::File(Expected::Forms[2], OwnScreen()));
+  int differing = 0;
+  for (int y = 0; y < Rip::Height; ++y)
+    for (int x = 0; x < Rip::Width; ++x) {
+      const Rip::Rgb want = drawn.palette[drawn.At(x, y)];
+      const Rgb got = picture.At(x, y);
+      differing += got.red != want.red || got.green != want.green || got.blue != want.blue;
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(picture.All().size(), 4u) << "the panel, its bevel, the text area and the texts";
 
   // On a pipe, and on a terminal that has neither sixels nor the kitty
   // protocol: half blocks in character cells, colours only, no waiting.
