@@ -5,6 +5,7 @@
 
 #include "frontend/program_driver.h"
 #include "platform/console.h"
+#include "platform/dos_keys.h"
 #include "screenfile/screen_file_set.h"
 #include "screenfile/glyphs.h"
 
@@ -12,7 +13,6 @@ namespace SetupDialog {
 namespace {
 
 using enum Console::Colour;
-constexpr int EscapeKey = 27;
 // Every question after the first starts this far right of column 1.
 constexpr int Indent = 5;
 
@@ -72,8 +72,8 @@ void AskSetup() {
   Console::SetBackground(Red);
   Console::MoveCursor(6, 5);
   Console::Write(TargetQuestion);
-  ReadKey([](int code) { return code == EscapeKey || OneOf(code, "23456789N"); });
-  if (key == EscapeKey) ProgramDriver::ShowExitScreen();
+  ReadKey([](int code) { return code == DosKeys::Escape || OneOf(code, "23456789N"); });
+  if (key == DosKeys::Escape) ProgramDriver::ShowExitScreen();
   // The target key is echoed as typed: a lower-case n stays lower-case.
   Echo(key);
   Console::EndLine();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/shown_text.h"
 
 namespace TextFile {
 namespace {
@@ -25,13 +26,14 @@ namespace {
 enum Operation { OpOpen = 1, OpAppend = 2, OpWrite = 3, OpClose = 4, OpLock = 5, OpName = 6 };
 
 int pendingError = 0;
+std::string shownFolder;
 // The descriptor that holds the write lock, kept open to the end.
 int lockDescriptor = -1;
 StopHook stopHook;
 
 // "vantrel: NAME: why", for standard error after the stop message.
 std::string Reason(std::string_view name, std::string_view why) {
-  return "vantrel: " + std::string(name) + ": " + std::string(why) + "\n";
+  return "vantrel: " + ShownName(name) + ": " + std::string(why) + "\n";
 }
 
 // The failing file is let go without writing out its buffer, so a stop
@@ -227,6 +229,13 @@ int ErrorNumberFor(int systemError) {
   }
 }
 
+void SetShownFolder(std::string folder) {
+  if (!folder.empty() && !folder.ends_with('/')) folder += '/';
+  shownFolder = std::move(folder);
+}
+
+std::string ShownName(std::string_view name) { return ShownText::Name(shownFolder + std::string(name)); }
+
 void Assign(Handle& file, std::string_view name) {
   file.name = std::string(name);
   file.fd = -1;
@@ -248,9 +257,9 @@ void AssignAsDosSees(Handle& file, std::string_view name, TextFile::CallSite whe
   if (found.size() == 1) Assign(file, found.front());
   if (found.size() < 2) return;
   std::sort(found.begin(), found.end());
-  std::string both = found.front();
-  for (std::size_t i = 1; i < found.size(); ++i) both += (i + 1 == found.size() ? " and " : ", ") + found[i];
-  RuntimeErrorStop(AccessDenied, OpName, where, Reason(both, "names a DOS board takes for one file"));
+  std::string all = ShownName(found.front());
+  for (std::size_t i = 1; i < found.size(); ++i) all += (i + 1 == found.size() ? " and " : ", ") + ShownName(found[i]);
+  RuntimeErrorStop(AccessDenied, OpName, where, "vantrel: " + all + ": names a DOS board takes for one file\n");
 }
 
 void OpenForReading(Handle& file) {

@@ -44,7 +44,7 @@ std::string PutBackAll(std::string_view reason) {
   std::string failures;
   for (const Earlier& file : kept) {
     if (const std::string why = TextFile::PutBack(file.name, file.bytes); !why.empty()) {
-      failures += "; " + file.name + " could not be put back: " + why;
+      failures += "; " + TextFile::ShownName(file.name) + " could not be put back: " + why;
     }
   }
   std::string shown(reason.substr(0, reason.find('\n')));
