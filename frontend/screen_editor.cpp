@@ -133,7 +133,7 @@ EditBuffer::Key ReadKey() {
 
 Screen::Content ContentToSave() {
   Screen::Content content = opened.content;
-  content.dateStamp = DateStamper::Today();
+  content.dateStamp = DateStamper::Today(RunState.YearForm);
   content.bbsNameField = RunState.BbsNameField;
   content.sysopNameField = RunState.SysopNameField;
   content.credit = std::string(CreditText);

@@ -53,11 +53,14 @@ DetachedRun Batch(const ScratchDirectory& dir, char screen, char colour, bool cl
 }
 
 // An edit session on a screen, waited for until its picture stands.
-std::unique_ptr<PtySession> StartEdit(const ScratchDirectory& dir, char screen, std::vector<std::string> before = {}) {
+// before: a command the program runs under; after: its options.
+std::unique_ptr<PtySession> StartEdit(const ScratchDirectory& dir, char screen, std::vector<std::string> before = {},
+                                      const std::vector<std::string>& after = {}) {
   PtySession::Options options;
   options.argv = std::move(before);
   options.argv.push_back(VANTREL_BINARY);
   options.argv.push_back("--edit="s + screen);
+  options.argv.insert(options.argv.end(), after.begin(), after.end());
   options.workingDirectory = dir.Path();
   options.fakeTime = FakeTime;
   auto session = std::make_unique<PtySession>(options);
@@ -237,6 +240,22 @@ TEST(Edit, AMissingScreenOpensEmptyAndIsMadeBySaving) {
   EXPECT_TRUE(SavedAndLeft(*s));
   ASSERT_EQ(Batch(expected, '9', '0', false, "new screen\n").status->Describe(), "exit code 0");
   EXPECT_EQ(Contents(dir), Contents(expected));
+}
+
+// The save is dated as the form and a batch run date their screens.
+TEST(Edit, ASaveWithTrueYearGivesTheYearsDigits) {
+  ScratchDirectory dir, expected;
+  auto s = StartEdit(dir, '9', {}, {"--true-year"});
+  Keys(*s, {"new screen"});
+  EXPECT_TRUE(SavedAndLeft(*s));
+  DetachedOptions options;
+  options.input = "new screen\n";
+  options.fakeTime = FakeTime;
+  const DetachedRun batch =
+      RunWithoutTerminal({VANTREL_BINARY, "--batch", "--screen=9", "--true-year"}, expected.Path(), options);
+  ASSERT_TRUE(batch.status && batch.status->Describe() == "exit code 0") << batch.standardError;
+  EXPECT_EQ(Contents(dir), Contents(expected));
+  EXPECT_NE(Contents(dir)["WELCOME9.BBS"].find("03-14-26"), std::string::npos);
 }
 
 struct Foreign {
