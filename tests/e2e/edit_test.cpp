@@ -188,7 +188,7 @@ TEST(Edit, AnEditedScreenIsWhatTheFormWritesWithTheEditedLines) {
             "exit code 0");
   auto s = StartEdit(edited, '5');
   Keys(*s, {End, "!", Down, CtrlY, F3, F3, F4});
-  EXPECT_TRUE(s->ScreenContains("Not saved")) << s->Dump();
+  EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains("Not saved"); })) << s->Dump();
   EXPECT_TRUE(s->ScreenContains("Clear screen (F4): Yes")) << s->Dump();
   EXPECT_TRUE(SavedAndLeft(*s));
   EXPECT_EQ(Contents(edited), Contents(expected));
@@ -240,6 +240,32 @@ TEST(Edit, AMissingScreenOpensEmptyAndIsMadeBySaving) {
   EXPECT_TRUE(SavedAndLeft(*s));
   ASSERT_EQ(Batch(expected, '9', '0', false, "new screen\n").status->Describe(), "exit code 0");
   EXPECT_EQ(Contents(dir), Contents(expected));
+}
+
+// A typed key shows in the text at once; the status bar's figures follow
+// once the keys stop, however fast they came.
+TEST(Edit, TheStatusBarFollowsTheKeysOnceTheyStop) {
+  ScratchDirectory dir;
+  ASSERT_EQ(Batch(dir, '5', '0', false, "text\nmore\n").status->Describe(), "exit code 0");
+  auto s = StartEdit(dir, '5');
+  EXPECT_TRUE(s->ScreenContains("Line 1, column 1  ")) << s->Dump();
+  s->Send("abc" + Down + End + "de");  // in one read
+  EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains("Line 2, column 7  "); })) << s->Dump();
+  EXPECT_EQ(s->TextAt(7, 6, 7), "abctext");
+  EXPECT_EQ(s->TextAt(7, 7, 6), "morede");
+  EXPECT_TRUE(s->ScreenContains("Not saved")) << s->Dump();
+  for (const char* key : {"f", "g", "h", "i", "j", "k"}) {  // typed fast, each in a read of its own
+    s->Send(key);
+    s->WaitFor([] { return false; }, 5ms);
+  }
+  EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains("Line 2, column 13  "); })) << s->Dump();
+  EXPECT_EQ(s->TextAt(7, 7, 12), "moredefghijk");
+  s->Send(Escape);
+  EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains("Save the changes?"); })) << s->Dump();
+  s->Send("n");
+  const auto status = s->WaitForExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->Describe(), "exit code 0");
 }
 
 // The save is dated as the form and a batch run date their screens.
