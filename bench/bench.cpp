@@ -51,6 +51,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/screen_editor.h"
 #include "platform/screen_lock.h"
 #include "screenfile/screen_content.h"
 #include "screenfile/screen_reader.h"
@@ -651,6 +652,8 @@ struct Figures {
   // The screen editor: a typed character's reply, and opening and saving a
   // 15-line screen against a plain copy of its three files.
   std::vector<double> editCharMs, editCharBytes, editCharWrites, openMs, saveMs, copyMs;
+  // The status bar's figures, sent once the keys stop.
+  std::vector<double> editStatusBytes, editStatusWrites;
   int splitCsiOne = 0, splitCsiRuns = 0, splitSs3One = 0, splitSs3Runs = 0;
   std::vector<double> protocolEscapeMs;
   // Over a link that brings what the terminal sends 100 ms late.
@@ -743,14 +746,15 @@ bool EchoedAsOneKey(const Session& s, std::pair<int, int> before) {
 struct KeyReply {
   std::int64_t latency = -1;
   std::size_t bytes = 0;
+  std::int64_t sent = 0;
 };
 
 KeyReply TimedKey(Session& s, std::string_view key) {
   KeyReply r;
-  const std::int64_t sent = s.Send(key);
-  r.latency = s.ReplyAfter(sent, 2000 * Ms);
+  r.sent = s.Send(key);
+  r.latency = s.ReplyAfter(r.sent, 2000 * Ms);
   s.WaitQuiet(15 * Ms, 2000 * Ms);
-  r.bytes = s.BytesSince(sent);
+  r.bytes = s.BytesSince(r.sent);
   return r;
 }
 
@@ -971,6 +975,9 @@ void WriteFifteenLines(const std::string& folder) {
 }
 
 const std::string EditCaption = "Editing WELCOME3";
+// Quiet for longer than the editor's pause before its status bar: that
+// bar has come by then.
+constexpr std::int64_t StatusQuietNs = (ScreenEditor::StatusIdleMs + 60) * Ms;
 
 bool AwaitEditor(Session& s, Figures& f, std::int64_t patience = 5000 * Ms) {
   if (!s.WaitUntil([&] { return s.RowText(4).find(EditCaption) != std::string::npos; }, patience)) {
@@ -987,14 +994,17 @@ void RunScreenEditorKey(const Options& o, const std::string& program, Figures& f
   Session s;
   if (!s.Spawn({program, "--edit=3"}, o.launcher, false, std::chrono::milliseconds(0), WriteFifteenLines)) return f.Problem("could not start");
   if (!AwaitEditor(s, f)) return;
+  // Each key's status bar is let through before the next key.
   s.Send("\x1b[F");  // End: the text ends at column 64 of the full line
-  s.WaitQuiet(30 * Ms, 2000 * Ms);
+  s.WaitQuiet(StatusQuietNs, 2000 * Ms);
   s.Send("\x7f");    // Backspace: room for one more character
-  s.WaitQuiet(30 * Ms, 2000 * Ms);
+  s.WaitQuiet(StatusQuietNs, 2000 * Ms);
   const KeyReply r = TimedKey(s, "y");
   if (r.latency < 0) return f.Problem("no echo of a character typed in the screen editor");
   f.editCharMs.push_back(static_cast<double>(r.latency) / Ms);
   f.editCharBytes.push_back(static_cast<double>(r.bytes));
+  s.WaitQuiet(StatusQuietNs, 2000 * Ms);
+  f.editStatusBytes.push_back(static_cast<double>(s.BytesSince(r.sent) - r.bytes));
 }
 
 // Opening and saving a 15-line screen in-process, as the editor does it,
@@ -1117,18 +1127,26 @@ void RunTracedEditWrites(const Options& o, const std::string& program, Figures& 
   Session traced;
   const bool started = traced.Spawn({o.strace, "-f", "-y", "-ttt", "-s", "0", "-e", "trace=write,writev", "-o", file,
                                      "--", program, "--edit=3"},
-                                    "", false, WriteFifteenLines);
+                                    "", false, std::chrono::milliseconds(0), WriteFifteenLines);
   if (started && AwaitEditor(traced, f, 10000 * Ms)) {
     for (const std::string key : {"\x1b[F", "\x7f", "y"}) {
       traced.Send(key);
       traced.ReplyAfter(NowNs(), 2000 * Ms);
-      traced.WaitQuiet(40 * Ms, 3000 * Ms);
+      traced.WaitQuiet(StatusQuietNs, 3000 * Ms);
     }
     traced.Send("\x03");
     traced.Reap(5000 * Ms);
-    const std::vector<int> perPhase = TerminalWritesPerKey(file, traced.KeysAtRealtime());
-    if (perPhase.size() == 5) f.editCharWrites.push_back(perPhase[3]);
-    else f.Problem("traced edit run incomplete");
+    // The status bar cannot go out sooner than the editor's pause after the
+    // key was sent: what the key itself costs is written before that.
+    std::vector<double> phases = traced.KeysAtRealtime();
+    if (phases.size() == 4) phases.insert(phases.begin() + 3, phases[2] + ScreenEditor::StatusIdleMs / 1000.0);
+    const std::vector<int> perPhase = TerminalWritesPerKey(file, phases);
+    if (perPhase.size() == 6) {
+      f.editCharWrites.push_back(perPhase[3]);
+      f.editStatusWrites.push_back(perPhase[4]);
+    } else {
+      f.Problem("traced edit run incomplete");
+    }
   } else {
     f.Problem("could not start the editor under strace");
   }
@@ -1246,6 +1264,8 @@ void PrintTable(const Options& o, const Figures& ours, const Figures& peer) {
                   "<= the form's " + (formChar.valid ? Format(formChar.median, 0) : std::string("n/a")),
                   Verdict(editChar.valid && formChar.valid, editChar.median <= formChar.median)});
   counted("Screen editor: typed character, write() calls", ours.editCharWrites, {}, "1", 1);
+  counted("Screen editor: status bar once the keys stop, bytes", ours.editStatusBytes, {}, "", std::nullopt);
+  counted("Screen editor: status bar once the keys stop, write() calls", ours.editStatusWrites, {}, "1", 1);
   timed("Open a 15-line screen (read, check), ms", ours.openMs, {}, "", std::nullopt);
   timed("Save it (3 new files, fsync, rename), ms", ours.saveMs, {}, "", std::nullopt);
   timed("Plain copy of its three files, ms", ours.copyMs, {}, "", std::nullopt);

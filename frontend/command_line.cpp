@@ -17,10 +17,11 @@
 namespace CommandLine {
 namespace {
 
-// An option without a value: it sets its flag.
+// An option without a value: it sets its flag. The config file, where a
+// flag's key says yes or no, gives "no" to clear it.
 template <bool Options::*flag>
-std::string TakeFlag(Options& options, std::string_view) {
-  options.*flag = true;
+std::string TakeFlag(Options& options, std::string_view value) {
+  options.*flag = value != "no";
   return {};
 }
 
@@ -80,7 +81,7 @@ std::string TakeMode(Options& options, std::string_view value) {
 }
 
 // clang-format off
-constexpr std::array<OptionSpec, 17> Options_ = {{
+constexpr std::array<OptionSpec, 18> Options_ = {{
   {"directory", 'C',  "DIR",  "write the three screen files into DIR", true, TakeDirectory},
   {"bbs-name",  '\0', "TEXT", "the BBS name in the first header box, at most 30", true,
    TakeName<&Options::bbsNameField, BbsNameWidth>},
@@ -98,6 +99,8 @@ constexpr std::array<OptionSpec, 17> Options_ = {{
   {"clear",     '\0', nullptr, "with --batch: start each file by clearing the screen", false, TakeFlag<&Options::clear>},
   {"mode",      '\0', "overwrite|append", "with --batch: what to do with a screen", false, TakeMode},
   {"wrap",      '\0', nullptr, "with --batch: break lines longer than 64 at a blank", false, TakeFlag<&Options::wrap>},
+  {"true-year", '\0', nullptr, "the date stamp's year as its last two digits, not !!", true,
+   TakeFlag<&Options::trueYear>},
   {"help",      'h',  nullptr, "show this help and exit", false, TakeFlag<&Options::help>},
   {"version",   'V',  nullptr, "show the version and exit", false, TakeFlag<&Options::version>},
 }};
@@ -218,10 +221,10 @@ std::string UsageText() {
   }
   text +=
       "\n"
-      "directory, bbs-name and sysop may also stand as \"key = value\" lines in\n"
-      "$XDG_CONFIG_HOME/vantrel/config (~/.config/vantrel/config), a value in\n"
-      "double quotes or not, ~/ at the start of directory for $HOME; an option\n"
-      "given here wins over the file.\n"
+      "directory, bbs-name, sysop and true-year (yes or no) may also stand as\n"
+      "\"key = value\" lines in $XDG_CONFIG_HOME/vantrel/config\n"
+      "(~/.config/vantrel/config), a value in double quotes or not, ~/ at the\n"
+      "start of directory for $HOME; an option given here wins over the file.\n"
       "\n"
       "Exit status: 0 done; 64 a wrong command line or batch input; 78 a wrong\n"
       "config file; 66 a --show or --render FILE that cannot be read; 73 a\n"

@@ -38,6 +38,7 @@ struct Options {
   std::optional<char> edit;
   std::optional<char> text;
   bool list = false;
+  bool trueYear = false;                     // the date stamp's year as its last two digits
 };
 
 struct OptionSpec {

@@ -105,6 +105,9 @@ Reading Read(const std::string& path, CommandLine::Options& options, std::span<c
     std::string value(Unquoted(Trimmed(text.substr(equals + 1))));
     if (key == "directory") value = HomeExpanded(value);
     const bool given = std::find(overridden.begin(), overridden.end(), key) != overridden.end();
+    // A flag takes no value on the command line; here it says yes or no.
+    if (entry->valueName == nullptr && value != "yes" && value != "no")
+      return {where + entry->longName + ": " + ShownText::Quoted(value) + " is no answer: say yes or no", {}};
     const std::string problem = given ? CommandLine::CheckWithoutTaking(*entry, value) : entry->take(options, value);
     if (!problem.empty()) return {where + entry->longName + ": " + problem, {}};
   }

@@ -32,7 +32,7 @@ struct Reading {
 
 // Takes every setting of the file into options; a missing file sets
 // nothing. A value in double quotes is taken without them, and "~/" at the
-// start of directory stands for $HOME. The keys in overridden (an option
+// start of directory stands for $HOME; a flag's key says yes or no. The keys in overridden (an option
 // gave them) are checked by CommandLine::CheckWithoutTaking and not taken.
 // Anything but a regular file of at most MostBytes is a problem; nothing
 // waits on a named pipe or reads a device.

@@ -12,7 +12,7 @@
 namespace ProgramDriver {
 
 void Run() {
-  RunState.DateStamp = DateStamper::Today();
+  RunState.DateStamp = DateStamper::Today(RunState.YearForm);
 
   do {
     ScreenPainter::PaintScreen();

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "screenfile/date_stamper.h"
 #include "screenfile/screen_file_set.h"
 #include "screenfile/screen_texts.h"
 
@@ -31,6 +32,7 @@ class LineCells {
 struct RunStateRecord {
   std::string BaseName;        // WELCOME2 … WELCOME9 or SFNWSLTR
   std::string DateStamp;       // MM-DD-YY, built once at start
+  DateStamper::YearForm YearForm = DateStamper::YearForm::Table;  // how DateStamp and a save write the year
   ::WriteMode WriteMode = ::WriteMode::Create;
   bool TargetSettled = false;
   bool AddClearScreen = false;

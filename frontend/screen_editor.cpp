@@ -41,6 +41,8 @@ ScreenReader::Opened opened;
 EditBuffer::Buffer buffer;
 // Said on the status bar in place of its figures until the next key.
 std::string notice;
+// The status bar as it stands on the screen, which may be behind the text.
+std::string shownStatus;
 
 std::string FileName(std::string_view extension) { return opened.content.baseName + std::string(extension); }
 
@@ -100,13 +102,18 @@ std::string Figures() {
          (buffer.Unsaved() ? " Not saved " : " Saved     ") + v + " F2=Save  Esc=Exit";
 }
 
+std::string StatusText() { return notice.empty() ? Figures() : " " + notice; }
+
+// Brings the status bar up to date with the next picture.
+void UpdateStatus() { shownStatus = StatusText(); }
+
 // The status bar ends on column 80; writing it there would wrap the
 // cursor, which the picture's cursor placement puts right after.
 void PaintStatus() {
   Console::MoveCursor(StatusColumn, StatusRow);
   Console::SetTextColour(Black);
   Console::SetBackground(LightGrey);
-  Console::Write(Padded(notice.empty() ? Figures() : " " + notice, StatusWidth));
+  Console::Write(Padded(shownStatus, StatusWidth));
 }
 
 void Paint() {
@@ -125,15 +132,28 @@ void Tone() {
   Console::StopTone();
 }
 
-EditBuffer::Key ReadKey() {
-  const int code = Console::ReadKeyCode();
+EditBuffer::Key KeyFrom(int code) {
   if (code != 0) return {false, code};
   return {true, Console::ReadKeyCode()};
 }
 
+EditBuffer::Key ReadKey() { return KeyFrom(Console::ReadKeyCode()); }
+
+// The next key. While the status bar is behind the text, a pause in the
+// typing brings it up to date first.
+EditBuffer::Key ReadKeyAfterPause() {
+  while (shownStatus != StatusText()) {
+    const int code = Console::ReadKeyCodeWithin(StatusIdleMs);
+    if (code != Console::NoKey) return KeyFrom(code);
+    UpdateStatus();
+    Paint();
+  }
+  return ReadKey();
+}
+
 Screen::Content ContentToSave() {
   Screen::Content content = opened.content;
-  content.dateStamp = DateStamper::Today();
+  content.dateStamp = DateStamper::Today(RunState.YearForm);
   content.bbsNameField = RunState.BbsNameField;
   content.sysopNameField = RunState.SysopNameField;
   content.credit = std::string(CreditText);
@@ -165,6 +185,7 @@ bool Save() {
 bool AskToLeave() {
   for (;;) {
     notice = "Save the changes? Y saves and leaves, N leaves without saving, Esc goes back";
+    UpdateStatus();
     Paint();
     const EditBuffer::Key key = ReadKey();
     if (key.extended) continue;
@@ -172,6 +193,7 @@ bool AskToLeave() {
     if (key.code == 'N' || key.code == 'n') return true;
     if (key.code == EscapeKey) {
       notice.clear();
+      UpdateStatus();
       return false;
     }
   }
@@ -199,9 +221,13 @@ Refusal Open(const std::string& baseName) {
 }
 
 void Run() {
+  UpdateStatus();
   for (;;) {
+    // What a key says on the status bar is shown at once; its figures
+    // wait for a pause in the typing.
+    if (!notice.empty()) UpdateStatus();
     Paint();
-    const EditBuffer::Key key = ReadKey();
+    const EditBuffer::Key key = ReadKeyAfterPause();
     notice.clear();
     switch (EditBuffer::Apply(buffer, key)) {
       case Effect::None:

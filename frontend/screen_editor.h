@@ -8,6 +8,11 @@
 
 namespace ScreenEditor {
 
+// How long the keys must stop before the status bar's figures follow them:
+// a typed character then costs the terminal no more than the form's does,
+// and keys typed in a run update the bar once, when they stop.
+inline constexpr int StatusIdleMs = 40;
+
 // Why a screen cannot be edited, for standard error, and the exit code.
 struct Refusal {
   std::string message;  // empty: the screen is open and locked

@@ -19,6 +19,7 @@
 #include "frontend/setup_dialog.h"
 #include "platform/shown_text.h"
 #include "platform/text_file.h"
+#include "screenfile/date_stamper.h"
 #include "screenfile/screen_render.h"
 #include "screenfile/screen_show.h"
 
@@ -41,6 +42,7 @@ void FillFrom(const CommandLine::Options& file, CommandLine::Options& options) {
   if (!options.bbsNameField) options.bbsNameField = file.bbsNameField;
   if (!options.sysopNameField) options.sysopNameField = file.sysopNameField;
   if (!options.directory) options.directory = file.directory;
+  if (!options.trueYear) options.trueYear = file.trueYear;
 }
 
 // The messages name the files as the user finds them: in this folder.
@@ -92,6 +94,7 @@ CommandLine::Options Prepare(int argc, char* argv[]) {
     ChangeDirectory(*options.directory, directoryGiven ? CommandLine::UsageExitCode : ConfigFile::ConfigExitCode);
   if (options.bbsNameField) RunState.BbsNameField = *options.bbsNameField;
   if (options.sysopNameField) RunState.SysopNameField = *options.sysopNameField;
+  if (options.trueYear) RunState.YearForm = DateStamper::YearForm::TwoDigits;
 
   if (options.text) std::exit(ScreenListing::PrintText(SetupDialog::BaseNameFor(*options.text)));
   if (options.list) std::exit(ScreenListing::PrintList());

@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,10 +22,11 @@ bool waited = false;
 }
 
 // The tone of a refused character goes out with the next picture or wait.
-int ReadKey(bool toneForRefused) {
+// withinMs: the time a key may take, or -1 for as long as it takes.
+int ReadKey(bool toneForRefused, int withinMs = -1) {
   backend->Present(model);
   for (;;) {
-    const int key = backend->ReadKey();
+    const int key = withinMs < 0 ? backend->ReadKey() : backend->ReadKeyWithin(withinMs);
     if (key == BreakKey) BreakOff();
     if (key != RefusedKey) return key;
     if (toneForRefused) backend->Bell();
@@ -128,6 +130,8 @@ void ClearScreen() {
 int ReadKeyCode() { return ReadKey(true); }
 
 int ReadKeyCodeSilently() { return ReadKey(false); }
+
+int ReadKeyCodeWithin(int milliseconds) { return ReadKey(true, std::max(milliseconds, 0)); }
 
 void StartTone(int hertz) {
   if (hertz > 18) backend->Tone(hertz);

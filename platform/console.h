@@ -62,6 +62,8 @@ struct Screen {
 // a character the console cannot take (one code page 437 lacks).
 inline constexpr int BreakKey = -1;
 inline constexpr int RefusedKey = -2;
+// What a key read with a time limit gives when no key came in that time.
+inline constexpr int NoKey = -3;
 
 // What shows the model and supplies keys. Present is called before every key
 // read and every wait, and once more when the program ends.
@@ -72,6 +74,9 @@ class Backend {
   // Blocks for the next DOS key code (an extended key arrives as 0 then its
   // scan code on the next call), or BreakKey for Ctrl-C.
   virtual int ReadKey() = 0;
+  // The same, but NoKey once the milliseconds pass without a key typed; a
+  // key begun (an escape sequence under way) is read whole.
+  virtual int ReadKeyWithin(int milliseconds) = 0;
   // Drops every key already typed but not yet read.
   virtual void DiscardKeys() = 0;
   virtual void Bell() = 0;           // byte 7 written to the console
@@ -108,6 +113,10 @@ int ReadKeyCode();
 // The same, but a refused character goes without a sound: for the
 // questions, which ignore every key they do not take silently.
 int ReadKeyCodeSilently();
+// As ReadKeyCode, but NoKey when no key is typed within the milliseconds:
+// for what can wait until the keys stop coming. A refused character
+// sounds its tone and starts the time again.
+int ReadKeyCodeWithin(int milliseconds);
 void StartTone(int hertz);
 void StopTone();
 void Wait(int milliseconds);

@@ -21,6 +21,12 @@ int HeadlessConsole::ReadKey() {
   return key;
 }
 
+int HeadlessConsole::ReadKeyWithin(int) {
+  if (!keys.empty()) return ReadKey();
+  ++timedOutReads;
+  return Console::NoKey;
+}
+
 bool HeadlessConsole::BreakPressed() {
   for (int key : keys) {
     if (key == Console::BreakKey) return true;

@@ -45,9 +45,13 @@ class HeadlessConsole : public Console::Backend {
   int bells = 0;
   int presents = 0;
   std::vector<int> sleeps;
+  int timedOutReads = 0;  // ReadKeyWithin calls that found no key
 
   void Present(const Console::Screen&) override { ++presents; }
   int ReadKey() override;
+  // Keys typed together: the next key of the script at once, and NoKey
+  // only when the script has none left (the keys have stopped coming).
+  int ReadKeyWithin(int milliseconds) override;
   void DiscardKeys() override { keys.clear(); }
   void Bell() override { ++bells; }
   void Tone(int hertz) override { tones.push_back(hertz); }

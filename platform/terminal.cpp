@@ -139,6 +139,22 @@ class TerminalBackend final : public Console::Backend {
     }
   }
 
+  // The keys already read ahead, or typed by now, are there at once;
+  // otherwise the terminal is waited on until the time is up. A sequence
+  // under way is given its Escape timeout as ReadKey gives it, so that
+  // the end of the wait never passes for the quiet that ends a lone
+  // Escape.
+  int ReadKeyWithin(int milliseconds) override {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+      if (pendingScan_ < 0) TakeWaitingInput();
+      if (pendingScan_ >= 0 || !ahead_.empty()) return ReadKey();
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return Console::NoKey;
+      Await(decoder_.MidSequence() ? escapeTimeout_.Ms() : static_cast<int>(left));
+    }
+  }
+
   void DiscardKeys() override {
     decoder_.Clear();
     ahead_.clear();

@@ -50,7 +50,17 @@ void SetTwoDigits(std::string& piece, std::uint16_t value, std::uint16_t limit) 
   if (value >= 1 && value <= limit) piece = TwoDigitTexts[value - 1];
 }
 
-void SetYear(std::uint16_t year) {
+// The years the table covers, from its first row to its last.
+constexpr std::uint16_t FirstYear = YearTable.front().first;
+constexpr std::uint16_t LastYear = YearTable.back().last;
+
+void SetYear(std::uint16_t year, YearForm yearForm) {
+  if (yearForm == YearForm::TwoDigits) {
+    if (year < FirstYear || year > LastYear) return;
+    const int lastTwo = year % 100;
+    YearText = {static_cast<char>('0' + lastTwo / 10), static_cast<char>('0' + lastTwo % 10)};
+    return;
+  }
   for (const YearRow& row : YearTable) {
     if (year >= row.first && year <= row.last) {
       YearText = row.text;
@@ -61,21 +71,21 @@ void SetYear(std::uint16_t year) {
 
 }  // namespace
 
-std::string StampFor(std::uint16_t year, std::uint16_t month, std::uint16_t day) {
+std::string StampFor(std::uint16_t year, std::uint16_t month, std::uint16_t day, YearForm yearForm) {
   SetTwoDigits(MonthText, month, 12);
   // Every day 1 to 31 is taken, whatever the month's length.
   SetTwoDigits(DayText, day, 31);
-  SetYear(year);
+  SetYear(year, yearForm);
   return MonthText + "-" + DayText + "-" + YearText;
 }
 
-std::string Today() {
+std::string Today(YearForm yearForm) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   // Should the date be unknown, every piece stays as it was.
-  if (localtime_r(&now, &local) == nullptr) return StampFor(0, 0, 0);
+  if (localtime_r(&now, &local) == nullptr) return StampFor(0, 0, 0, yearForm);
   return StampFor(static_cast<std::uint16_t>(local.tm_year + 1900), static_cast<std::uint16_t>(local.tm_mon + 1),
-                  static_cast<std::uint16_t>(local.tm_mday));
+                  static_cast<std::uint16_t>(local.tm_mday), yearForm);
 }
 
 }  // namespace DateStamper

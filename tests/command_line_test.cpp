@@ -52,6 +52,7 @@ TEST(CommandLine, RefusesWithOneReason) {
        "--sysop: '" + std::string(21, 'S') + "' is 21 characters long; at most 20 fit"},
       {{"--batch"}, "--batch needs --screen"},
       {{"--batch=yes"}, "option '--batch' takes no value"},
+      {{"--true-year=yes"}, "option '--true-year' takes no value"},
       {{"--batch", "--screen"}, "option '--screen' needs a value"},
       {{"--batch", "--screen=1"}, "--screen: '1' is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
       {{"--batch", "--screen=23"}, "--screen: '23' is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
@@ -170,11 +171,13 @@ TEST(CommandLine, TakesEveryOptionInEverySpelling) {
   EXPECT_FALSE(parsed.options.screen || parsed.options.text || parsed.options.list);
   EXPECT_EQ(Parse({"--text", "7"}).options.text, '7');
   EXPECT_TRUE(Parse({"--list"}).options.list);
+  EXPECT_TRUE(Parse({"--true-year"}).options.trueYear);
+  EXPECT_TRUE(Parse({"--batch", "--screen=2", "--true"}).options.trueYear);
 
   parsed = Parse({});
   EXPECT_EQ(parsed.problem, "");
   EXPECT_FALSE(parsed.options.bbsNameField || parsed.options.sysopNameField || parsed.options.directory);
-  EXPECT_FALSE(parsed.options.batch || parsed.options.screen || parsed.options.mode);
+  EXPECT_FALSE(parsed.options.batch || parsed.options.screen || parsed.options.mode || parsed.options.trueYear);
 }
 
 TEST(CommandLine, HelpListsEveryOptionAndVersionIsTheProgramsOwn) {
@@ -271,12 +274,36 @@ TEST(ConfigFile, TakesKeysCommentsAndBlankLines) {
       "bbs-name = The Night Owl #1\n"
       "   sysop=Ann   \r\n"
       "\t# a comment after blanks\n"
-      "directory =display\n");
+      "directory =display\n"
+      "true-year = yes\n");
   ASSERT_EQ(read.reading.problem, "");
   EXPECT_EQ(read.reading.warning, "");
   EXPECT_EQ(read.options.bbsNameField, std::string(7, ' ') + "The Night Owl #1" + std::string(7, ' '));
   EXPECT_EQ(read.options.sysopNameField, std::string(8, ' ') + "Ann" + std::string(9, ' '));
   EXPECT_EQ(read.options.directory, "display");
+  EXPECT_TRUE(read.options.trueYear);
+}
+
+// A flag's key says yes or no, and nothing else.
+TEST(ConfigFile, AFlagSaysYesOrNo) {
+  ScratchFolder work;
+  const std::vector<std::pair<std::string, bool>> taken = {
+      {"true-year = yes\n", true}, {"true-year=\"yes\"\n", true}, {"true-year = no\n", false},
+      {"true-year = yes\ntrue-year = no\n", false},  // the last line wins, as for every key
+  };
+  for (const auto& [text, trueYear] : taken) {
+    const ConfigRead read = ReadConfig(text);
+    EXPECT_EQ(read.reading.problem, "") << text;
+    EXPECT_EQ(read.options.trueYear, trueYear) << text;
+  }
+  for (const char* value : {"", "Yes", "1", "true", "maybe"}) {
+    const std::string problem = "config:1: true-year: '" + std::string(value) + "' is no answer: say yes or no";
+    EXPECT_EQ(ReadConfig("true-year = " + std::string(value) + "\n").reading.problem, problem) << value;
+    EXPECT_EQ(ReadConfig("true-year = " + std::string(value) + "\n", {"true-year"}).reading.problem, problem) << value;
+  }
+  const ConfigRead overridden = ReadConfig("true-year = yes\n", {"true-year"});
+  EXPECT_EQ(overridden.reading.problem, "");
+  EXPECT_FALSE(overridden.options.trueYear);
 }
 
 struct ValueCase {

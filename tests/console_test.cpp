@@ -108,6 +108,31 @@ TEST(Console, BreakDropsTypeAheadShowsCaretCAndEnds255) {
   EXPECT_TRUE(console.keys.empty());
 }
 
+// A key read with a time limit: the keys typed, a refused one with its
+// tone, then NoKey once they stop; a break among them still breaks.
+TEST(Console, AKeyReadWithinATimeGivesTheKeysThenNoKey) {
+  HeadlessConsole console;
+  console.Type("a");
+  console.Press(Console::RefusedKey);
+  console.PressExtended(72);
+  EXPECT_EQ(Console::ReadKeyCodeWithin(40), 'a');
+  EXPECT_EQ(Console::ReadKeyCodeWithin(40), 0);
+  EXPECT_EQ(console.bells, 1);
+  EXPECT_EQ(Console::ReadKeyCode(), 72);
+  EXPECT_EQ(Console::ReadKeyCodeWithin(40), Console::NoKey);
+  EXPECT_EQ(console.timedOutReads, 1);
+  EXPECT_EQ(console.presents, 4);  // each read shows the picture first
+
+  console.Press(Console::BreakKey);
+  console.Type("b");
+  try {
+    Console::ReadKeyCodeWithin(40);
+    FAIL() << "break did not end the program";
+  } catch (const HeadlessConsole::Ended& end) {
+    EXPECT_EQ(end.exitCode, 255);
+  }
+}
+
 TEST(Console, TonesAtOrBelow18HertzAreIgnoredAndWaitShowsTheScreen) {
   HeadlessConsole console;
   Console::StartTone(18);

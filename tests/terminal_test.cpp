@@ -108,6 +108,17 @@ void ReportKeys(int report) {
   }
 }
 
+// The same with a time limit on each read: NoKey reported too.
+void ReportKeysWithin(int report) {
+  Console::UseBackend(&Terminal::Open());
+  Console::Reset();
+  Console::Write("ready");
+  for (;;) {
+    const int code = Console::ReadKeyCodeWithin(30);
+    [[maybe_unused]] auto n = ::write(report, &code, sizeof code);
+  }
+}
+
 void SleepLong(int) {
   Console::UseBackend(&Terminal::Open());
   Console::Reset();
@@ -165,6 +176,49 @@ TEST(Terminal, ALoneEscapeComesAloneAndEscapeEscapeAsAltEscape) {
   EXPECT_EQ(child.Reported(1, 1s), (std::vector<int>{27}));
   child.Send("\x1b\x1b");
   EXPECT_EQ(child.Reported(3, 1s), (std::vector<int>{27, 0, 1}));
+  child.Signal(SIGTERM);
+  EXPECT_EQ(child.Wait(), 128 + SIGTERM);
+}
+
+// The keys a ReportKeysWithin child reports, without its NoKeys.
+struct KeysWithout {
+  PtyChild& child;
+  std::size_t seen = 0;
+  int noKeys = 0;
+  // The next count keys, waited for.
+  std::vector<int> Next(std::size_t count) {
+    std::vector<int> keys;
+    while (keys.size() < count) {
+      const std::vector<int> codes = child.Reported(seen + 1, 2s);
+      if (codes.size() <= seen) break;
+      for (; seen < codes.size() && keys.size() < count; ++seen) {
+        if (codes[seen] == Console::NoKey) ++noKeys;
+        else keys.push_back(codes[seen]);
+      }
+    }
+    return keys;
+  }
+};
+
+// The time runs out with nothing typed; whatever is typed comes whole: a
+// sequence is not cut by the time limit, a lone Escape is not lost, and a
+// refused character rings the bell and gives nothing.
+TEST(Terminal, AKeyReadWithinATimeGivesEveryKeyWholeAndNoKeyBetween) {
+  PtyChild child("xterm-256color", 80, 25, ReportKeysWithin);
+  ASSERT_TRUE(child.AwaitOutput("ready"));
+  EXPECT_EQ(child.Reported(3), (std::vector<int>{Console::NoKey, Console::NoKey, Console::NoKey}));
+  KeysWithout keys{child};
+  child.Send("a\x1bOA\x1b[1;5C");
+  EXPECT_EQ(keys.Next(5), (std::vector<int>{'a', 0, 72, 0, 116}));
+  child.Send("\x1b");
+  EXPECT_EQ(keys.Next(1), std::vector<int>{27});
+  const std::size_t before = child.output.size();
+  child.Send("€");
+  ASSERT_TRUE(child.AwaitOutput("\a"));
+  EXPECT_NE(child.output.find('\a', before), std::string::npos);
+  child.Send("x");
+  EXPECT_EQ(keys.Next(1), std::vector<int>{'x'});
+  EXPECT_GE(keys.noKeys, 3);
   child.Signal(SIGTERM);
   EXPECT_EQ(child.Wait(), 128 + SIGTERM);
 }

@@ -113,8 +113,9 @@ TEST(CommandLineRun, AWrongConfigFileEndsWith78NamingFileAndLine) {
   EXPECT_EQ(work.Entries(), std::vector<std::string>{});
 }
 
-// The config file's own forms: quotes, ~/, a value that an option given
-// overrides, and a file that is out of reach or no file at all.
+// The config file's own forms: quotes, ~/, a flag, a value that an option
+// given overrides, and a file that is out of reach or no file at all. Each
+// run is on 22 December 2026, a year the date stamp's table marks "!!".
 struct ConfigRun {
   const char* name;
   std::string text;                  // the config file; nothing when empty
@@ -141,6 +142,12 @@ TEST(CommandLineRun, TheConfigFilesQuotesTildeAndOverriddenValues) {
        "vantrel: CONFIG:1: directory: '/nope': No such file or directory\n", "", ""},
       {"AnEscapeInAValueComesEscaped", "directory = /no\x1b]0;x\a\n", {}, "exit code 78",
        "vantrel: CONFIG:1: directory: '/no'$'\\033'']0;x'$'\\a': No such file or directory\n", "", ""},
+      {"TheYearTableByDefault", "", {}, "exit code 0", "", ".", "12-22-!!"},
+      {"TrueYearOption", "", {"--true-year"}, "exit code 0", "", ".", "12-22-26"},
+      {"TrueYearKey", "true-year = yes\n", {}, "exit code 0", "", ".", "12-22-26"},
+      {"TrueYearKeySaysNo", "true-year = no\n", {}, "exit code 0", "", ".", "12-22-!!"},
+      {"TrueYearKeyNeitherYesNorNo", "true-year = 1\n", {"--true-year"}, "exit code 78",
+       "vantrel: CONFIG:1: true-year: '1' is no answer: say yes or no\n", "", ""},
   };
   for (const ConfigRun& c : cases) {
     ScratchDirectory work;
@@ -151,6 +158,7 @@ TEST(CommandLineRun, TheConfigFilesQuotesTildeAndOverriddenValues) {
     argv.insert(argv.end(), c.options.begin(), c.options.end());
     DetachedOptions options;
     options.input = "news\n";
+    options.fakeTime = "2026-12-22 09:00:00";
     options.env = {{"XDG_CONFIG_HOME", work.Path()}, {"HOME", work.Path()}};
     const DetachedRun run = RunWithoutTerminal(argv, work.Path(), options);
     ASSERT_TRUE(run.status.has_value()) << c.name;

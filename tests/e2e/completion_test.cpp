@@ -38,8 +38,10 @@ TEST(BashCompletion, OffersOptionsValuesFoldersAndScreenFiles) {
       {{"--s"}, "--screen=\n--show\n--sysop=\n"},
       {{"--col"}, "--color=\n--colour=\n"},
       {{"--w"}, "--wrap\n"},
+      {{"--t"}, "--text=\n--true-year\n"},
       {{"-"}, "--batch\n--bbs-name=\n--clear\n--color=\n--colour=\n--directory=\n--edit=\n--help\n--list\n"
-              "--mode=\n--output=\n--render\n--screen=\n--show\n--sysop=\n--text=\n--version\n--wrap\n-C\n-V\n-h\n-o\n"},
+              "--mode=\n--output=\n--render\n--screen=\n--show\n--sysop=\n--text=\n--true-year\n--version\n--wrap\n"
+              "-C\n-V\n-h\n-o\n"},
       {{"--screen", "="}, "2\n3\n4\n5\n6\n7\n8\n9\nN\n"},
       {{"--screen", "=", "N"}, "N\n"},
       {{"--batch", "--screen", ""}, "2\n3\n4\n5\n6\n7\n8\n9\nN\n"},
@@ -58,8 +60,8 @@ TEST(BashCompletion, OffersOptionsValuesFoldersAndScreenFiles) {
       {{"--render", "SFNWSLTR.RIP", "-o", "n"}, "notes.txt\n"},
       {{"--directory", "=", "display", "--show", "W"}, "WELCOME9.CLR\n"},
       {{"--show", "-"}, "--batch\n--bbs-name=\n--clear\n--color=\n--colour=\n--directory=\n--edit=\n--help\n"
-                        "--list\n--mode=\n--output=\n--render\n--screen=\n--show\n--sysop=\n--text=\n--version\n"
-                        "--wrap\n-C\n-V\n-h\n-o\n"},
+                        "--list\n--mode=\n--output=\n--render\n--screen=\n--show\n--sysop=\n--text=\n--true-year\n"
+                        "--version\n--wrap\n-C\n-V\n-h\n-o\n"},
   };
   for (const CompletionCase& c : cases) {
     std::string words = InQuotes(VANTREL_BINARY);

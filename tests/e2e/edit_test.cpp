@@ -53,11 +53,14 @@ DetachedRun Batch(const ScratchDirectory& dir, char screen, char colour, bool cl
 }
 
 // An edit session on a screen, waited for until its picture stands.
-std::unique_ptr<PtySession> StartEdit(const ScratchDirectory& dir, char screen, std::vector<std::string> before = {}) {
+// before: a command the program runs under; after: its options.
+std::unique_ptr<PtySession> StartEdit(const ScratchDirectory& dir, char screen, std::vector<std::string> before = {},
+                                      const std::vector<std::string>& after = {}) {
   PtySession::Options options;
   options.argv = std::move(before);
   options.argv.push_back(VANTREL_BINARY);
   options.argv.push_back("--edit="s + screen);
+  options.argv.insert(options.argv.end(), after.begin(), after.end());
   options.workingDirectory = dir.Path();
   options.fakeTime = FakeTime;
   auto session = std::make_unique<PtySession>(options);
@@ -185,7 +188,7 @@ TEST(Edit, AnEditedScreenIsWhatTheFormWritesWithTheEditedLines) {
             "exit code 0");
   auto s = StartEdit(edited, '5');
   Keys(*s, {End, "!", Down, CtrlY, F3, F3, F4});
-  EXPECT_TRUE(s->ScreenContains("Not saved")) << s->Dump();
+  EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains("Not saved"); })) << s->Dump();
   EXPECT_TRUE(s->ScreenContains("Clear screen (F4): Yes")) << s->Dump();
   EXPECT_TRUE(SavedAndLeft(*s));
   EXPECT_EQ(Contents(edited), Contents(expected));
@@ -237,6 +240,48 @@ TEST(Edit, AMissingScreenOpensEmptyAndIsMadeBySaving) {
   EXPECT_TRUE(SavedAndLeft(*s));
   ASSERT_EQ(Batch(expected, '9', '0', false, "new screen\n").status->Describe(), "exit code 0");
   EXPECT_EQ(Contents(dir), Contents(expected));
+}
+
+// A typed key shows in the text at once; the status bar's figures follow
+// once the keys stop, however fast they came.
+TEST(Edit, TheStatusBarFollowsTheKeysOnceTheyStop) {
+  ScratchDirectory dir;
+  ASSERT_EQ(Batch(dir, '5', '0', false, "text\nmore\n").status->Describe(), "exit code 0");
+  auto s = StartEdit(dir, '5');
+  EXPECT_TRUE(s->ScreenContains("Line 1, column 1  ")) << s->Dump();
+  s->Send("abc" + Down + End + "de");  // in one read
+  EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains("Line 2, column 7  "); })) << s->Dump();
+  EXPECT_EQ(s->TextAt(7, 6, 7), "abctext");
+  EXPECT_EQ(s->TextAt(7, 7, 6), "morede");
+  EXPECT_TRUE(s->ScreenContains("Not saved")) << s->Dump();
+  for (const char* key : {"f", "g", "h", "i", "j", "k"}) {  // typed fast, each in a read of its own
+    s->Send(key);
+    s->WaitFor([] { return false; }, 5ms);
+  }
+  EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains("Line 2, column 13  "); })) << s->Dump();
+  EXPECT_EQ(s->TextAt(7, 7, 12), "moredefghijk");
+  s->Send(Escape);
+  EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains("Save the changes?"); })) << s->Dump();
+  s->Send("n");
+  const auto status = s->WaitForExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->Describe(), "exit code 0");
+}
+
+// The save is dated as the form and a batch run date their screens.
+TEST(Edit, ASaveWithTrueYearGivesTheYearsDigits) {
+  ScratchDirectory dir, expected;
+  auto s = StartEdit(dir, '9', {}, {"--true-year"});
+  Keys(*s, {"new screen"});
+  EXPECT_TRUE(SavedAndLeft(*s));
+  DetachedOptions options;
+  options.input = "new screen\n";
+  options.fakeTime = FakeTime;
+  const DetachedRun batch =
+      RunWithoutTerminal({VANTREL_BINARY, "--batch", "--screen=9", "--true-year"}, expected.Path(), options);
+  ASSERT_TRUE(batch.status && batch.status->Describe() == "exit code 0") << batch.standardError;
+  EXPECT_EQ(Contents(dir), Contents(expected));
+  EXPECT_NE(Contents(dir)["WELCOME9.BBS"].find("03-14-26"), std::string::npos);
 }
 
 struct Foreign {
