@@ -13,6 +13,7 @@
 #include "frontend/program_driver.h"
 #include "platform/headless_console.h"
 #include "tests/scratch_folder.h"
+#include "tests/support/run_state_test.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void PrintTo(const ScriptCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string Full(64, 'F');
 
-class KeyScript : public ::testing::TestWithParam<ScriptCase> {};
+class KeyScript : public RunStateTest, public ::testing::WithParamInterface<ScriptCase> {};
 
 TEST_P(KeyScript, AreTheKeysOfTheInteractiveRun) {
   EXPECT_EQ(BatchRun::KeyScript(GetParam().answers, GetParam().lines), GetParam().keys);

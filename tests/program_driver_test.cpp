@@ -15,6 +15,7 @@
 #include "screenfile/screen_texts.h"
 #include "tests/scratch_folder.h"
 #include "tests/support/expected_screen.h"
+#include "tests/support/run_state_test.h"
 
 namespace {
 
@@ -72,7 +73,9 @@ void ExpectExitScreen() {
   EXPECT_EQ(screen.row, 7);
 }
 
-TEST(Run, TypedLinesThenEscapeEndOnTheExitScreen) {
+using ProgramRun = RunStateTest;
+
+TEST_F(ProgramRun, TypedLinesThenEscapeEndOnTheExitScreen) {
   ScratchFolder folder;
   RecordingConsole console;
   const std::string startDate = DateStamper::Today();
@@ -105,7 +108,7 @@ TEST(Run, TypedLinesThenEscapeEndOnTheExitScreen) {
   }
 }
 
-TEST(Run, FifteenLinesEndWithoutAFurtherKey) {
+TEST_F(ProgramRun, FifteenLinesEndWithoutAFurtherKey) {
   ScratchFolder folder;
   RecordingConsole console;
   EXPECT_EQ(RunToTheEnd(console, "n0n" + std::string(15, '\r')), 0);
@@ -121,7 +124,7 @@ TEST(Run, FifteenLinesEndWithoutAFurtherKey) {
   }
 }
 
-TEST(Run, RestartRepaintsTheScreenAndAsksFromTheFirstQuestion) {
+TEST_F(ProgramRun, RestartRepaintsTheScreenAndAsksFromTheFirstQuestion) {
   ScratchFolder folder;
   WriteBytes("WELCOME2.BBS", "old screen");
   RecordingConsole console;
@@ -143,7 +146,7 @@ TEST(Run, RestartRepaintsTheScreenAndAsksFromTheFirstQuestion) {
   EXPECT_EQ(secondPass.row, 5);
 }
 
-TEST(Run, EscapeAtTheFirstQuestionLeavesNoFile) {
+TEST_F(ProgramRun, EscapeAtTheFirstQuestionLeavesNoFile) {
   ScratchFolder folder;
   RecordingConsole console;
   EXPECT_EQ(RunToTheEnd(console, "\x1b"), 0);
@@ -153,7 +156,7 @@ TEST(Run, EscapeAtTheFirstQuestionLeavesNoFile) {
 
 // Ctrl-C pressed while the exit screen pauses takes effect at the next
 // write: ^C where the pause text stood, and the break's exit code.
-TEST(Run, ABreakDuringTheExitPauseStopsAtTheNextWrite) {
+TEST_F(ProgramRun, ABreakDuringTheExitPauseStopsAtTheNextWrite) {
   ScratchFolder folder;
   RecordingConsole console;
   console.Type("\x1b");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/expected_screen.h"
+#include "tests/support/run_state_test.h"
 #include "platform/headless_console.h"
 #include "platform/text_file.h"
 #include "program_stop.h"
@@ -119,7 +120,7 @@ struct WholeRun {
 };
 void PrintTo(const WholeRun& c, std::ostream* out) { *out << c.name; }
 
-class WholeRuns : public ::testing::TestWithParam<WholeRun> {
+class WholeRuns : public RunStateTest, public ::testing::WithParamInterface<WholeRun> {
  protected:
   HeadlessConsole console;
   ScratchFolder folder;
@@ -177,7 +178,7 @@ struct EarlierContents {
 };
 void PrintTo(const EarlierContents& c, std::ostream* out) { *out << c.name; }
 
-class OverEarlierFiles : public ::testing::TestWithParam<EarlierContents> {
+class OverEarlierFiles : public RunStateTest, public ::testing::WithParamInterface<EarlierContents> {
  protected:
   HeadlessConsole console;
   ScratchFolder folder;
@@ -222,7 +223,7 @@ struct UnwritableFile {
 };
 void PrintTo(const UnwritableFile& c, std::ostream* out) { *out << c.name; }
 
-class HeaderCheck : public ::testing::TestWithParam<UnwritableFile> {
+class HeaderCheck : public RunStateTest, public ::testing::WithParamInterface<UnwritableFile> {
  protected:
   HeadlessConsole console;
   ScratchFolder folder;
@@ -271,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Another run writing the same screen holds its lock: whatever the mode,
 // this one stops before any file is touched.
-class HeldByAnotherRun : public ::testing::TestWithParam<WriteMode> {
+class HeldByAnotherRun : public RunStateTest, public ::testing::WithParamInterface<WriteMode> {
  protected:
   HeadlessConsole console;
   ScratchFolder folder;
@@ -311,7 +312,7 @@ struct FullDisk {
 };
 void PrintTo(const FullDisk& c, std::ostream* out) { *out << c.name; }
 
-class OnAFullDisk : public ::testing::TestWithParam<FullDisk> {
+class OnAFullDisk : public RunStateTest, public ::testing::WithParamInterface<FullDisk> {
  protected:
   HeadlessConsole console;
   ScratchFolder folder;
@@ -353,7 +354,9 @@ INSTANTIATE_TEST_SUITE_P(Table, OnAFullDisk,
 
 // The second half of a stop's address names the set's call that failed, so
 // a full disk at the headers, at a line and at the footers reads apart.
-TEST(FullDiskAddress, TellsTheMomentApart) {
+using FullDiskAddress = RunStateTest;
+
+TEST_F(FullDiskAddress, TellsTheMomentApart) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   const Screen screen = MakeScreen("WELCOME2", NumberedLines(1, true));
   const auto fullFromNowOn = [] {

@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/headless_console.h"
 #include "tests/scratch_folder.h"
+#include "tests/support/run_state_test.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ const std::string Thanks = " \xAF Thanks for using VANTREL for Spitfire! \xAE";
 
 // Each test runs in a directory of its own, so that the existence test sees
 // only the files the test makes.
-class SetupDialogTest : public ::testing::Test {
+class SetupDialogTest : public RunStateTest {
  protected:
   static void MakeFile(const std::string& name, const std::string& bytes) { WriteBytes(name, bytes); }
   std::set<std::string> Files() const {

@@ -21,6 +21,7 @@
 #include "program_stop.h"
 #include "scratch_folder.h"
 #include "tests/support/process.h"
+#include "tests/support/run_state_test.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TextFile::Handle TestFile;
 
 std::uintmax_t SizeOnDisk(const char* name) { return fs::file_size(name); }
 
-class TextFileTest : public ::testing::Test {
+class TextFileTest : public RunStateTest {
  protected:
   HeadlessConsole console;
   ScratchFolder folder;
