@@ -6,7 +6,7 @@
 
 #include "frontend/run_state.h"
 #include "platform/console.h"
-#include "screenfile/glyphs.h"
+#include "platform/glyphs.h"
 
 namespace LineEditor {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "frontend/program_driver.h"
 #include "platform/console.h"
+#include "platform/glyphs.h"
 #include "screenfile/screen_file_set.h"
-#include "screenfile/glyphs.h"
 
 namespace SetupDialog {
 namespace {
