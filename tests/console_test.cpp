@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless_console.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/headless_console.h"
 #include "tests/support/run_state_test.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 

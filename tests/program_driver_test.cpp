@@ -16,6 +16,7 @@
 #include "tests/scratch_folder.h"
 #include "tests/support/expected_screen.h"
 #include "tests/support/run_state_test.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
@@ -32,12 +33,6 @@ class RecordingConsole : public HeadlessConsole {
   }
   std::vector<Console::Screen> frames;
 };
-
-std::string Text(const Console::Screen& screen, int column, int row, int length) {
-  std::string text;
-  for (int col = column; col < column + length; ++col) text += screen.At(col, row).glyph;
-  return text;
-}
 
 std::set<std::string> Files(const std::filesystem::path& folder) {
   std::set<std::string> names;
@@ -90,11 +85,11 @@ TEST_F(ProgramRun, TypedLinesThenEscapeEndOnTheExitScreen) {
   const Console::Screen& firstLine = console.frames[3];
   EXPECT_EQ(firstLine.column, 7);
   EXPECT_EQ(firstLine.row, 6);
-  EXPECT_EQ(Text(firstLine, 46, 24, 8), "WELCOME2");
-  EXPECT_EQ(Text(firstLine, 3, 24, 14), "< ESC=Exit >  ");
+  EXPECT_EQ(ScreenText(firstLine, 46, 24, 8), "WELCOME2");
+  EXPECT_EQ(ScreenText(firstLine, 3, 24, 14), "< ESC=Exit >  ");
   // The repaint took the questions away.
-  EXPECT_EQ(Text(firstLine, 3, 5, 74), "\xB3" + std::string(72, ' ') + "\xB3");
-  EXPECT_EQ(Text(firstLine, 3, 7, 74), "\xB3" + std::string(72, ' ') + "\xB3");
+  EXPECT_EQ(ScreenText(firstLine, 3, 5, 74), "\xB3" + std::string(72, ' ') + "\xB3");
+  EXPECT_EQ(ScreenText(firstLine, 3, 7, 74), "\xB3" + std::string(72, ' ') + "\xB3");
 
   // The three moments wrote the answers, the two lines and the start date.
   if (DateStamper::Today() != startDate) GTEST_SKIP() << "the run passed midnight";
@@ -137,11 +132,11 @@ TEST_F(ProgramRun, RestartRepaintsTheScreenAndAsksFromTheFirstQuestion) {
   // Keys read: 2, r, then the 3 of the second pass.
   ASSERT_GE(console.frames.size(), 3u);
   const Console::Screen& secondPass = console.frames[2];
-  EXPECT_EQ(Text(secondPass, 1, 1, 9), "  VANTREL");
-  EXPECT_EQ(Text(secondPass, 3, 5, 3), "\xB3  ");
-  EXPECT_EQ(Text(secondPass, 6, 5, 62), Q1 + " ");
-  EXPECT_EQ(Text(secondPass, 3, 7, 74), "\xB3" + std::string(72, ' ') + "\xB3");
-  EXPECT_EQ(Text(secondPass, 3, 24, 14), " 15 Lines Max ");
+  EXPECT_EQ(ScreenText(secondPass, 1, 1, 9), "  VANTREL");
+  EXPECT_EQ(ScreenText(secondPass, 3, 5, 3), "\xB3  ");
+  EXPECT_EQ(ScreenText(secondPass, 6, 5, 62), Q1 + " ");
+  EXPECT_EQ(ScreenText(secondPass, 3, 7, 74), "\xB3" + std::string(72, ' ') + "\xB3");
+  EXPECT_EQ(ScreenText(secondPass, 3, 24, 14), " 15 Lines Max ");
   EXPECT_EQ(secondPass.column, 67);
   EXPECT_EQ(secondPass.row, 5);
 }

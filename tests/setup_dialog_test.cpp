@@ -15,6 +15,7 @@
 #include "platform/headless_console.h"
 #include "tests/scratch_folder.h"
 #include "tests/support/run_state_test.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
