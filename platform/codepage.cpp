@@ -147,6 +147,24 @@ std::string CodePointName(char32_t character) { return "U+" + Hex(character, 4);
 
 std::string ByteName(unsigned char byte) { return "0x" + Hex(byte, 2); }
 
+std::string RefusalOf(char32_t character) {
+  const TextByte text = ToTextByte(character);
+  switch (text.kind) {
+    case TextByte::Kind::Control:
+      return "a control character (" + CodePointName(character) + ")";
+    case TextByte::Kind::Missing:
+      return "code page 437 has no character " + CodePointName(character);
+    case TextByte::Kind::ControlGlyph:
+      // Safe to show: the glyph is the code page's own.
+      return "\"" + std::string(ToUtf8(text.byte)) + "\" (" + CodePointName(character) +
+             ") would be written as the control byte " + ByteName(text.byte) +
+             ", which the board and the caller's terminal act on";
+    case TextByte::Kind::Byte:
+      break;
+  }
+  return {};
+}
+
 std::optional<std::u32string> DecodeUtf8(std::string_view utf8) {
   std::u32string text;
   for (std::size_t i = 0; i < utf8.size();) {

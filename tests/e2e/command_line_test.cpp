@@ -59,7 +59,7 @@ TEST(CommandLineRun, AWrongCommandLineEndsWith64BeforeAnythingIsTouched) {
        "--bbs-name: \"" + std::string(31, 'N') + "\" is 31 characters long; at most 30 fit"},
       {{"--sysop=Sys|Op"},
        "--sysop: \"|\" cannot stand in a name: it starts or escapes a RIPscrip command in the .RIP file"},
-      {{"--sysop=\xE2\x82\xAC"}, "--sysop: code page 437 has no \"\xE2\x82\xAC\" (U+20AC)"},
+      {{"--sysop=\xE2\x82\xAC"}, "--sysop: code page 437 has no character U+20AC"},
   };
   for (const Refusal& c : cases) {
     std::vector<std::string> argv = {VANTREL_BINARY};
