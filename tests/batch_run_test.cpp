@@ -12,7 +12,7 @@
 
 #include "frontend/program_driver.h"
 #include "platform/headless_console.h"
-#include "tests/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/run_state_test.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "vantrel_version.h"
 #include "frontend/board_names.h"
 #include "frontend/config_file.h"
-#include "tests/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/headless_console.h"
 #include "screenfile/date_stamper.h"
 #include "screenfile/screen_texts.h"
-#include "tests/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/expected_screen.h"
 #include "tests/support/run_state_test.h"
 #include "tests/support/screen_text.h"

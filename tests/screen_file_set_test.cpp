@@ -17,8 +17,8 @@
 #include "tests/support/run_state_test.h"
 #include "platform/headless_console.h"
 #include "platform/text_file.h"
-#include "program_stop.h"
-#include "scratch_folder.h"
+#include "tests/support/program_stop.h"
+#include "tests/support/scratch_folder.h"
 #include "screenfile/screen_texts.h"
 
 namespace {

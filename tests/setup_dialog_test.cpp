@@ -13,7 +13,7 @@
 #include "frontend/run_state.h"
 #include "platform/console.h"
 #include "platform/headless_console.h"
-#include "tests/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/run_state_test.h"
 #include "tests/support/screen_text.h"
 

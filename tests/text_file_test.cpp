@@ -18,8 +18,8 @@
 
 #include "platform/console.h"
 #include "platform/headless_console.h"
-#include "program_stop.h"
-#include "scratch_folder.h"
+#include "tests/support/program_stop.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/process.h"
 #include "tests/support/run_state_test.h"
 

@@ -1,6 +1,7 @@
 // Batch runs of the built program on the golden sets' answers and lines, on
 // the sets' fixed date: the files they leave are the checked-in golden
-// files (tests/golden), byte for byte.
+// files (tests/golden), byte for byte. (The control-bytes set is left out:
+// only the keyboard gives those bytes.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,7 +35,6 @@ class GoldenBatchRun : public ::testing::TestWithParam<Golden::Set> {};
 
 TEST_P(GoldenBatchRun, WritesTheGoldenFiles) {
   const Golden::Set& set = GetParam();
-  if (!set.batch) GTEST_SKIP() << "its lines hold bytes only the keyboard gives";
   ScratchDirectory dir;
   for (std::size_t i = 0; i < set.runs.size(); ++i) {
     DetachedOptions options;
@@ -53,7 +53,7 @@ TEST_P(GoldenBatchRun, WritesTheGoldenFiles) {
   EXPECT_EQ(dir.Entries().size(), 3u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, GoldenBatchRun, ::testing::ValuesIn(Golden::Sets()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Sets, GoldenBatchRun, ::testing::ValuesIn(Golden::BatchSets()), [](const auto& info) {
   std::string name;
   for (char c : info.param.name) name += c == '-' ? '_' : c;
   return name;

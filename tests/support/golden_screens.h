@@ -5,6 +5,7 @@
 // writes the files from these once; the tests read the files back.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,8 @@ struct Set {
     return bytes;
   }
 };
+
+inline void PrintTo(const Set& set, std::ostream* out) { *out << set.name; }
 
 // The ANSI code of a colour answer.
 inline std::string ColourCode(char colour) {
@@ -120,6 +123,13 @@ inline std::vector<Set> Sets() {
     set.runs.push_back({'3', {}, ScreenOf("WELCOME9", '3', false, {controls, extendedKeys}, true)});
     sets.push_back(std::move(set));
   }
+  return sets;
+}
+
+// The sets a batch run can write.
+inline std::vector<Set> BatchSets() {
+  std::vector<Set> sets = Sets();
+  std::erase_if(sets, [](const Set& set) { return !set.batch; });
   return sets;
 }
 

@@ -21,6 +21,7 @@
 
 #include "tests/support/emulator.h"
 #include "tests/support/picture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace e2e {
 
@@ -183,27 +184,6 @@ class PtySession {
   std::unique_ptr<Emulator> emulator_;
   std::unique_ptr<FakeClock> clock_;
 };
-
-// A fresh directory under the system's temporary folder, removed with
-// everything in it when the object goes.
-class ScratchDirectory {
- public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-  // The names of the entries in it, sorted.
-  std::vector<std::string> Entries() const;
-
- private:
-  std::string path_;
-};
-
-// The bytes of a file; nothing if it cannot be read.
-std::optional<std::string> ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, std::string_view bytes);
 
 // A program run without any terminal: standard input from /dev/null (or
 // the given bytes, or file), standard output and error caught in files, no
