@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/reliability_support.h"
+#include "tests/support/byte_comparison.h"
+#include "tests/support/form_driver.h"
+#include "tests/support/terminal_output.h"
 
 namespace e2e {
 namespace {
 
-using namespace reliability;
 
 // Each key in the forms terminals send it, and the two codes it must leave
 // in a line of the .BBS file.

@@ -11,7 +11,11 @@
 #include <map>
 #include <sstream>
 
-#include "tests/e2e/reliability_support.h"
+#include "tests/support/form_driver.h"
+#include "tests/support/process_probes.h"
+#include "tests/support/screen_files.h"
+#include "tests/support/terminal_output.h"
+#include "tests/support/wrapped_run.h"
 
 namespace e2e::reliability {
 namespace {

@@ -5,7 +5,12 @@
 // screen writer means to send.
 #include <random>
 
-#include "tests/e2e/reliability_support.h"
+#include "tests/support/editor_rules.h"
+#include "tests/support/form_driver.h"
+#include "tests/support/process_probes.h"
+#include "tests/support/screen_files.h"
+#include "tests/support/terminal_output.h"
+#include "tests/support/wrapped_run.h"
 
 namespace e2e::reliability {
 namespace {

@@ -26,6 +26,7 @@
 
 
 #include "tests/support/process.h"
+#include "tests/support/process_probes.h"
 
 namespace e2e {
 
@@ -249,16 +250,7 @@ bool PtySession::ModesAsOpened() const {
          now.c_lflag == opened_.c_lflag && std::memcmp(now.c_cc, opened_.c_cc, sizeof now.c_cc) == 0;
 }
 
-int PtySession::PendingInput() const {
-  int count = 0;
-  if (held_ < 0) return count;
-  // Typed bytes may still wait in the kernel's work queue, which FIONREAD
-  // does not count; a poll that finds the input empty hands them over first.
-  pollfd look{held_, POLLIN, 0};
-  poll(&look, 1, 0);
-  ioctl(held_, FIONREAD, &count);
-  return count;
-}
+int PtySession::PendingInput() const { return held_ < 0 ? 0 : std::max(0, UnreadInput(held_)); }
 
 void PtySession::WriteToChild(std::string_view text) {
   if (master_ < 0) return;
