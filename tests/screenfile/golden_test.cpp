@@ -27,7 +27,7 @@ Screen::Content ContentOf(const Golden::Run& run) {
   content.dateStamp = run.screen.date;
   content.bbsNameField = run.screen.bbsName;
   content.sysopNameField = run.screen.sysopName;
-  content.ansiColourCode = Golden::ColourCode(run.colour);
+  content.ansiColourCode = Expected::ColourCode(run.colour);
   content.addClearScreen = run.screen.clearScreen;
   for (const Expected::Line& line : run.screen.lines) content.lines.push_back({line.cells, line.endedByEscape});
   return content;

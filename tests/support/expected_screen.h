@@ -66,6 +66,12 @@ inline std::string TitleLine() {
 inline const std::string BbsName = "          This BBS            ";
 inline const std::string SysopName = "    Your SysOp      ";
 
+// The ANSI colour code of a colour answer, '0' … '5'.
+inline std::string ColourCode(char colour) {
+  static constexpr std::string_view Codes[] = {"32", "36", "31", "35", "33", "37"};
+  return std::string(Codes[colour - '0']);
+}
+
 // One line as the editor hands it over: the 64 cells that are written.
 struct Line {
   std::string cells;  // exactly 64 bytes

@@ -42,12 +42,6 @@ struct Set {
 
 inline void PrintTo(const Set& set, std::ostream* out) { *out << set.name; }
 
-// The ANSI code of a colour answer.
-inline std::string ColourCode(char colour) {
-  static constexpr std::string_view Codes[] = {"32", "36", "31", "35", "33", "37"};
-  return std::string(Codes[colour - '0']);
-}
-
 inline Expected::Screen ScreenOf(std::string baseName, char colour, bool clearScreen,
                                  const std::vector<std::string>& cells, bool lastByEscape) {
   Expected::Screen screen;
@@ -55,7 +49,7 @@ inline Expected::Screen ScreenOf(std::string baseName, char colour, bool clearSc
   screen.date = DateStamp;
   screen.credit = std::string(CreditText);
   screen.clearScreen = clearScreen;
-  for (const std::string& line : cells) screen.lines.push_back({Expected::Cells(line), false, ColourCode(colour)});
+  for (const std::string& line : cells) screen.lines.push_back({Expected::Cells(line), false, Expected::ColourCode(colour)});
   screen.lines.back().endedByEscape = lastByEscape;
   return screen;
 }
