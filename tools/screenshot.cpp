@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "platform/codepage.h"
+#include "tests/support/form_driver.h"
 #include "tests/support/pty_session.h"
 
 namespace {
@@ -42,12 +43,8 @@ constexpr std::string_view Lines[] = {
 // Line 3, typed no further than this before the picture is taken.
 constexpr std::string_view Unfinished = "\u25A0 The file areas are o";
 
-// Where the questions leave the cursor, and where typed lines start.
-constexpr int TargetEchoColumn = 67;
-constexpr int ColourEchoColumn = 71;
-constexpr int ClearEchoColumn = 55;
-constexpr int TextColumn = 7;
-int TextRow(int line) { return 5 + line; }
+using e2e::TextColumn;
+using e2e::TextRow;
 
 // DOS colour number of a terminal palette index: ANSI numbers red first,
 // DOS numbers blue first.
@@ -107,16 +104,6 @@ class Typist {
     return false;
   }
 
-  // Answers a one-key question once its text is on screen and the cursor
-  // waits after it.
-  bool Answer(std::string_view question, int row, int echoColumn, char key) {
-    if (!Await([&] { return s_.RowText(row).find(question) != std::string::npos && CursorAt(echoColumn, row); },
-               "the question \"" + std::string(question) + "\" on row " + std::to_string(row)))
-      return false;
-    s_.Send(std::string_view(&key, 1));
-    return true;
-  }
-
   // Types text key by key, each key once the one before it is echoed.
   bool Type(std::string_view utf8, int column, int row) {
     for (char32_t c : CodePoints(utf8)) {
@@ -156,12 +143,15 @@ int Main(int argc, char** argv) {
   PtySession s(options);
   Typist t(s);
 
-  if (!t.Answer("Enter Number Of WELCOME Screen", 5, TargetEchoColumn, Target)) return 1;
-  if (!t.Answer("Enter Foreground Color", 7, ColourEchoColumn, Colour)) return 1;
-  if (!t.Answer("Add Clear Screen Character", 9, ClearEchoColumn, Clear)) return 1;
-  if (!t.Await([&] { return s.RowText(24).find("ESC=Exit") != std::string::npos && t.CursorAt(TextColumn, 6); },
-               "the writing screen"))
+  // The questions, answered as the tests' form driver answers them.
+  if (auto answered = e2e::AnswerSetup(s, Target, std::nullopt, Colour, Clear); !answered) {
+    std::cerr << "screenshot: " << answered.message() << "\n";
     return 1;
+  }
+  if (auto writing = e2e::AwaitEditor(s); !writing) {
+    std::cerr << "screenshot: " << writing.message() << "\n";
+    return 1;
+  }
 
   int line = 1;
   for (std::string_view text : Lines) {
