@@ -18,6 +18,7 @@
 
 #include "platform/headless_console.h"
 #include "screenfile/screen_file_set.h"
+#include "tests/support/program_stop.h"
 
 namespace {
 
@@ -131,13 +132,12 @@ class ScreenFilePictures : public ::testing::Test {
     content.ansiColourCode = ansiColourCode;
     Screen::TextLine line;
     line.cells.replace(0, text.size(), text);
-    try {
+    const Stop stop = StopOf([&] {
       ScreenFileSet::WriteHeaders(content, WriteMode::Create);
       ScreenFileSet::AppendLine(content, line);
       ScreenFileSet::WriteFooters(content);
-    } catch (const HeadlessConsole::Ended& end) {
-      ADD_FAILURE() << "the screen-file set stopped the program: " << end.message;
-    }
+    });
+    EXPECT_EQ(stop.exitCode, -1) << "the screen-file set stopped the program: " << stop.message;
   }
 
   fs::path File(std::string_view name) const { return folder_ / name; }

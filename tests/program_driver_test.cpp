@@ -13,6 +13,7 @@
 #include "platform/headless_console.h"
 #include "screenfile/date_stamper.h"
 #include "screenfile/screen_texts.h"
+#include "tests/support/program_stop.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/expected_screen.h"
 #include "tests/support/run_state_test.h"
@@ -44,14 +45,9 @@ std::set<std::string> Files(const std::filesystem::path& folder) {
 // keys than the script has.
 int RunToTheEnd(RecordingConsole& console, const std::string& keys) {
   console.Type(keys);
-  try {
-    ProgramDriver::Run();
-  } catch (const HeadlessConsole::Ended& end) {
-    EXPECT_EQ(end.message, "");
-    return end.exitCode;
-  } catch (const HeadlessConsole::KeysRanOut&) {
-  }
-  return -1;
+  const Stop stop = StopOf(ProgramDriver::Run);
+  EXPECT_EQ(stop.message, "");
+  return stop.exitCode;
 }
 
 // The thanks line on row 1 in light magenta on black, every other cell

@@ -13,6 +13,7 @@
 #include "frontend/run_state.h"
 #include "platform/console.h"
 #include "platform/headless_console.h"
+#include "tests/support/program_stop.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/run_state_test.h"
 #include "tests/support/screen_text.h"
@@ -202,12 +203,8 @@ TEST_P(AskSetupLeaves, ToTheExitScreenWithoutTouchingAFile) {
   const std::set<std::string> before = Files();
   HeadlessConsole console;
   console.Type(c.keys);
-  try {
-    SetupDialog::AskSetup();
-    FAIL() << "the dialog returned";
-  } catch (const HeadlessConsole::Ended& end) {
-    EXPECT_EQ(end.exitCode, 0);
-  }
+  const Stop stop = StopOf(SetupDialog::AskSetup);
+  EXPECT_EQ(stop.exitCode, 0) << (stop.keysRanOut ? "the dialog asked for more keys" : "the dialog returned");
   EXPECT_EQ(ScreenText(1, 1, 44), Thanks + " ");
   EXPECT_EQ(console.keys.size(), c.keysLeft);
   EXPECT_EQ(Files(), before);

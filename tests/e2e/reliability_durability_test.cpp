@@ -244,7 +244,7 @@ TEST(StopAndContinue, TakesRawModeBackRepaintsAndKeepsTheLine) {
   s.Send(Escape);
   auto end = run.End();
   ASSERT_TRUE(end.has_value()) << s.Dump();
-  EXPECT_EQ(*end, "exit 0");
+  EXPECT_EQ(end->Describe(), "exit code 0");
   EXPECT_TRUE(run.ModesRestored());
   EXPECT_TRUE(TerminalGivenBack(s.RawOutput()));
   Expected::Screen screen;

@@ -70,7 +70,7 @@ class FileFault : public ::testing::TestWithParam<FaultCase> {
   void Expect(WrappedRun& run, int code) {
     auto end = run.End();
     ASSERT_TRUE(end.has_value()) << "the program did not stop\n" << run.S().Dump();
-    EXPECT_EQ(*end, "exit " + std::to_string(code)) << run.S().Dump();
+    EXPECT_EQ(end->Describe(), "exit code " + std::to_string(code)) << run.S().Dump();
     EXPECT_TRUE(RuntimeErrorShown(run.S(), code)) << run.S().Dump();
     EXPECT_TRUE(run.ModesRestored());
     EXPECT_TRUE(TerminalGivenBack(run.S().RawOutput()));
@@ -260,7 +260,7 @@ TEST_P(UnwritableFile, StopsWith5AndLeavesEveryFileAsItWas) {
   auto end = run.End();
   ::chmod(work_.Path().c_str(), 0755);
   ASSERT_TRUE(end.has_value()) << "the program did not stop\n" << s.Dump();
-  EXPECT_EQ(*end, "exit 5") << s.Dump();
+  EXPECT_EQ(end->Describe(), "exit code 5") << s.Dump();
   EXPECT_TRUE(RuntimeErrorShown(s, 5)) << s.Dump();
   // The first file found unwritable is named, with the system's words. In a
   // read-only folder, Create meets the missing .BBS first.
@@ -346,13 +346,13 @@ TEST_P(ReadOnlyFileSystem, StopsWith150AndLeavesEveryFileAsItWas) {
   PtySession& s = run.S();
   if (!s.WaitFor([&] { return TextShown(s, QuestionColumn, 5, AskTarget); })) {
     auto end = run.End();
-    if (end && *end == "shell exit code 99") GTEST_SKIP() << "the folder could not be made read-only";
+    if (end && end->Describe() == "the program never ran: the shell's exit code 99") GTEST_SKIP() << "the folder could not be made read-only";
     FAIL() << "the first question never came\n" << s.Dump();
   }
   ASSERT_TRUE(AnswerSetup(s, '2', c.earlierScreen ? std::optional<char>(c.existingAnswer) : std::nullopt, '1', 'N'));
   auto end = run.End();
   ASSERT_TRUE(end.has_value()) << s.Dump();
-  EXPECT_EQ(*end, "exit 150");
+  EXPECT_EQ(end->Describe(), "exit code 150");
   EXPECT_TRUE(RuntimeErrorShown(s, 150)) << s.Dump();
   EXPECT_TRUE(run.ModesRestored());
   EXPECT_TRUE(TerminalGivenBack(s.RawOutput()));

@@ -384,7 +384,7 @@ TEST_P(OnEveryTerminal, EveryByteValueAndTheTerminalGivenBack) {
   s.Send("\x1b[27u\x1b[27u");
   auto end = run.End(60s);
   ASSERT_TRUE(end.has_value()) << s.Dump();
-  EXPECT_EQ(*end, "exit 0");
+  EXPECT_EQ(end->Describe(), "exit code 0");
   EXPECT_TRUE(ExitScreenShown(s)) << s.Dump();
   EXPECT_TRUE(run.ModesRestored());
   EXPECT_TRUE(TerminalGivenBack(s.RawOutput()));

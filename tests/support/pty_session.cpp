@@ -84,6 +84,7 @@ ExitStatus StatusOf(int waitStatus) {
 }  // namespace
 
 std::string ExitStatus::Describe() const {
+  if (!notRun.empty()) return notRun;
   if (signalled) return "killed by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
   return "exit code " + std::to_string(code);
 }

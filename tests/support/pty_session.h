@@ -27,11 +27,14 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 
-// How a child ended: its exit code, or the signal that killed it.
+// How a run ended: its exit code, or the signal that killed it. Every test
+// says and checks an end one way, by Describe: "exit code 0", "killed by
+// signal 9 (Killed)", or why a wrapped program never ran.
 struct ExitStatus {
   bool signalled = false;
   int code = 0;    // exit code when !signalled
   int signal = 0;  // signal number when signalled
+  std::string notRun;  // why the program never ran, when it did not
   std::string Describe() const;
 };
 
