@@ -19,6 +19,8 @@
 #include "platform/headless_console.h"
 #include "screenfile/screen_file_set.h"
 #include "tests/support/program_stop.h"
+#include "tests/support/run_state_test.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -106,22 +108,12 @@ PngImage Render(const fs::path& screenFile) {
 
 // One run of the screen-file set in a scratch folder: headers, one text
 // line, footers, as the program driver calls them.
-class ScreenFilePictures : public ::testing::Test {
+class ScreenFilePictures : public RunStateTest {
  protected:
   void SetUp() override {
+    RunStateTest::SetUp();
     ASSERT_EQ(std::system("command -v ansilove >/dev/null 2>&1"), 0)
         << "ansilove is not installed; `scripts/install-deps test` installs it";
-    char pattern[] = "/tmp/vantrel-preview-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(folder_);
-  }
-
-  void TearDown() override {
-    std::error_code ignored;
-    fs::current_path(previous_, ignored);
-    fs::remove_all(folder_, ignored);
   }
 
   void WriteScreen(std::string_view baseName, std::string_view ansiColourCode, std::string_view text) {
@@ -140,11 +132,10 @@ class ScreenFilePictures : public ::testing::Test {
     EXPECT_EQ(stop.exitCode, -1) << "the screen-file set stopped the program: " << stop.message;
   }
 
-  fs::path File(std::string_view name) const { return folder_ / name; }
+  fs::path File(std::string_view name) const { return folder_.path / name; }
 
  private:
-  fs::path folder_;
-  fs::path previous_;
+  ScratchFolder folder_;
 };
 
 // Rows of the drawn with one text line: header 1–5, the text row 6,

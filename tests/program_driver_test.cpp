@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -34,12 +33,6 @@ class RecordingConsole : public HeadlessConsole {
   }
   std::vector<Console::Screen> frames;
 };
-
-std::set<std::string> Files(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
-  return names;
-}
 
 // Runs the program to its end; the exit code, or -1 if it asked for more
 // keys than the script has.
@@ -74,7 +67,7 @@ TEST_F(ProgramRun, TypedLinesThenEscapeEndOnTheExitScreen) {
   ExpectExitScreen();
   EXPECT_EQ(console.keys.size(), 0u);
   EXPECT_EQ(console.sleeps, std::vector<int>{50});
-  EXPECT_EQ(Files(folder.path), (std::set<std::string>{"WELCOME2.BBS", "WELCOME2.CLR", "WELCOME2.RIP"}));
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"WELCOME2.BBS", "WELCOME2.CLR", "WELCOME2.RIP"}));
 
   // Keys read: 2, 3, y, then the H that opens the first line.
   ASSERT_GE(console.frames.size(), 4u);
@@ -104,7 +97,7 @@ TEST_F(ProgramRun, FifteenLinesEndWithoutAFurtherKey) {
   RecordingConsole console;
   EXPECT_EQ(RunToTheEnd(console, "n0n" + std::string(15, '\r')), 0);
   ExpectExitScreen();
-  EXPECT_EQ(Files(folder.path), (std::set<std::string>{"SFNWSLTR.BBS", "SFNWSLTR.CLR", "SFNWSLTR.RIP"}));
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"SFNWSLTR.BBS", "SFNWSLTR.CLR", "SFNWSLTR.RIP"}));
 
   // Line n is typed on row 5 + n, from column 7.
   ASSERT_GE(console.frames.size(), 18u);
@@ -122,8 +115,8 @@ TEST_F(ProgramRun, RestartRepaintsTheScreenAndAsksFromTheFirstQuestion) {
   EXPECT_EQ(RunToTheEnd(console, "2r31n\x1b"), 0);
   ExpectExitScreen();
   EXPECT_EQ(ReadBytes("WELCOME2.BBS"), "old screen");
-  EXPECT_EQ(Files(folder.path),
-            (std::set<std::string>{"WELCOME2.BBS", "WELCOME3.BBS", "WELCOME3.CLR", "WELCOME3.RIP"}));
+  EXPECT_EQ(folder.Entries(),
+            (std::vector<std::string>{"WELCOME2.BBS", "WELCOME3.BBS", "WELCOME3.CLR", "WELCOME3.RIP"}));
 
   // Keys read: 2, r, then the 3 of the second pass.
   ASSERT_GE(console.frames.size(), 3u);
@@ -142,7 +135,7 @@ TEST_F(ProgramRun, EscapeAtTheFirstQuestionLeavesNoFile) {
   RecordingConsole console;
   EXPECT_EQ(RunToTheEnd(console, "\x1b"), 0);
   ExpectExitScreen();
-  EXPECT_TRUE(Files(folder.path).empty());
+  EXPECT_TRUE(folder.Entries().empty());
 }
 
 // Ctrl-C pressed while the exit screen pauses takes effect at the next
@@ -155,7 +148,7 @@ TEST_F(ProgramRun, ABreakDuringTheExitPauseStopsAtTheNextWrite) {
   EXPECT_EQ(RunToTheEnd(console, ""), 255);
   EXPECT_EQ(console.sleeps, std::vector<int>{50});
   EXPECT_EQ(ScreenText(1, 6, 31), "^Cusing a few milliseconds...  ");
-  EXPECT_TRUE(Files(folder.path).empty());
+  EXPECT_TRUE(folder.Entries().empty());
 }
 
 }  // namespace

@@ -34,9 +34,8 @@ class SetupDialogTest : public RunStateTest {
  protected:
   static void MakeFile(const std::string& name, const std::string& bytes) { WriteBytes(name, bytes); }
   std::set<std::string> Files() const {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_.path)) names.insert(entry.path().filename());
-    return names;
+    const std::vector<std::string> names = folder_.Entries();
+    return {names.begin(), names.end()};
   }
 
  private:

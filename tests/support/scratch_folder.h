@@ -80,6 +80,8 @@ class ScratchFolder {
   }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
+  // The names of the entries in it, sorted.
+  std::vector<std::string> Entries() const { return directory_.Entries(); }
 
  private:
   e2e::ScratchDirectory directory_;
