@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/setup_questions.h"
 #include "platform/console.h"
 #include "platform/headless_console.h"
 #include "screenfile/date_stamper.h"
@@ -21,7 +22,7 @@
 namespace {
 
 const std::string Thanks = " \xAF Thanks for using VANTREL for Spitfire! \xAE";
-const std::string Q1 = "Enter Number Of WELCOME Screen 2-9 Or Enter N For SFNWSLTR:  ";
+const std::string Q1(SetupQuestions::Target);
 
 // Keeps the picture the user sees at every key read, so a test can look at
 // the screen as it stood when each key was asked for.
