@@ -38,48 +38,6 @@ using ExpectedScreen = Picture;
 using Expected::SetupScreen;
 using Expected::WritingScreen;
 
-void SetCursor(ExpectedScreen& e, int column, int row) {
-  e.cursorColumn = column;
-  e.cursorRow = row;
-  e.cursorOpen = false;
-}
-
-void AddQuestion(ExpectedScreen& e, int row, std::string_view text) { e.Put(QuestionColumn, row, text, 14, 4); }
-
-// The setup screen with the first question asked, the cursor at its echo.
-ExpectedScreen FirstQuestionScreen() {
-  ExpectedScreen first = SetupScreen();
-  AddQuestion(first, 5, AskTarget);
-  SetCursor(first, TargetEcho, 5);
-  return first;
-}
-
-void AddColourQuestion(ExpectedScreen& e, int row) {
-  e.Put(QuestionColumn, row, AskColour, 14, 4);
-  int column = QuestionColumn + static_cast<int>(AskColour.size());
-  for (int n = 0; n <= 5; ++n) {
-    e.Put(column, row, std::string(1, static_cast<char>('0' + n)) + "=", 14, 4);
-    e.Put(column + 2, row, "\xDB", n + 10, 4);
-    column += 3;
-  }
-  e.Put(column, row, SetupQuestions::ColourEnd, 14, 4);
-}
-
-void AddEcho(ExpectedScreen& e, int column, int row, char key) { e.Put(column, row, std::string(1, key), 14, 4); }
-
-// Compares the emulated screen with the expected one. A blank's text colour
-// and a full block's background cannot be seen, so they are not compared.
-::testing::AssertionResult ScreenIs(const PtySession& s, const ExpectedScreen& e) {
-  auto result = SamePicture(e, s.Snapshot());
-  if (!result) result << s.Dump();
-  return result;
-}
-
-::testing::AssertionResult AwaitScreen(PtySession& s, const ExpectedScreen& e, std::string_view what) {
-  if (s.WaitFor([&] { return static_cast<bool>(ScreenIs(s, e)); })) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the screen never showed " << what << ":\n" << ScreenIs(s, e).message();
-}
-
 // Types printable text into the line editor key by key, each key once the
 // one before it is echoed, starting at the given column.
 ::testing::AssertionResult TypeText(PtySession& s, std::string_view text, int column, int row) {
@@ -102,7 +60,7 @@ void AddEcho(ExpectedScreen& e, int column, int row, char key) { e.Put(column, r
   for (int row = 1; row <= 25; ++row) e.Put(1, row, Run(80, ' '), 13, 0);
   e.Put(1, 1, ExitLine, 13, 0);
   SetCursor(e, 1, 7);
-  return ScreenIs(s, e);
+  return ScreenShows(s, e);
 }
 
 // ---------------------------------------------------------------------------
@@ -150,21 +108,10 @@ class ProgramRun : public ::testing::Test {
 
   ::testing::AssertionResult ModesRestored() const { return wrapped_->ModesRestored(); }
 
-  // Answers the setup questions for a target without a .BBS file.
+  // Answers the setup questions for a target without a .BBS file, the
+  // whole screen checked at every question.
   void AnswerSetupForNewScreen(char target, char colour, char clear) {
-    ExpectedScreen e = FirstQuestionScreen();
-    ASSERT_TRUE(AwaitScreen(S(), e, "the first setup question"));
-    S().Send(std::string(1, target));
-    AddEcho(e, TargetEcho, 5, target);
-    AddColourQuestion(e, 7);
-    SetCursor(e, ColourEcho, 7);
-    ASSERT_TRUE(AwaitScreen(S(), e, "the colour question on row 7"));
-    S().Send(std::string(1, colour));
-    AddEcho(e, ColourEcho, 7, colour);
-    AddQuestion(e, 9, AskClear);
-    SetCursor(e, ClearEcho, 9);
-    ASSERT_TRUE(AwaitScreen(S(), e, "the clear-screen question on row 9"));
-    S().Send(std::string(1, clear));
+    ASSERT_TRUE(AnswerSetup(S(), target, std::nullopt, colour, clear, WholeScreen::Checked));
   }
 
   PtySession& S() { return wrapped_ ? wrapped_->S() : *session_; }
@@ -199,7 +146,7 @@ TEST_F(ProgramRun, TypedRunWritesTheScreenFilesAndEndsOnTheExitScreen) {
   writing.LeaveOpen(16, row, 1, Glyph);
   writing.Put(17, row, "Kok", 11, 1);
   SetCursor(writing, 20, row);
-  EXPECT_TRUE(ScreenIs(S(), writing));
+  EXPECT_TRUE(ScreenShows(S(), writing));
   const char32_t zeroCell = S().GlyphAt(16, row);
   EXPECT_TRUE(zeroCell == U' ' || zeroCell == U'\u00A0' || zeroCell == U'\u2400')
       << "the 0 byte shows as U+" << std::hex << static_cast<unsigned>(zeroCell) << "\n"

@@ -6,6 +6,7 @@
 // ended (the exit screen, a stop's message, the prompt below the form).
 #pragma once
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/setup_questions.h"
+#include "platform/console.h"
 #include "tests/support/expected_screen.h"
 #include "tests/support/pty_session.h"
 
@@ -141,6 +143,7 @@ struct Question {
   std::string_view text;
   int row;
   int echoColumn;
+  bool operator==(const Question&) const = default;
 };
 
 inline ::testing::AssertionResult AwaitQuestion(PtySession& s, const Question& q) {
@@ -160,20 +163,87 @@ inline ::testing::AssertionResult AwaitEditor(PtySession& s) {
       "the writing screen with the cursor on line 1");
 }
 
-// From the first question to the editor's first line; `existing` answers
-// the file-exists question too.
-inline ::testing::AssertionResult AnswerSetup(PtySession& s, char target, std::optional<char> existing, char colour,
-                                              char clear) {
-  const bool existed = existing.has_value();
-  if (auto r = AwaitQuestion(s, TargetQuestion()); !r) return r;
-  s.Send(std::string(1, target));
-  if (existed) {
-    if (auto r = AwaitQuestion(s, ExistingQuestion()); !r) return r;
-    s.Send(std::string(1, *existing));
+// ---------------------------------------------------------------------------
+// The setup screen as the questions build it up: each question in yellow on
+// red where it stands, the answers echoed, the cursor after the last.
+
+inline void SetCursor(Picture& p, int column, int row) {
+  p.cursorColumn = column;
+  p.cursorRow = row;
+  p.cursorOpen = false;
+}
+
+inline void AddQuestion(Picture& p, int row, std::string_view text) {
+  p.Put(QuestionColumn, row, text, Console::Yellow, Console::Red);
+}
+
+// The colour question with its six swatches, each block in its colour.
+inline void AddColourQuestion(Picture& p, int row) {
+  AddQuestion(p, row, AskColour);
+  int column = QuestionColumn + static_cast<int>(AskColour.size());
+  for (int n = 0; n <= 5; ++n) {
+    p.Put(column, row, std::string(1, static_cast<char>('0' + n)) + "=", Console::Yellow, Console::Red);
+    p.Put(column + 2, row, "\xDB", Console::LightGreen + n, Console::Red);
+    column += 3;
   }
-  if (auto r = AwaitQuestion(s, ColourQuestion(existed)); !r) return r;
-  s.Send(std::string(1, colour));
-  if (auto r = AwaitQuestion(s, ClearQuestion(existed)); !r) return r;
+  p.Put(column, row, SetupQuestions::ColourEnd, Console::Yellow, Console::Red);
+}
+
+inline void AddEcho(Picture& p, int column, int row, char key) {
+  p.Put(column, row, std::string(1, key), Console::Yellow, Console::Red);
+}
+
+// The setup screen with the first question asked, the cursor at its echo.
+inline Picture FirstQuestionScreen() {
+  Picture first = Expected::SetupScreen();
+  AddQuestion(first, SetupQuestions::TargetRow, AskTarget);
+  SetCursor(first, TargetEcho, SetupQuestions::TargetRow);
+  return first;
+}
+
+// The emulated screen against the expected one; the screen shown when not.
+inline ::testing::AssertionResult ScreenShows(const PtySession& s, const Picture& want) {
+  auto result = SamePicture(want, s.Snapshot());
+  if (!result) result << s.Dump();
+  return result;
+}
+
+inline ::testing::AssertionResult AwaitScreen(PtySession& s, const Picture& want, std::string_view what) {
+  if (s.WaitFor([&] { return static_cast<bool>(ScreenShows(s, want)); })) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the screen never showed " << what << ":\n" << ScreenShows(s, want).message();
+}
+
+// From the first question to the editor's first line; `existing` answers
+// the file-exists question too. Each answer waits for its question (its
+// text, the cursor on its echo column), or, Checked, for the whole setup
+// screen as the answers so far have built it.
+enum class WholeScreen { Unchecked, Checked };
+inline ::testing::AssertionResult AnswerSetup(PtySession& s, char target, std::optional<char> existing, char colour,
+                                              char clear, WholeScreen whole = WholeScreen::Unchecked) {
+  const bool existed = existing.has_value();
+  Picture screen = FirstQuestionScreen();
+  auto await = [&](const Question& q) {
+    if (whole == WholeScreen::Unchecked) return AwaitQuestion(s, q);
+    SetCursor(screen, q.echoColumn, q.row);
+    return AwaitScreen(s, screen, "the question \"" + std::string(q.text) + "\" on row " + std::to_string(q.row));
+  };
+  // The dialog echoes the target as typed, the other answers upper-cased.
+  auto answer = [&](const Question& q, char key) {
+    s.Send(std::string(1, key));
+    AddEcho(screen, q.echoColumn, q.row, q == TargetQuestion() ? key : static_cast<char>(std::toupper(key)));
+  };
+  if (auto r = await(TargetQuestion()); !r) return r;
+  answer(TargetQuestion(), target);
+  if (existed) {
+    AddQuestion(screen, SetupQuestions::ExistsRow, AskExisting);
+    if (auto r = await(ExistingQuestion()); !r) return r;
+    answer(ExistingQuestion(), *existing);
+  }
+  AddColourQuestion(screen, SetupQuestions::ColourRow(existed));
+  if (auto r = await(ColourQuestion(existed)); !r) return r;
+  answer(ColourQuestion(existed), colour);
+  AddQuestion(screen, SetupQuestions::ClearRow(existed), AskClear);
+  if (auto r = await(ClearQuestion(existed)); !r) return r;
   s.Send(std::string(1, clear));
   return ::testing::AssertionSuccess();
 }
@@ -203,12 +273,6 @@ inline ::testing::AssertionResult EndLine(PtySession& s, int line, bool full = f
 // The painted screen under the writing status bar.
 inline Picture WritingPicture(std::string_view date, std::string_view baseName) {
   return Expected::WritingScreen(baseName, date);
-}
-
-inline ::testing::AssertionResult ScreenShows(const PtySession& s, const Picture& want) {
-  auto result = SamePicture(want, s.Snapshot());
-  if (!result) result << s.Dump();
-  return result;
 }
 
 // A fresh terminal emulator fed only the given bytes: what they paint on
