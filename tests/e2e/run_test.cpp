@@ -38,21 +38,6 @@ using ExpectedScreen = Picture;
 using Expected::SetupScreen;
 using Expected::WritingScreen;
 
-// Types printable text into the line editor key by key, each key once the
-// one before it is echoed, starting at the given column.
-::testing::AssertionResult TypeText(PtySession& s, std::string_view text, int column, int row) {
-  for (char c : text) {
-    s.Send(std::string_view(&c, 1));
-    auto shown = Await(
-        s, [&] { return s.GlyphAt(column, row) == static_cast<char32_t>(c) && s.CursorColumn() == column + 1; },
-        "the echo of '" + std::string(1, c) + "' at column " + std::to_string(column) + " of row " +
-            std::to_string(row));
-    if (!shown) return shown;
-    ++column;
-  }
-  return ::testing::AssertionSuccess();
-}
-
 // The exit screen: the thanks line on row 1 in light magenta on black and
 // nothing else, the cursor at column 1 of row 7.
 ::testing::AssertionResult ShowsExitScreen(const PtySession& s) {
@@ -131,14 +116,14 @@ TEST_F(ProgramRun, TypedRunWritesTheScreenFilesAndEndsOnTheExitScreen) {
   // Line 1: digits and letters, a Backspace that takes the last digit back,
   // a cursor key (a 0 and its scan code, two cells), more letters, Enter.
   const int row = TextRow(1);
-  ASSERT_TRUE(TypeText(S(), "Sysop 1995", TextColumn, row));
+  ASSERT_TRUE(TypeKeyByKey(S(), "Sysop 1995", TextColumn, row));
   S().Send(Backspace);
   ASSERT_TRUE(Await(S(), [&] { return S().GlyphAt(16, row) == U' ' && S().CursorColumn() == 16; },
                     "the Backspace to erase column 16"));
   S().Send(LeftArrow);
   ASSERT_TRUE(Await(S(), [&] { return S().GlyphAt(17, row) == U'K' && S().CursorColumn() == 18; },
                     "the two cells of the left arrow"));
-  ASSERT_TRUE(TypeText(S(), "ok", 18, row));
+  ASSERT_TRUE(TypeKeyByKey(S(), "ok", 18, row));
 
   // The typed text in light cyan on blue; the cell of the 0 shows a blank.
   writing.Put(TextColumn, row, "Sysop 199", 11, 1);
@@ -159,7 +144,7 @@ TEST_F(ProgramRun, TypedRunWritesTheScreenFilesAndEndsOnTheExitScreen) {
   // Waiting for line 2, the files already hold line 1.
   EXPECT_TRUE(FilesHold(work_, ScreenOf("WELCOME3", '1', false, {{line1}}), false)) << "while line 2 is typed";
 
-  ASSERT_TRUE(TypeText(S(), "Line two", TextColumn, TextRow(2)));
+  ASSERT_TRUE(TypeKeyByKey(S(), "Line two", TextColumn, TextRow(2)));
   S().Send(Escape);
   auto code = WrappedExitCode();
   ASSERT_TRUE(code.has_value()) << S().Dump();
@@ -251,11 +236,11 @@ TEST_F(ProgramRun, CtrlCInALineKeepsTheFinishedLinesWithoutFooter) {
   StartWrapped();
   ASSERT_NO_FATAL_FAILURE(AnswerSetupForNewScreen('5', '2', 'N'));
   ASSERT_TRUE(AwaitScreen(S(), WritingScreen("WELCOME5", FakeDateStamp), "the writing screen"));
-  ASSERT_TRUE(TypeText(S(), "First", TextColumn, TextRow(1)));
+  ASSERT_TRUE(TypeKeyByKey(S(), "First", TextColumn, TextRow(1)));
   S().Send(Enter);
   ASSERT_TRUE(Await(S(), [&] { return S().CursorColumn() == TextColumn && S().CursorRow() == TextRow(2); },
                     "the cursor at the start of line 2"));
-  ASSERT_TRUE(TypeText(S(), "sec", TextColumn, TextRow(2)));
+  ASSERT_TRUE(TypeKeyByKey(S(), "sec", TextColumn, TextRow(2)));
   S().Send(CtrlC);
 
   auto code = WrappedExitCode();

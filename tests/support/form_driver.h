@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/setup_questions.h"
+#include "platform/codepage.h"
 #include "platform/console.h"
 #include "tests/support/expected_screen.h"
 #include "tests/support/pty_session.h"
@@ -256,6 +257,23 @@ inline ::testing::AssertionResult TypeLine(PtySession& s, std::string_view text,
   return Await(
       s, [&] { return CursorAt(s, column, TextRow(line)) && TextShown(s, TextColumn, TextRow(line), text); },
       "the echo of \"" + std::string(text) + "\" on line " + std::to_string(line));
+}
+
+// Text typed into the editor key by key, each key (a UTF-8 character) once
+// the one before it is echoed as its glyph, from the given column on.
+inline ::testing::AssertionResult TypeKeyByKey(PtySession& s, std::string_view utf8, int column, int row) {
+  const std::optional<std::u32string> characters = Codepage::DecodeUtf8(utf8);
+  if (!characters) return ::testing::AssertionFailure() << "no UTF-8 to type: " << utf8;
+  for (char32_t c : *characters) {
+    const std::string key = Codepage::EncodeUtf8(c);
+    s.Send(key);
+    auto shown = Await(
+        s, [&] { return s.GlyphAt(column, row) == c && s.CursorColumn() == column + 1; },
+        "the echo of '" + key + "' at column " + std::to_string(column) + " of row " + std::to_string(row));
+    if (!shown) return shown;
+    ++column;
+  }
+  return ::testing::AssertionSuccess();
 }
 
 // Ends a line with Enter; a full line refuses the first one, as it refuses
