@@ -31,10 +31,8 @@ struct OutputReading {
   std::vector<std::string> problems;  // bytes no writer of ours means to send
 };
 
-inline std::string HexByte(unsigned char b) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  return std::string("0x") + digits[b >> 4] + digits[b & 15];
-}
+// "0x1B": a byte named as the program's own messages name it.
+inline std::string HexByte(unsigned char b) { return Codepage::ByteName(b); }
 
 // Splits the output into escape sequences and text. Outside well-formed
 // CSI and OSC sequences, the charset designations of sgr0, the keypad
