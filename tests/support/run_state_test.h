@@ -7,12 +7,24 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "frontend/run_state.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
 
 class RunStateTest : public ::testing::Test {
  protected:
+  // After the test's own members (a scratch folder, a console) are gone:
+  // the directory the test started in is the current one again.
+  ~RunStateTest() override {
+    std::error_code error;
+    if (std::filesystem::current_path(error) != startedIn_) {
+      ADD_FAILURE() << "the test left the current directory elsewhere";
+      std::filesystem::current_path(startedIn_, error);
+    }
+  }
+
   void SetUp() override {
     RunState = RunStateRecord{};
     // A test's own HeadlessConsole installs itself and blanks the model; a
@@ -24,4 +36,7 @@ class RunStateTest : public ::testing::Test {
     // A look-up's outcome an earlier test left untaken.
     TextFile::TakeErrorCode();
   }
+
+ private:
+  std::filesystem::path startedIn_ = std::filesystem::current_path();
 };
