@@ -3,7 +3,9 @@
 // rows and echo columns as the program's own dialog has them
 // (frontend/setup_questions.h), waiting on the emulated screen, answering
 // the setup, typing a line and ending it, and the checks of how a run
-// ended (the exit screen, a stop's message, the prompt below the form).
+// ended on the screen (the exit screen, a stop's message, the prompt below
+// the form); the exit code or signal itself is said by ExitStatus
+// (pty_session.h), for a wrapped run too.
 #pragma once
 
 #include <cctype>

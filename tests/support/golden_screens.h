@@ -103,14 +103,14 @@ inline std::vector<Set> Sets() {
                   {TypedRun("WELCOME5", '1', false, {"The first screen", "and its second line"}),
                    TypedRun("WELCOME5", '4', true, {"The screen appended to it"})}});
 
-  // Every control byte the editor keeps in a cell (all but Backspace,
-  // Enter and Escape, the bytes of extended keys included), the house
-  // (0x7F) and 0xFF. No batch line may hold them; the keyboard puts them
-  // there.
+  // Every control byte a key can leave in a cell (all but Backspace, Enter,
+  // Escape and Ctrl-C, which is the break), the bytes of extended keys, the
+  // house (0x7F) and 0xFF. No batch line may hold them; only the keyboard
+  // puts them there.
   {
     std::string controls;
     for (int byte = 0; byte < 0x20; ++byte)
-      if (byte != 8 && byte != 13 && byte != 27) controls += static_cast<char>(byte);
+      if (byte != 3 && byte != 8 && byte != 13 && byte != 27) controls += static_cast<char>(byte);
     controls += "\x7F\xFF";
     const std::string extendedKeys = std::string("\0H\0P\0K\0M\0;\0\x85", 12) + " cursor keys, F1, F11";
     Set set{"control-bytes", "", "", {}, false};
