@@ -6,15 +6,20 @@ TESTING := build/test
 PACKAGING := build/package
 JOBS ?= $(shell nproc)
 
-.PHONY: run build test install package clean
+.PHONY: run build test install package clean man
 
 build:
 	scripts/install-deps build
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(RELEASE)
 
+# Options go in ARGS: make run ARGS='-C /srv/bbs/display --sysop=Ann'
 run: build
-	$(RELEASE)/vantrel
+	$(RELEASE)/vantrel $(ARGS)
+
+# The manual page of this tree, its version filled in as installed.
+man: build
+	man -l $(RELEASE)/vantrel.1
 
 # Short enough to read: the build says only what goes wrong, each fuzzer
 # one line, then the test suite's summary last (and, when something fails,
@@ -48,7 +53,18 @@ package:
 clean:
 	rm -rf build
 
-# The terminal benchmark: the program and a curses peer in an 80x25 pty.
+# Keys pressed in a real xterm with its defaults on a virtual display: what
+# reaches the screen file, and what xterm sends before and after the run.
+# A measurement to read, not a test; nothing else needs X.
+.PHONY: xterm-keys
+xterm-keys:
+	scripts/install-deps xterm
+	cmake -S . -B build/xterm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build build/xterm --target vantrel
+	scripts/xterm-keys build/xterm/vantrel
+
+# The terminal benchmark: the program and a curses peer in an 80x25 pty;
+# then the picture benchmark: --render of a .RIP and a .CLR, and ansilove.
 BENCH := build/bench
 .PHONY: bench
 bench:
@@ -56,6 +72,7 @@ bench:
 	cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_BENCH=ON
 	cmake --build $(BENCH)
 	$(BENCH)/bench/vantrel_bench
+	$(BENCH)/bench/vantrel_render_bench
 
 # The libFuzzer targets (fuzz/), built with clang: a short run of each is
 # part of `make test` (before the test suite, whose summary ends the
@@ -63,7 +80,7 @@ bench:
 # build/fuzz/corpus across runs; an input that breaks a target is kept in
 # build/fuzz/artifacts and fails the make.
 FUZZING := build/fuzz
-FUZZERS := key_decoder line_editor
+FUZZERS := key_decoder line_editor screen_model rip_picture
 FUZZ_SMOKE_SECONDS ?= 15
 FUZZ_SECONDS ?= 300
 .PHONY: fuzz fuzz-build

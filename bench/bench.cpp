@@ -44,12 +44,17 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/screen_lock.h"
+#include "screenfile/screen_content.h"
+#include "screenfile/screen_reader.h"
+#include "screenfile/screen_save.h"
 #include "tests/support/emulator.h"
 #include "tests/support/pty_session.h"
 
@@ -474,12 +479,16 @@ class Session {
 
   // Starts argv in a fresh pty; with `launcher` set it is run through it and
   // its report read at Reap. Returns false if nothing could be started.
-  bool Spawn(std::vector<std::string> argv, const std::string& launcher, bool keyboardProtocol = false) {
+  // `prepare` puts files into the working directory before the start.
+  bool Spawn(std::vector<std::string> argv, const std::string& launcher, bool keyboardProtocol = false,
+             std::chrono::milliseconds linkDelay = std::chrono::milliseconds(0),
+             const std::function<void(const std::string& cwd)>& prepare = {}) {
     char root[] = "/tmp/vantrel-bench-XXXXXX";
     if (mkdtemp(root) == nullptr) return false;
     root_ = root;
     const std::string cwd = root_ + "/cwd";
     if (mkdir(cwd.c_str(), 0755) != 0) return false;
+    if (prepare) prepare(cwd);
 
     int report[2] = {-1, -1};
     if (!launcher.empty()) {
@@ -494,6 +503,8 @@ class Session {
     if (report[1] >= 0) options.keepOpen = {report[1]};
     // The terminal answers the keyboard protocol query as kitty does.
     options.keyboardProtocol = keyboardProtocol;
+    // What the terminal sends reaches the program this much later.
+    options.linkDelay = linkDelay;
     spawnedAt_ = NowNs();
     try {
       session_ = std::make_unique<e2e::PtySession>(std::move(options));
@@ -637,8 +648,14 @@ struct Figures {
   std::vector<double> paintBytes, paintMs;
   std::vector<double> cpuMs, wallMs, rssKiB, runBytes;
   std::vector<double> paintWrites, charWrites, csiWrites, ss3Writes;
+  // The screen editor: a typed character's reply, and opening and saving a
+  // 15-line screen against a plain copy of its three files.
+  std::vector<double> editCharMs, editCharBytes, editCharWrites, openMs, saveMs, copyMs;
   int splitCsiOne = 0, splitCsiRuns = 0, splitSs3One = 0, splitSs3Runs = 0;
   std::vector<double> protocolEscapeMs;
+  // Over a link that brings what the terminal sends 100 ms late.
+  std::vector<double> slowEscapeMs;
+  int slowSplitOne = 0, slowSplitRuns = 0;
   std::vector<double> exitBytes, exitBoundBytes;
   // Modified keys in the line editor, sent whole and split: [key][split].
   int modifiedOne[3][2] = {}, modifiedRuns[3][2] = {};
@@ -835,6 +852,34 @@ void RunProtocolEscape(const Options& o, const std::string& program, Figures& f)
   if (!s.Reap(3000 * Ms)) f.Problem("still running 3 s after the protocol's Escape");
 }
 
+// Over a slow link (what the terminal sends arrives 100 ms late): in the
+// line editor, an arrow split 50 ms after its Escape must still be one
+// key, and a lone Escape then acts once the grown timeout has run out.
+// The Escape figure is from the key's write, the link's delay included.
+constexpr std::int64_t SlowLinkMs = 100;
+
+void RunSlowLink(const Options& o, const std::string& program, Figures& f) {
+  Session s;
+  if (!s.Spawn(ProgramArgv(program), o.launcher, false, std::chrono::milliseconds(SlowLinkMs))) {
+    return f.Problem("could not start");
+  }
+  if (!AwaitFirstPaint(s, f, false) || !AnswerSetup(s, f, 3 * SlowLinkMs * Ms)) return;
+  s.WaitQuiet(3 * SlowLinkMs * Ms, 3000 * Ms);
+  const auto before = s.Cursor();
+  s.Send(ArrowCsi.substr(0, 1));
+  s.PumpFor(50 * Ms);
+  s.Send(ArrowCsi.substr(1));
+  s.WaitQuiet(3 * SlowLinkMs * Ms, 3000 * Ms);
+  ++f.slowSplitRuns;
+  if (!EchoedAsOneKey(s, before)) return;
+  ++f.slowSplitOne;
+  const std::int64_t sent = s.Send(Escape);
+  const std::int64_t latency = s.ReplyAfter(sent, 3000 * Ms);
+  if (latency < 0) return f.Problem("no reply to Escape over the slow link");
+  f.slowEscapeMs.push_back(static_cast<double>(latency) / Ms);
+  if (!s.Reap(3000 * Ms)) f.Problem("still running 3 s after Escape over the slow link");
+}
+
 // Keys with modifiers, each in the line editor whole and split in two
 // writes 5 ms apart: each must land as one key, its two codes echoed as
 // two glyphs.
@@ -909,41 +954,85 @@ void RunWholeScript(const Options& o, const std::string& program, Figures& f) {
   f.runBytes.push_back(static_cast<double>(s.Total()));
 }
 
-// The editor run again under strace, counting the write() calls of each reply.
-void RunTracedWrites(const Options& o, const std::string& program, Figures& f) {
-  std::vector<std::string> argv{o.strace, "-f", "-y", "-ttt", "-s", "0", "-e", "trace=write,writev,pwrite64",
-                                "-o", "", "--", program};
-  Session traced;
-  // The trace file lives beside the scratch directory, not in it.
-  char dir[] = "/tmp/vantrel-trace-XXXXXX";
-  if (mkdtemp(dir) == nullptr) return f.Problem("no directory for the trace");
-  const std::string file = std::string(dir) + "/writes";
-  argv[9] = file;
-  auto cleanup = [&] {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  };
-  if (!traced.Spawn(argv, "")) {
-    cleanup();
-    return f.Problem("could not start under strace");
+// A 15-line screen of full lines, as the form writes it, in `folder`.
+void WriteFifteenLines(const std::string& folder) {
+  Screen::Content content;
+  content.baseName = "WELCOME3";
+  content.dateStamp = "03-14-!!";
+  for (int i = 0; i < Screen::MaxLines; ++i) {
+    std::string cells = "line " + std::to_string(i + 1) + " ";
+    cells.resize(Screen::LineWidth, 'x');
+    content.lines.push_back({cells, false});
   }
-  if (!AwaitFirstPaint(traced, f, false, 10000 * Ms) || !AnswerSetup(traced, f, 40 * Ms)) return cleanup();
-  for (const std::string& key : {std::string("x"), ArrowCsi, ArrowSs3}) {
-    traced.Send(key);
-    traced.ReplyAfter(NowNs(), 2000 * Ms);
-    traced.WaitQuiet(40 * Ms, 3000 * Ms);
+  for (Screen::Form form : Screen::Forms) {
+    std::ofstream out(folder + "/WELCOME3" + std::string(Screen::Extension(form)), std::ios::binary);
+    out << WholeScreen(form, content);
   }
-  traced.Send(Escape);
-  traced.Reap(5000 * Ms);
+}
 
-  // Keys in order: 3, 1, N, x, CSI arrow, SS3 arrow, Escape. Phase k holds
-  // the writes after key k (phase 0: before any key).
-  const std::vector<double>& keys = traced.KeysAtRealtime();
+const std::string EditCaption = "Editing WELCOME3";
+
+bool AwaitEditor(Session& s, Figures& f, std::int64_t patience = 5000 * Ms) {
+  if (!s.WaitUntil([&] { return s.RowText(4).find(EditCaption) != std::string::npos; }, patience)) {
+    f.Problem("the editor's picture not shown");
+    return false;
+  }
+  s.WaitQuiet(30 * Ms, 2000 * Ms);
+  return true;
+}
+
+// A character typed into the middle of a full line's text in the screen
+// editor (insert mode shifts the rest of the line), on a 15-line screen.
+void RunScreenEditorKey(const Options& o, const std::string& program, Figures& f) {
+  Session s;
+  if (!s.Spawn({program, "--edit=3"}, o.launcher, false, std::chrono::milliseconds(0), WriteFifteenLines)) return f.Problem("could not start");
+  if (!AwaitEditor(s, f)) return;
+  s.Send("\x1b[F");  // End: the text ends at column 64 of the full line
+  s.WaitQuiet(30 * Ms, 2000 * Ms);
+  s.Send("\x7f");    // Backspace: room for one more character
+  s.WaitQuiet(30 * Ms, 2000 * Ms);
+  const KeyReply r = TimedKey(s, "y");
+  if (r.latency < 0) return f.Problem("no echo of a character typed in the screen editor");
+  f.editCharMs.push_back(static_cast<double>(r.latency) / Ms);
+  f.editCharBytes.push_back(static_cast<double>(r.bytes));
+}
+
+// Opening and saving a 15-line screen in-process, as the editor does it,
+// and the plain copy of the same three files beside it.
+void RunOpenAndSave(Figures& f) {
+  char root[] = "/tmp/vantrel-bench-save-XXXXXX";
+  if (mkdtemp(root) == nullptr) return f.Problem("no directory for the save");
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(root);
+  WriteFifteenLines(".");
+  std::int64_t start = NowNs();
+  ScreenReader::Opened opened = ScreenReader::ReadFiles("WELCOME3");
+  f.openMs.push_back(static_cast<double>(NowNs() - start) / Ms);
+  if (!opened.problem.empty()) f.Problem("the bench's screen did not open: " + opened.problem);
+  start = NowNs();
+  const std::string problem = ScreenSave::Save(opened, opened.content);
+  f.saveMs.push_back(static_cast<double>(NowNs() - start) / Ms);
+  ScreenLock::Release();
+  if (!problem.empty()) f.Problem("the bench's screen did not save: " + problem);
+  start = NowNs();
+  for (Screen::Form form : Screen::Forms) {
+    const std::string name = "WELCOME3" + std::string(Screen::Extension(form));
+    std::filesystem::copy_file(name, "COPY" + std::string(Screen::Extension(form)),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  f.copyMs.push_back(static_cast<double>(NowNs() - start) / Ms);
+  std::filesystem::current_path(previous);
+  std::error_code ignored;
+  std::filesystem::remove_all(root, ignored);
+}
+
+// The write() calls to the terminal in a trace, by the key they follow:
+// entry k holds the writes after key k (entry 0: before any key).
+std::vector<int> TerminalWritesPerKey(const std::string& file, const std::vector<double>& keys) {
   std::vector<int> perPhase(keys.size() + 1, 0);
   std::ifstream in(file);
   std::string line;
   std::map<std::string, std::pair<double, bool>> pending;  // pid → (time, to the terminal)
-  int counted = 0;
   while (std::getline(in, line)) {
     std::istringstream fields(line);
     std::string pid;
@@ -974,8 +1063,42 @@ void RunTracedWrites(const Options& o, const std::string& program, Figures& f) {
     if (!toTerminal) continue;
     const std::size_t phase = static_cast<std::size_t>(std::upper_bound(keys.begin(), keys.end(), when) - keys.begin());
     ++perPhase[phase];
-    ++counted;
   }
+  return perPhase;
+}
+
+// The editor run again under strace, counting the write() calls of each reply.
+void RunTracedWrites(const Options& o, const std::string& program, Figures& f) {
+  std::vector<std::string> argv{o.strace, "-f", "-y", "-ttt", "-s", "0", "-e", "trace=write,writev,pwrite64",
+                                "-o", "", "--", program};
+  Session traced;
+  // The trace file lives beside the scratch directory, not in it.
+  char dir[] = "/tmp/vantrel-trace-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return f.Problem("no directory for the trace");
+  const std::string file = std::string(dir) + "/writes";
+  argv[9] = file;
+  auto cleanup = [&] {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  };
+  if (!traced.Spawn(argv, "")) {
+    cleanup();
+    return f.Problem("could not start under strace");
+  }
+  if (!AwaitFirstPaint(traced, f, false, 10000 * Ms) || !AnswerSetup(traced, f, 40 * Ms)) return cleanup();
+  for (const std::string& key : {std::string("x"), ArrowCsi, ArrowSs3}) {
+    traced.Send(key);
+    traced.ReplyAfter(NowNs(), 2000 * Ms);
+    traced.WaitQuiet(40 * Ms, 3000 * Ms);
+  }
+  traced.Send(Escape);
+  traced.Reap(5000 * Ms);
+
+  // Keys in order: 3, 1, N, x, CSI arrow, SS3 arrow, Escape. Phase k holds
+  // the writes after key k (phase 0: before any key).
+  const std::vector<double>& keys = traced.KeysAtRealtime();
+  const std::vector<int> perPhase = TerminalWritesPerKey(file, keys);
+  const int counted = std::accumulate(perPhase.begin(), perPhase.end(), 0);
   cleanup();
   if (keys.size() != 7 || counted == 0) return f.Problem("traced run incomplete");
   f.tracedWrites = true;
@@ -983,6 +1106,34 @@ void RunTracedWrites(const Options& o, const std::string& program, Figures& f) {
   f.charWrites.push_back(perPhase[4]);
   f.csiWrites.push_back(perPhase[5]);
   f.ss3Writes.push_back(perPhase[6]);
+}
+
+// The screen editor under strace: the write() calls of a typed character's
+// reply.
+void RunTracedEditWrites(const Options& o, const std::string& program, Figures& f) {
+  char dir[] = "/tmp/vantrel-trace-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return f.Problem("no directory for the trace");
+  const std::string file = std::string(dir) + "/writes";
+  Session traced;
+  const bool started = traced.Spawn({o.strace, "-f", "-y", "-ttt", "-s", "0", "-e", "trace=write,writev", "-o", file,
+                                     "--", program, "--edit=3"},
+                                    "", false, WriteFifteenLines);
+  if (started && AwaitEditor(traced, f, 10000 * Ms)) {
+    for (const std::string key : {"\x1b[F", "\x7f", "y"}) {
+      traced.Send(key);
+      traced.ReplyAfter(NowNs(), 2000 * Ms);
+      traced.WaitQuiet(40 * Ms, 3000 * Ms);
+    }
+    traced.Send("\x03");
+    traced.Reap(5000 * Ms);
+    const std::vector<int> perPhase = TerminalWritesPerKey(file, traced.KeysAtRealtime());
+    if (perPhase.size() == 5) f.editCharWrites.push_back(perPhase[3]);
+    else f.Problem("traced edit run incomplete");
+  } else {
+    f.Problem("could not start the editor under strace");
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
 }
 
 // ---------------------------------------------------------------------------
@@ -1061,6 +1212,11 @@ void PrintTable(const Options& o, const Figures& ours, const Figures& peer) {
   rows.push_back({"Arrow ESC|OD split 5 ms: one key", yesNo(ours.splitSs3One, ours.splitSs3Runs),
                   yesNo(peer.splitSs3One, peer.splitSs3Runs), "", "one key every run",
                   Verdict(ours.splitSs3Runs > 0, ours.splitSs3Runs > 0 && ours.splitSs3One == ours.splitSs3Runs)});
+  rows.push_back({"100 ms link: arrow ESC|[D split 50 ms: one key", yesNo(ours.slowSplitOne, ours.slowSplitRuns),
+                  yesNo(peer.slowSplitOne, peer.slowSplitRuns), "", "one key every run",
+                  Verdict(ours.slowSplitRuns > 0, ours.slowSplitRuns > 0 && ours.slowSplitOne == ours.slowSplitRuns)});
+  timed("100 ms link: lone Escape in line editor -> reply, ms", ours.slowEscapeMs, peer.slowEscapeMs,
+        "median <= 100 + 250 ms", 100 + 250);
   timed("Escape, keyboard protocol on -> reply, ms", ours.protocolEscapeMs, peer.protocolEscapeMs, "median <= 1 ms",
         1);
   for (std::size_t k = 0; k < std::size(ModifiedKeys); ++k) {
@@ -1083,6 +1239,16 @@ void PrintTable(const Options& o, const Figures& ours, const Figures& peer) {
   timed("Typed character -> echo, ms", ours.charMs, peer.charMs, "", std::nullopt);
   counted("Typed character echo, bytes", ours.charBytes, peer.charBytes, "", std::nullopt);
   counted("Typed character echo, write() calls", ours.charWrites, peer.charWrites, "1", 1);
+  // The screen editor has no peer; the form's typed character is its bound.
+  const Stat formChar = Summarise(ours.charBytes), editChar = Summarise(ours.editCharBytes);
+  timed("Screen editor: typed character -> reply, ms", ours.editCharMs, {}, "", std::nullopt);
+  rows.push_back({"Screen editor: typed character, bytes", Show(editChar, 0), "", "",
+                  "<= the form's " + (formChar.valid ? Format(formChar.median, 0) : std::string("n/a")),
+                  Verdict(editChar.valid && formChar.valid, editChar.median <= formChar.median)});
+  counted("Screen editor: typed character, write() calls", ours.editCharWrites, {}, "1", 1);
+  timed("Open a 15-line screen (read, check), ms", ours.openMs, {}, "", std::nullopt);
+  timed("Save it (3 new files, fsync, rename), ms", ours.saveMs, {}, "", std::nullopt);
+  timed("Plain copy of its three files, ms", ours.copyMs, {}, "", std::nullopt);
   counted("Arrow ESC [ D echo, write() calls", ours.csiWrites, peer.csiWrites, "1", 1);
   counted("Arrow ESC O D echo, write() calls", ours.ss3Writes, peer.ss3Writes, "1", 1);
 
@@ -1188,7 +1354,12 @@ void Measure(const Options& o, const std::string& program, Figures& f, int run) 
     RunModifiedKeys(o, program, f);
   }
   RunEditorKeys(o, program, f);
+  if (program == o.program) {
+    RunScreenEditorKey(o, program, f);
+    RunOpenAndSave(f);
+  }
   RunSplitKeys(o, program, f, run % 2 == 0);
+  RunSlowLink(o, program, f);
   RunWholeScript(o, program, f);
 }
 
@@ -1243,6 +1414,7 @@ int main(int argc, char** argv) {
     for (int run = 1; run <= o.straceRuns; ++run) {
       if (progress) std::fprintf(stderr, "\rstrace run %d/%d", run, o.straceRuns);
       RunTracedWrites(o, o.program, ours);
+      RunTracedEditWrites(o, o.program, ours);
       RunTracedWrites(o, o.peer, peer);
     }
   } else {

@@ -6,13 +6,16 @@
 
 #include "frontend/setup_dialog.h"
 #include "platform/batch_input.h"
+#include "platform/dos_keys.h"
 #include "platform/headless_console.h"
+#include "platform/text_file.h"
 
 namespace BatchRun {
 namespace {
 
-constexpr char Enter = 13;
-constexpr char Escape = 27;
+// The keys' codes as the bytes of the script.
+constexpr char Enter = static_cast<char>(DosKeys::Enter);
+constexpr char Escape = static_cast<char>(DosKeys::Escape);
 // A line this long is full: the editor refuses the first key after it,
 // Enter and Escape included, with a tone, and takes the second.
 constexpr int FullLine = LineCells::Size - 1;
@@ -23,7 +26,7 @@ constexpr int FullLine = LineCells::Size - 1;
 }
 
 std::string ExistingScreen() {
-  return RunState.BaseName + ".BBS exists: say --mode=overwrite or --mode=append";
+  return TextFile::ShownName(RunState.BaseName + ".BBS") + " exists: say --mode=overwrite or --mode=append";
 }
 
 // The batch console ends the process. An end with exit code 0 before the
@@ -74,12 +77,8 @@ Console::Backend& Prepare(const Answers& answers) {
   RunState.BaseName = SetupDialog::BaseNameFor(answers.screen);
   if (!answers.mode && SetupDialog::ScreenExists()) Refuse(ExistingScreen());
 
-  const BatchInput::Lines input = BatchInput::ReadStandardInput({LineLimit, FullLine});
-  if (input.refusal) {
-    const BatchInput::Refusal& refusal = *input.refusal;
-    Refuse("standard input" + (refusal.line > 0 ? ", line " + std::to_string(refusal.line) : std::string()) + ": " +
-           refusal.reason);
-  }
+  const BatchInput::Lines input = BatchInput::ReadStandardInput({LineLimit, FullLine, answers.wrap});
+  if (input.refusal) Refuse(BatchInput::Describe(*input.refusal));
 
   static BatchConsole console;
   console.Type(KeyScript(answers, input.lines));

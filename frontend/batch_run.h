@@ -21,6 +21,7 @@ struct Answers {
   // What to do with an existing screen: Overwrite or Append; without it an
   // existing .BBS file stops the run before anything is touched.
   std::optional<::WriteMode> mode;
+  bool wrap = false;  // lines longer than the editor's are broken, not refused
 };
 
 // Exit code of a refused batch run (EX_USAGE): no run-time error uses it.

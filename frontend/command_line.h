@@ -21,16 +21,23 @@ struct Options {
   bool help = false;
   bool version = false;
   bool show = false;
+  bool render = false;
+  std::optional<std::string> output;         // -o of --render; "-" for standard output
   std::optional<std::string> bbsNameField;   // finished code page 437 field
   std::optional<std::string> sysopNameField;
   std::optional<std::string> directory;
-  std::vector<std::string> operands;         // the FILEs of --show
+  std::vector<std::string> operands;         // the FILEs of --show or --render
   // --batch and the answers it takes instead of the form's questions.
   bool batch = false;
   std::optional<char> screen;                // "2" … "9" or N
   std::optional<char> colour;                // "0" … "5"
   bool clear = false;
   std::optional<::WriteMode> mode;           // Overwrite or Append
+  bool wrap = false;                         // break long lines instead of refusing them
+  // --edit and --text: the screen, "2" … "9" or N; --list.
+  std::optional<char> edit;
+  std::optional<char> text;
+  bool list = false;
 };
 
 struct OptionSpec {
@@ -53,6 +60,7 @@ std::string UsageText();
 struct Parsed {
   Options options;
   std::string problem;  // empty when the command line is sound
+  std::vector<std::string_view> given;  // the longName of every option given
 };
 
 // Reads argv[1…] into the record. Values are checked as they are taken, so
@@ -62,5 +70,10 @@ Parsed Parse(const std::vector<std::string>& arguments);  // argv[1…] only
 
 // The same row's value taken from somewhere else (the config file).
 const OptionSpec* FindConfigKey(std::string_view key);
+
+// The checks of a value that an option given overrides: all that the text
+// alone can tell (a name is checked whole), but nothing that would look
+// at the system, such as whether a folder exists. Empty, or why not.
+std::string CheckWithoutTaking(const OptionSpec& entry, std::string_view value);
 
 }  // namespace CommandLine

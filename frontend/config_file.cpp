@@ -1,10 +1,15 @@
 #include "frontend/config_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sys/stat.h>
+
+#include "platform/shown_text.h"
 
 namespace ConfigFile {
 namespace {
@@ -14,6 +19,58 @@ std::string_view Trimmed(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(" \t");
   return text.substr(first, last - first + 1);
+}
+
+// "Night Owl" in quotes keeps its blanks and loses the quotes.
+std::string_view Unquoted(std::string_view value) {
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') return value.substr(1, value.size() - 2);
+  return value;
+}
+
+// "~" or "~/…" at the start of a folder's name: the home folder, as a
+// shell would have made it on the command line.
+std::string HomeExpanded(std::string_view value) {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0' || !(value == "~" || value.starts_with("~/"))) return std::string(value);
+  return std::string(home) + std::string(value.substr(1));
+}
+
+std::string Problem(const std::string& path, const std::string& why) { return ShownText::Name(path) + ": " + why; }
+
+// The whole file, or why it is not taken. Opened without waiting, so that
+// a named pipe cannot hold the program before it starts, and looked at
+// before a byte is read: a device such as /dev/zero never ends.
+Reading Contents(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return {};
+    // Where even the name cannot be looked up, a folder on the path keeps
+    // it out of reach (a HOME of another user): no file the SysOp wrote.
+    struct stat status {};
+    if (error == EACCES && ::stat(path.c_str(), &status) != 0 && errno == EACCES)
+      return {{}, "warning: unable to access " + ShownText::Quoted(path) + ": " + std::strerror(error)};
+    return {Problem(path, std::strerror(error)), {}};
+  }
+  struct stat status {};
+  std::string problem;
+  if (::fstat(fd, &status) != 0) problem = Problem(path, std::strerror(errno));
+  else if (S_ISDIR(status.st_mode)) problem = Problem(path, std::strerror(EISDIR));
+  else if (!S_ISREG(status.st_mode)) problem = Problem(path, "not a regular file");
+  // One byte more than the most, so that a file grown since fstat shows.
+  text.resize(MostBytes + 1);
+  std::size_t got = 0;
+  while (problem.empty() && static_cast<std::size_t>(status.st_size) <= MostBytes && got < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n == 0) break;
+    if (n > 0) got += static_cast<std::size_t>(n);
+    else if (errno != EINTR) problem = Problem(path, std::strerror(errno));
+  }
+  ::close(fd);
+  if (problem.empty() && (static_cast<std::size_t>(status.st_size) > MostBytes || got > MostBytes))
+    problem = Problem(path, "larger than 64 KiB, which no config file needs");
+  text.resize(got);
+  return {problem, {}};
 }
 
 }  // namespace
@@ -26,31 +83,31 @@ std::string Path() {
   return {};
 }
 
-std::string Read(const std::string& path, CommandLine::Options& options) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return {};
-    return path + ": " + std::strerror(errno);
-  }
-  if (S_ISDIR(status.st_mode)) return path + ": " + std::strerror(EISDIR);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return path + ": " + std::strerror(errno);
+Reading Read(const std::string& path, CommandLine::Options& options, std::span<const std::string_view> overridden) {
+  std::string contents;
+  if (Reading reading = Contents(path, contents); !reading.problem.empty() || !reading.warning.empty())
+    return reading;
 
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();  // a file saved with DOS line ends
+  std::string_view rest = contents;
+  for (int number = 1; !rest.empty(); ++number) {
+    const std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);  // a file saved with DOS line ends
     const std::string_view text = Trimmed(line);
     if (text.empty() || text.front() == '#') continue;
-    const std::string where = path + ":" + std::to_string(number) + ": ";
+    const std::string where = ShownText::Name(path) + ":" + std::to_string(number) + ": ";
     const auto equals = text.find('=');
-    if (equals == std::string_view::npos) return where + "not a \"key = value\" line";
+    if (equals == std::string_view::npos) return {where + "not a \"key = value\" line", {}};
     const std::string_view key = Trimmed(text.substr(0, equals));
     const CommandLine::OptionSpec* entry = CommandLine::FindConfigKey(key);
-    if (entry == nullptr) return where + "unknown key '" + std::string(key) + "'";
-    if (std::string problem = entry->take(options, Trimmed(text.substr(equals + 1))); !problem.empty())
-      return where + entry->longName + ": " + problem;
+    if (entry == nullptr) return {where + "unknown key " + ShownText::Quoted(key), {}};
+    std::string value(Unquoted(Trimmed(text.substr(equals + 1))));
+    if (key == "directory") value = HomeExpanded(value);
+    const bool given = std::find(overridden.begin(), overridden.end(), key) != overridden.end();
+    const std::string problem = given ? CommandLine::CheckWithoutTaking(*entry, value) : entry->take(options, value);
+    if (!problem.empty()) return {where + entry->longName + ": " + problem, {}};
   }
-  if (in.bad()) return path + ": " + std::strerror(errno);
   return {};
 }
 

@@ -3,7 +3,9 @@
 // blank lines. The values go through the same checks as the options.
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "frontend/command_line.h"
 
@@ -12,14 +14,29 @@ namespace ConfigFile {
 // EX_CONFIG: a wrong config file.
 inline constexpr int ConfigExitCode = 78;
 
+// The most a config file may hold; a larger one is refused unread.
+inline constexpr std::size_t MostBytes = 64 * 1024;
+
 // Where the file is looked for: $XDG_CONFIG_HOME/vantrel/config, or
 // ~/.config/vantrel/config when that is unset, empty or not absolute (as
 // the XDG rules ask); empty when neither gives a place.
 std::string Path();
 
+struct Reading {
+  // Empty, or one message naming the file (and the line): "PATH:LINE: why".
+  std::string problem;
+  // A file that a folder on its path keeps out of reach is not read, and
+  // the run goes on without it after this line: "warning: unable to …".
+  std::string warning;
+};
+
 // Takes every setting of the file into options; a missing file sets
-// nothing. The result is empty, or one message naming the file and the
-// line: "PATH:LINE: why".
-std::string Read(const std::string& path, CommandLine::Options& options);
+// nothing. A value in double quotes is taken without them, and "~/" at the
+// start of directory stands for $HOME. The keys in overridden (an option
+// gave them) are checked by CommandLine::CheckWithoutTaking and not taken.
+// Anything but a regular file of at most MostBytes is a problem; nothing
+// waits on a named pipe or reads a device.
+Reading Read(const std::string& path, CommandLine::Options& options,
+             std::span<const std::string_view> overridden = {});
 
 }  // namespace ConfigFile

@@ -6,14 +6,13 @@
 
 #include "frontend/run_state.h"
 #include "platform/console.h"
+#include "platform/dos_keys.h"
 #include "platform/glyphs.h"
 
 namespace LineEditor {
 namespace {
 
-constexpr char Backspace = 8;
-constexpr char Enter = 13;
-constexpr char Escape = 27;
+using DosKeys::Backspace, DosKeys::Enter, DosKeys::Escape;
 
 using enum Console::Colour;
 constexpr int StatusRow = 24;
@@ -25,21 +24,6 @@ constexpr int LastCell = 65;
 
 constexpr int RefusalTone = 700;
 constexpr int ClampTone = 300;
-
-struct ColourEntry {
-  char choice;
-  int editColour;
-  std::string_view ansiCode;
-};
-
-constexpr std::array<ColourEntry, 6> ColourTable{{
-    {'0', LightGreen, "32"},
-    {'1', LightCyan, "36"},
-    {'2', LightRed, "31"},
-    {'3', LightMagenta, "35"},
-    {'4', Yellow, "33"},
-    {'5', White, "37"},
-}};
 
 void ApplyColourChoice() {
   for (const ColourEntry& entry : ColourTable) {

@@ -6,6 +6,7 @@
 #include "frontend/program_driver.h"
 #include "frontend/setup_questions.h"
 #include "platform/console.h"
+#include "platform/dos_keys.h"
 #include "platform/glyphs.h"
 #include "screenfile/screen_file_set.h"
 
@@ -13,7 +14,6 @@ namespace SetupDialog {
 namespace {
 
 using enum Console::Colour;
-constexpr int EscapeKey = 27;
 // Every question after the first starts this far right of column 1, at
 // the start of the row the one before left the cursor on.
 constexpr int Indent = SetupQuestions::Column - 1;
@@ -68,8 +68,8 @@ void AskSetup() {
   Console::SetBackground(Red);
   Console::MoveCursor(SetupQuestions::Column, SetupQuestions::TargetRow);
   Console::Write(SetupQuestions::Target);
-  ReadKey([](int code) { return code == EscapeKey || OneOf(code, "23456789N"); });
-  if (key == EscapeKey) ProgramDriver::ShowExitScreen();
+  ReadKey([](int code) { return code == DosKeys::Escape || OneOf(code, "23456789N"); });
+  if (key == DosKeys::Escape) ProgramDriver::ShowExitScreen();
   // The target key is echoed as typed: a lower-case n stays lower-case.
   Echo(key);
   Console::EndLine();

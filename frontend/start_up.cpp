@@ -2,15 +2,25 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "frontend/config_file.h"
 #include "frontend/run_state.h"
-#include "platform/screen_show.h"
+#include "frontend/screen_editor.h"
+#include "frontend/screen_listing.h"
+#include "frontend/setup_dialog.h"
+#include "platform/shown_text.h"
+#include "platform/text_file.h"
+#include "screenfile/screen_render.h"
+#include "screenfile/screen_show.h"
 
 namespace StartUp {
 namespace {
@@ -33,9 +43,23 @@ void FillFrom(const CommandLine::Options& file, CommandLine::Options& options) {
   if (!options.directory) options.directory = file.directory;
 }
 
+// The messages name the files as the user finds them: in this folder.
 void ChangeDirectory(const std::string& directory, int exitCode) {
   if (::chdir(directory.c_str()) != 0)
-    Refuse(exitCode, "\"" + directory + "\": " + std::strerror(errno), exitCode == CommandLine::UsageExitCode);
+    Refuse(exitCode, ShownText::Quoted(directory) + ": " + std::strerror(errno), exitCode == CommandLine::UsageExitCode);
+  TextFile::SetShownFolder(directory);
+}
+
+// given: the options the command line gave, whose values in the file are
+// checked for their form only.
+CommandLine::Options ReadConfigFile(const std::vector<std::string_view>& given) {
+  CommandLine::Options file;
+  if (const std::string path = ConfigFile::Path(); !path.empty()) {
+    const ConfigFile::Reading reading = ConfigFile::Read(path, file, given);
+    if (!reading.problem.empty()) Refuse(ConfigFile::ConfigExitCode, reading.problem, false);
+    if (!reading.warning.empty()) std::fprintf(stderr, "vantrel: %s\n", reading.warning.c_str());
+  }
+  return file;
 }
 
 }  // namespace
@@ -47,25 +71,34 @@ CommandLine::Options Prepare(int argc, char* argv[]) {
   if (options.help) Answer(CommandLine::UsageText());
   if (options.version) Answer(CommandLine::VersionText());
 
-  if (options.show) {
+  if (options.show || options.render) {
     // The FILEs are named as from where the program runs, or from -C DIR;
-    // the config file's folder is where screens are written, not read.
+    // a screen's NAME stands for its files where the screens are written:
+    // -C DIR, else the config file's folder.
     if (options.directory) ChangeDirectory(*options.directory, CommandLine::UsageExitCode);
-    std::exit(ScreenShow::ShowFiles(options.operands));
+    std::string folder;
+    if (!options.directory &&
+        std::any_of(options.operands.begin(), options.operands.end(), ScreenListing::IsScreenName)) {
+      folder = ReadConfigFile(parsed.given).directory.value_or("");
+    }
+    const std::vector<std::string> files = ScreenListing::ShowOperands(options.operands, folder);
+    std::exit(options.show ? ScreenShow::ShowFiles(files) : ScreenRender::RenderFiles(files, options.output));
   }
 
   const bool directoryGiven = options.directory.has_value();
-  CommandLine::Options file;
-  if (const std::string path = ConfigFile::Path(); !path.empty()) {
-    if (std::string problem = ConfigFile::Read(path, file); !problem.empty())
-      Refuse(ConfigFile::ConfigExitCode, problem, false);
-  }
-  FillFrom(file, options);
+  FillFrom(ReadConfigFile(parsed.given), options);
 
   if (options.directory)
     ChangeDirectory(*options.directory, directoryGiven ? CommandLine::UsageExitCode : ConfigFile::ConfigExitCode);
   if (options.bbsNameField) RunState.BbsNameField = *options.bbsNameField;
   if (options.sysopNameField) RunState.SysopNameField = *options.sysopNameField;
+
+  if (options.text) std::exit(ScreenListing::PrintText(SetupDialog::BaseNameFor(*options.text)));
+  if (options.list) std::exit(ScreenListing::PrintList());
+  if (options.edit) {
+    const ScreenEditor::Refusal refusal = ScreenEditor::Open(SetupDialog::BaseNameFor(*options.edit));
+    if (!refusal.message.empty()) Refuse(refusal.exitCode, refusal.message, false);
+  }
   return options;
 }
 

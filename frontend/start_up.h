@@ -1,6 +1,7 @@
 // What happens before the program takes the terminal: the command line and
-// the config file are read and checked, --help, --version and --show are
-// answered, and the run's names and folder are set. Any refusal ends the
+// the config file are read and checked, --help, --version, --show, --text
+// and --list are answered, the screen of --edit is locked and read, and the
+// run's names and folder are set. Any refusal ends the
 // program here, with nothing touched.
 #pragma once
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_keys.h"
 #include "platform/key_decoder.h"
 
 namespace {
@@ -42,7 +43,7 @@ void AddXtermKeys(KeyDecoder::Decoder& d) {
       {"\x1bOQ", {Named::F2}},       {"\x1bOR", {Named::F3}},       {"\x1bOS", {Named::F4}},
       {"\x1b[15~", {Named::F5}},     {"\x1b[17~", {Named::F6}},     {"\x1b[18~", {Named::F7}},
       {"\x1b[19~", {Named::F8}},     {"\x1b[20~", {Named::F9}},     {"\x1b[21~", {Named::F10}},
-      {"\x1b[23~", {Named::F11}},    {"\x1b[24~", {Named::F12}},    {"\x1bOM", {Named::Enter}},
+      {"\x1b[23~", {Named::F11}},    {"\x1b[24~", {Named::F12}},    {"\x1bOM", {Named::KeypadEnter}},
       {"\x1b[1;2P", {Named::F1, 0, Mod::Shift}}, {"\x1b[24;3~", {Named::F12, 0, Mod::Alt}},
   };
   for (const auto& [bytes, press] : keys) d.AddSequence(bytes, press);
@@ -51,9 +52,8 @@ void AddXtermKeys(KeyDecoder::Decoder& d) {
 // The scan codes of the enhanced PC keyboard that the decoder may give.
 bool KnownScan(int code) {
   static constexpr std::pair<int, int> Ranges[] = {
-      {1, 1},     {3, 3},     {14, 28},   {30, 41},   {43, 53},   {59, 68},   {71, 73},   {75, 75},
-      {77, 77},   {79, 113},  {115, 141}, {145, 148}, {151, 153}, {155, 155}, {157, 157}, {159, 163},
-      {165, 165},
+      {1, 1},     {3, 3},     {14, 28},   {30, 41},   {43, 53},   {55, 55},   {59, 68},   {71, 75},
+      {77, 77},   {78, 113},  {115, 153}, {155, 155}, {157, 157}, {159, 166},
   };
   for (const auto& [low, high] : Ranges) {
     if (code >= low && code <= high) return true;
@@ -139,24 +139,24 @@ void CheckSources(std::string_view bytes, const Decoded& d) {
   for (const Key& k : d.keys) {
     if (k.kind == Kind::Break) ++breaks;
     if (k.kind != Kind::Char) continue;
-    if (k.code == 27) ++escapes;
-    if (k.code == 13) ++enters;
-    if (k.code == 8) ++backspaces;
+    if (k.code == DosKeys::Escape) ++escapes;
+    if (k.code == DosKeys::Enter) ++enters;
+    if (k.code == DosKeys::Backspace) ++backspaces;
     if (k.code < 32) ++controls[static_cast<std::size_t>(k.code)];
   }
   const std::size_t escBytes = Count(bytes, '\x1b');
   // The keyboard protocol spells Ctrl+key, Enter and Backspace out in an
   // escape sequence: each of those may come from an ESC as well.
   if (breaks > Count(bytes, '\x03') + escBytes) Fail("a break without a Ctrl-C", Key{Kind::Break, 0});
-  if (escapes > escBytes) Fail("an Escape without an ESC byte", Key{Kind::Char, 27});
+  if (escapes > escBytes) Fail("an Escape without an ESC byte", Key{Kind::Char, DosKeys::Escape});
   // Enter: CR, or the keypad's Enter (ESC O M).
-  if (enters > Count(bytes, '\r') + escBytes) Fail("an Enter without a CR", Key{Kind::Char, 13});
+  if (enters > Count(bytes, '\r') + escBytes) Fail("an Enter without a CR", Key{Kind::Char, DosKeys::Enter});
   // Backspace: BS or DEL.
-  if (backspaces > Count(bytes, '\b') + Count(bytes, '\x7f') + escBytes) Fail("a Backspace without BS or DEL", Key{Kind::Char, 8});
+  if (backspaces > Count(bytes, '\b') + Count(bytes, '\x7f') + escBytes) Fail("a Backspace without BS or DEL", Key{Kind::Char, DosKeys::Backspace});
   // Other control codes only from their own byte or a sequence: a pasted
   // glyph of the control range is refused.
   for (int c = 1; c < 32; ++c) {
-    if (c == 8 || c == 13 || c == 27) continue;
+    if (c == DosKeys::Backspace || c == DosKeys::Enter || c == DosKeys::Escape) continue;
     if (controls[static_cast<std::size_t>(c)] > Count(bytes, static_cast<char>(c)) + escBytes) {
       Fail("a control code without its byte", Key{Kind::Char, c});
     }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/shown_text.h"
+
 namespace Codepage {
 namespace {
 
@@ -153,10 +155,9 @@ std::string RefusalOf(char32_t character) {
     case TextByte::Kind::Control:
       return "a control character (" + CodePointName(character) + ")";
     case TextByte::Kind::Missing:
-      return "code page 437 has no character " + CodePointName(character);
+      return "code page 437 has no " + ShownText::Quoted(EncodeUtf8(character)) + " (" + CodePointName(character) + ")";
     case TextByte::Kind::ControlGlyph:
-      // Safe to show: the glyph is the code page's own.
-      return "\"" + std::string(ToUtf8(text.byte)) + "\" (" + CodePointName(character) +
+      return ShownText::Quoted(ToUtf8(text.byte)) + " (" + CodePointName(character) +
              ") would be written as the control byte " + ByteName(text.byte) +
              ", which the board and the caller's terminal act on";
     case TextByte::Kind::Byte:
@@ -165,24 +166,31 @@ std::string RefusalOf(char32_t character) {
   return {};
 }
 
+Utf8Character FirstUtf8Character(std::string_view text) {
+  if (text.empty()) return {};
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4                 ? 4
+                                                                            : 0;
+  if (length == 0 || length > text.size()) return {};
+  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[k]);
+    if ((next & 0xC0) != 0x80) return {};
+    c = (c << 6) | (next & 0x3F);
+  }
+  constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < Smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {};
+  return {length, c};
+}
+
 std::optional<std::u32string> DecodeUtf8(std::string_view utf8) {
   std::u32string text;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4                 ? 4
-                                                                              : 0;
-    if (length == 0 || i + length > utf8.size()) return std::nullopt;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(utf8[i + k]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      c = (c << 6) | (next & 0x3F);
-    }
-    constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < Smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-    text += c;
-    i += length;
+  while (!utf8.empty()) {
+    const Utf8Character c = FirstUtf8Character(utf8);
+    if (c.length == 0) return std::nullopt;
+    text += c.code;
+    utf8.remove_prefix(c.length);
   }
   return text;
 }

@@ -6,6 +6,7 @@
 // house, never controls. Byte 0 shows as a blank, like byte 32.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,14 +43,23 @@ TextByte ToTextByte(char32_t character);
 
 // Why a character given as UTF-8 (a name, a batch line) cannot be written,
 // or nothing when ToTextByte gives it a byte: the one wording of these
-// refusals. A character the code page lacks is named by number only, since
-// it may be one that upsets the terminal the message is read on.
+// refusals. The character stands quoted as ShownText quotes outside text,
+// with its number.
 std::string RefusalOf(char32_t character);
 
 // Numbers for messages, which name a character or a byte rather than show
 // it where it might upset the terminal: "U+00E9" and "0x1A".
 std::string CodePointName(char32_t character);
 std::string ByteName(unsigned char byte);
+
+// The well-formed UTF-8 character that text starts with: its length in
+// bytes (0 when the first byte starts none: a broken, overlong or surrogate
+// sequence, or one cut short) and the character.
+struct Utf8Character {
+  std::size_t length = 0;
+  char32_t code = 0;
+};
+Utf8Character FirstUtf8Character(std::string_view text);
 
 // The characters of well-formed UTF-8; nothing for a broken, overlong or
 // surrogate sequence. For text given on the command line or in a file,

@@ -49,13 +49,27 @@ void LineDown() {
   BlankRow(Rows);
 }
 
-void PutByte(char byte) {
-  // A break pressed while the program waited takes effect here, at the
-  // first write after the wait.
+// A glyph in the cell under the cursor, which moves one right (wrapping,
+// and scrolling off the bottom, as any glyph does).
+void PutGlyph(char byte) {
+  model.At(model.column, model.row) = Cell{byte, model.colour, model.background, model.blink};
+  if (++model.column > Columns) {
+    model.column = 1;
+    LineDown();
+  }
+}
+
+// A break pressed while the program waited takes effect here, at the
+// first write after the wait.
+void TakeBreakAfterWait() {
   if (waited) {
     waited = false;
     if (backend != nullptr && backend->BreakPressed()) BreakOff();
   }
+}
+
+void PutByte(char byte) {
+  TakeBreakAfterWait();
   switch (byte) {
     case '\a':
       if (backend != nullptr) backend->Bell();
@@ -70,11 +84,7 @@ void PutByte(char byte) {
       LineDown();
       return;
     default:
-      model.At(model.column, model.row) = Cell{byte, model.colour, model.background, model.blink};
-      if (++model.column > Columns) {
-        model.column = 1;
-        LineDown();
-      }
+      PutGlyph(byte);
   }
 }
 
@@ -140,6 +150,11 @@ void Write(std::string_view bytes) {
 void Write(char byte) { PutByte(byte); }
 
 void WriteInteger(long value) { Write(std::to_string(value)); }
+
+void WriteGlyphs(std::string_view bytes) {
+  TakeBreakAfterWait();
+  for (char byte : bytes) PutGlyph(byte);
+}
 
 void EndLine() { Write("\r\n"); }
 

@@ -117,6 +117,9 @@ void Wait(int milliseconds);
 void Write(std::string_view bytes);
 void Write(char byte);
 void WriteInteger(long value);
+// Each byte as its glyph, the control range included, as a write straight
+// into the text screen's memory shows it: for a screen's stored text.
+void WriteGlyphs(std::string_view bytes);
 void EndLine();  // CR LF
 
 // Ends the program: the last picture stays, the terminal is given back,

@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <climits>
 #include <cstddef>
-#include <cstdlib>
 #include <optional>
 
 #include "platform/codepage.h"
+#include "platform/dos_keys.h"
 
 namespace KeyDecoder {
 namespace {
 
 using Kind = Key::Kind;
+namespace Scan = DosKeys::Scan;
 
 constexpr Key Char(int code) { return {Kind::Char, code}; }
 constexpr Key Ext(int scan) { return {Kind::Extended, scan}; }
@@ -42,40 +41,50 @@ struct PcCodes {
   Named name;
   Key plain, shift, ctrl, alt;
 };
-constexpr std::array<PcCodes, 26> NamedKeys = {{
-    {Named::Up, Ext(72), Ext(72), Ext(141), Ext(152)},
-    {Named::Down, Ext(80), Ext(80), Ext(145), Ext(160)},
-    {Named::Left, Ext(75), Ext(75), Ext(115), Ext(155)},
-    {Named::Right, Ext(77), Ext(77), Ext(116), Ext(157)},
-    {Named::Home, Ext(71), Ext(71), Ext(119), Ext(151)},
-    {Named::End, Ext(79), Ext(79), Ext(117), Ext(159)},
-    {Named::PageUp, Ext(73), Ext(73), Ext(132), Ext(153)},
-    {Named::PageDown, Ext(81), Ext(81), Ext(118), Ext(161)},
-    {Named::Insert, Ext(82), Ext(82), Ext(146), Ext(162)},
-    {Named::Delete, Ext(83), Ext(83), Ext(147), Ext(163)},
-    {Named::F1, Ext(59), Ext(84), Ext(94), Ext(104)},
-    {Named::F2, Ext(60), Ext(85), Ext(95), Ext(105)},
-    {Named::F3, Ext(61), Ext(86), Ext(96), Ext(106)},
-    {Named::F4, Ext(62), Ext(87), Ext(97), Ext(107)},
-    {Named::F5, Ext(63), Ext(88), Ext(98), Ext(108)},
-    {Named::F6, Ext(64), Ext(89), Ext(99), Ext(109)},
-    {Named::F7, Ext(65), Ext(90), Ext(100), Ext(110)},
-    {Named::F8, Ext(66), Ext(91), Ext(101), Ext(111)},
-    {Named::F9, Ext(67), Ext(92), Ext(102), Ext(112)},
-    {Named::F10, Ext(68), Ext(93), Ext(103), Ext(113)},
-    {Named::F11, Ext(133), Ext(135), Ext(137), Ext(139)},
-    {Named::F12, Ext(134), Ext(136), Ext(138), Ext(140)},
+constexpr std::array<PcCodes, 33> NamedKeys = {{
+    {Named::Up, Ext(Scan::Up), Ext(Scan::Up), Ext(Scan::CtrlUp), Ext(Scan::AltUp)},
+    {Named::Down, Ext(Scan::Down), Ext(Scan::Down), Ext(Scan::CtrlDown), Ext(Scan::AltDown)},
+    {Named::Left, Ext(Scan::Left), Ext(Scan::Left), Ext(Scan::CtrlLeft), Ext(Scan::AltLeft)},
+    {Named::Right, Ext(Scan::Right), Ext(Scan::Right), Ext(Scan::CtrlRight), Ext(Scan::AltRight)},
+    {Named::Home, Ext(Scan::Home), Ext(Scan::Home), Ext(Scan::CtrlHome), Ext(Scan::AltHome)},
+    {Named::End, Ext(Scan::End), Ext(Scan::End), Ext(Scan::CtrlEnd), Ext(Scan::AltEnd)},
+    {Named::PageUp, Ext(Scan::PageUp), Ext(Scan::PageUp), Ext(Scan::CtrlPageUp), Ext(Scan::AltPageUp)},
+    {Named::PageDown, Ext(Scan::PageDown), Ext(Scan::PageDown), Ext(Scan::CtrlPageDown), Ext(Scan::AltPageDown)},
+    {Named::Insert, Ext(Scan::Insert), Ext(Scan::Insert), Ext(Scan::CtrlInsert), Ext(Scan::AltInsert)},
+    {Named::Delete, Ext(Scan::Delete), Ext(Scan::Delete), Ext(Scan::CtrlDelete), Ext(Scan::AltDelete)},
+    {Named::F1, Ext(Scan::F1), Ext(Scan::ShiftF1), Ext(Scan::CtrlF1), Ext(Scan::AltF1)},
+    {Named::F2, Ext(Scan::F2), Ext(Scan::ShiftF2), Ext(Scan::CtrlF2), Ext(Scan::AltF2)},
+    {Named::F3, Ext(Scan::F3), Ext(Scan::ShiftF3), Ext(Scan::CtrlF3), Ext(Scan::AltF3)},
+    {Named::F4, Ext(Scan::F4), Ext(Scan::ShiftF4), Ext(Scan::CtrlF4), Ext(Scan::AltF4)},
+    {Named::F5, Ext(Scan::F5), Ext(Scan::ShiftF5), Ext(Scan::CtrlF5), Ext(Scan::AltF5)},
+    {Named::F6, Ext(Scan::F6), Ext(Scan::ShiftF6), Ext(Scan::CtrlF6), Ext(Scan::AltF6)},
+    {Named::F7, Ext(Scan::F7), Ext(Scan::ShiftF7), Ext(Scan::CtrlF7), Ext(Scan::AltF7)},
+    {Named::F8, Ext(Scan::F8), Ext(Scan::ShiftF8), Ext(Scan::CtrlF8), Ext(Scan::AltF8)},
+    {Named::F9, Ext(Scan::F9), Ext(Scan::ShiftF9), Ext(Scan::CtrlF9), Ext(Scan::AltF9)},
+    {Named::F10, Ext(Scan::F10), Ext(Scan::ShiftF10), Ext(Scan::CtrlF10), Ext(Scan::AltF10)},
+    {Named::F11, Ext(Scan::F11), Ext(Scan::ShiftF11), Ext(Scan::CtrlF11), Ext(Scan::AltF11)},
+    {Named::F12, Ext(Scan::F12), Ext(Scan::ShiftF12), Ext(Scan::CtrlF12), Ext(Scan::AltF12)},
     // Ctrl+Enter is LF and Ctrl+Backspace DEL, as the PC gives them.
-    {Named::Tab, Char('\t'), Ext(Scan::BackTab), Ext(148), Ext(165)},
-    {Named::Enter, Char('\r'), Char('\r'), Char('\n'), Ext(28)},
-    {Named::Escape, Char(Esc), Char(Esc), Char(Esc), Ext(1)},
-    {Named::Backspace, Char('\b'), Char('\b'), Char(0x7F), Ext(14)},
+    {Named::Tab, Char(DosKeys::Tab), Ext(Scan::BackTab), Ext(Scan::CtrlTab), Ext(Scan::AltTab)},
+    {Named::Enter, Char(DosKeys::Enter), Char(DosKeys::Enter), Char(DosKeys::CtrlEnter), Ext(Scan::AltEnter)},
+    {Named::Escape, Char(DosKeys::Escape), Char(DosKeys::Escape), Char(DosKeys::Escape), Ext(Scan::AltEscape)},
+    {Named::Backspace, Char(DosKeys::Backspace), Char(DosKeys::Backspace), Char(DosKeys::CtrlBackspace),
+     Ext(Scan::AltBackspace)},
+    {Named::KeypadStar, Char('*'), Char('*'), Ext(Scan::CtrlKeypadStar), Ext(Scan::AltKeypadStar)},
+    {Named::KeypadMinus, Char('-'), Char('-'), Ext(Scan::CtrlKeypadMinus), Ext(Scan::AltKeypadMinus)},
+    {Named::KeypadPlus, Char('+'), Char('+'), Ext(Scan::CtrlKeypadPlus), Ext(Scan::AltKeypadPlus)},
+    {Named::KeypadSlash, Char('/'), Char('/'), Ext(Scan::CtrlKeypadSlash), Ext(Scan::AltKeypadSlash)},
+    {Named::KeypadEnter, Char(DosKeys::Enter), Char(DosKeys::Enter), Char(DosKeys::CtrlEnter), Ext(Scan::AltKeypadEnter)},
+    // Alt with a keypad digit composes a character code on the PC: no key here.
+    {Named::Keypad5, Char('5'), Char('5'), Ext(Scan::CtrlKeypad5), Dropped},
+    {Named::KeypadBegin, Dropped, Dropped, Ext(Scan::CtrlKeypad5), Dropped},
 }};
 
-// Scan codes of Alt+A … Alt+Z: the key's position on the PC keyboard.
+// Alt+A … Alt+Z.
 constexpr std::array<int, 26> AltLetters = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A … M
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N … Z
+    Scan::AltA, Scan::AltB, Scan::AltC, Scan::AltD, Scan::AltE, Scan::AltF, Scan::AltG, Scan::AltH, Scan::AltI,
+    Scan::AltJ, Scan::AltK, Scan::AltL, Scan::AltM, Scan::AltN, Scan::AltO, Scan::AltP, Scan::AltQ, Scan::AltR,
+    Scan::AltS, Scan::AltT, Scan::AltU, Scan::AltV, Scan::AltW, Scan::AltX, Scan::AltY, Scan::AltZ,
 };
 
 // The US PC keyboard's other character keys: the character alone, with
@@ -85,16 +94,19 @@ struct SymbolKey {
   int alt;
 };
 constexpr std::array<SymbolKey, 21> SymbolKeys = {{
-    {'`', '~', 41},  {'1', '!', 120}, {'2', '@', 121},  {'3', '#', 122}, {'4', '$', 123}, {'5', '%', 124},
-    {'6', '^', 125}, {'7', '&', 126}, {'8', '*', 127},  {'9', '(', 128}, {'0', ')', 129}, {'-', '_', 130},
-    {'=', '+', 131}, {'[', '{', 26},  {']', '}', 27},   {'\\', '|', 43}, {';', ':', 39},  {'\'', '"', 40},
-    {',', '<', 51},  {'.', '>', 52},  {'/', '?', 53},
+    {'`', '~', Scan::AltBackquote},      {'1', '!', Scan::Alt1},         {'2', '@', Scan::Alt2},
+    {'3', '#', Scan::Alt3},              {'4', '$', Scan::Alt4},         {'5', '%', Scan::Alt5},
+    {'6', '^', Scan::Alt6},              {'7', '&', Scan::Alt7},         {'8', '*', Scan::Alt8},
+    {'9', '(', Scan::Alt9},              {'0', ')', Scan::Alt0},         {'-', '_', Scan::AltMinus},
+    {'=', '+', Scan::AltEquals},         {'[', '{', Scan::AltLeftBracket}, {']', '}', Scan::AltRightBracket},
+    {'\\', '|', Scan::AltBackslash},     {';', ':', Scan::AltSemicolon}, {'\'', '"', Scan::AltQuote},
+    {',', '<', Scan::AltComma},          {'.', '>', Scan::AltPeriod},    {'/', '?', Scan::AltSlash},
 }};
 
 // Ctrl with a character key that is no letter: the control codes the PC
 // gives for them (Ctrl+2 is the extended key 3, like Ctrl-@).
 constexpr std::array<std::pair<char, Key>, 12> CtrlSymbols = {{
-    {'@', Ext(Scan::CtrlAt)}, {'2', Ext(Scan::CtrlAt)}, {'[', Char(27)}, {'{', Char(27)},
+    {'@', Ext(Scan::CtrlAt)}, {'2', Ext(Scan::CtrlAt)}, {'[', Char(DosKeys::Escape)}, {'{', Char(DosKeys::Escape)},
     {'\\', Char(28)},         {'|', Char(28)},          {']', Char(29)}, {'}', Char(29)},
     {'^', Char(30)},          {'6', Char(30)},          {'_', Char(31)}, {'-', Char(31)},
 }};
@@ -111,7 +123,7 @@ const SymbolKey* SymbolKeyOf(char32_t c) {
 // A character typed alone or with Shift.
 Key PlainCharacter(char32_t c) {
   if (c < 0x20) return ControlKeys[c];
-  if (c == 0x7F) return Char('\b');  // the Backspace key of most terminals sends DEL
+  if (c == 0x7F) return Char(DosKeys::Backspace);  // the Backspace key of most terminals sends DEL
   if (c < 0x7F) return Char(static_cast<int>(c));
   // The glyphs of the control range (☺ … ▼) stand for bytes that are keys
   // of their own here: a pasted ♪ must not act as Enter, nor ← as Escape.
@@ -178,7 +190,7 @@ Table MakeBuiltInForms() {
   constexpr std::pair<char, Press> Letters[] = {
       {'A', P(Named::Up)},   {'B', P(Named::Down)}, {'C', P(Named::Right)}, {'D', P(Named::Left)},
       {'H', P(Named::Home)}, {'F', P(Named::End)},  {'P', P(Named::F1)},    {'Q', P(Named::F2)},
-      {'R', P(Named::F3)},   {'S', P(Named::F4)},   {'E', P(Named::Nothing)},  // the keypad's centre
+      {'R', P(Named::F3)},   {'S', P(Named::F4)},   {'E', P(Named::KeypadBegin)},
   };
   for (const auto& [letter, press] : Letters) {
     table[csi + letter] = press;
@@ -192,11 +204,15 @@ Table MakeBuiltInForms() {
     table[csi + letter] = P(name, Mod::Shift);
     table[ss3 + letter] = P(name, Mod::Ctrl);
   }
-  // The keypad in application mode types its own characters.
-  table[ss3 + 'M'] = P(Named::Enter);
+  // The keypad in application mode types its own characters; the keys the
+  // PC gives codes of their own with Ctrl or Alt are named.
   table[ss3 + 'X'] = C('=');
   constexpr std::string_view KeypadFinals = "jklmnopqrstuvwxy", KeypadChars = "*+,-./0123456789";
   for (std::size_t i = 0; i < KeypadFinals.size(); ++i) table[ss3 + KeypadFinals[i]] = C(KeypadChars[i]);
+  constexpr std::pair<char, Named> KeypadKeys[] = {{'M', Named::KeypadEnter}, {'j', Named::KeypadStar},
+                                                   {'k', Named::KeypadPlus},  {'m', Named::KeypadMinus},
+                                                   {'o', Named::KeypadSlash}, {'u', Named::Keypad5}};
+  for (const auto& [final, name] : KeypadKeys) table[ss3 + final] = P(name);
   // ESC [ n ~, and rxvt's ESC [ n ^ (Ctrl), $ (Shift), @ (Ctrl+Shift).
   constexpr std::pair<char, int> Finals[] = {{'~', 0}, {'^', Mod::Ctrl}, {'$', Mod::Shift}, {'@', Mod::Ctrl | Mod::Shift}};
   for (const auto& [number, name] : TildeNumbers) {
@@ -263,12 +279,17 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 // A modifier parameter (1 + Shift 1 + Alt 2 + Ctrl 4 + Super 8 + Hyper 16 +
 // Meta 32 + Caps Lock 64 + Num Lock 128) → Mod bits, or -1 where it holds a
 // modifier the PC keyboard lacks. The locks change no code here.
-int ModifiersOf(std::string_view field) {
+// The Mod bits of a modifier parameter (1 + the bits), or -1 for a
+// combination with no PC code. The locks (64, 128) change nothing; 8 is
+// xterm's Meta where metaIsAlt, and Super, which the PC lacks, elsewhere.
+int ModifiersOf(std::string_view field, bool metaIsAlt) {
+  constexpr int Meta = 8;
   const std::string_view digits = Split(field, ':')[0];
   if (digits.empty()) return 0;
   const int value = Number(digits);
   if (value < 1) return value == 0 ? 0 : -1;
-  const int bits = (value - 1) & ~(64 | 128);
+  int bits = (value - 1) & ~(64 | 128);
+  if (metaIsAlt && (bits & Meta) && !(bits & Mod::Alt)) bits = (bits & ~Meta) | Mod::Alt;
   return (bits & ~(Mod::Shift | Mod::Alt | Mod::Ctrl)) != 0 ? -1 : bits;
 }
 
@@ -284,10 +305,12 @@ Press ProtocolPress(int code) {
   }
   // The keypad, sent apart from the main keys: what it types with Num Lock.
   constexpr int KeypadZero = 57399, KeypadBegin = 57427;
+  if (code == KeypadZero + 5) return P(Named::Keypad5);
   if (code >= KeypadZero && code <= KeypadZero + 9) return C(static_cast<char32_t>('0' + code - KeypadZero));
   constexpr std::pair<int, Press> Keypad[] = {
-      {57409, C('.')},           {57410, C('/')},           {57411, C('*')},          {57412, C('-')},
-      {57413, C('+')},           {57414, P(Named::Enter)},  {57415, C('=')},          {57416, C(',')},
+      {57409, C('.')},                {57410, P(Named::KeypadSlash)}, {57411, P(Named::KeypadStar)},
+      {57412, P(Named::KeypadMinus)}, {57413, P(Named::KeypadPlus)},  {57414, P(Named::KeypadEnter)},
+      {57415, C('=')},                {57416, C(',')},                {57427, P(Named::KeypadBegin)},
       {57417, P(Named::Left)},   {57418, P(Named::Right)},  {57419, P(Named::Up)},    {57420, P(Named::Down)},
       {57421, P(Named::PageUp)}, {57422, P(Named::PageDown)}, {57423, P(Named::Home)}, {57424, P(Named::End)},
       {57425, P(Named::Insert)}, {57426, P(Named::Delete)},
@@ -304,27 +327,31 @@ Press ProtocolPress(int code) {
 
 }  // namespace
 
-int EscapeTimeoutMs(const char* escdelay) {
-  if (escdelay == nullptr) return DefaultEscapeTimeoutMs;
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(escdelay, &end, 0);
-  if (end == escdelay || *end != '\0' || errno == ERANGE || value < 0 || value > INT_MAX) return DefaultEscapeTimeoutMs;
-  return static_cast<int>(value);
-}
-
 std::vector<std::pair<std::string, Press>> TerminfoKeys(bool rxvtBlocks) {
   std::vector<std::pair<std::string, Press>> keys = {
       {"kcuu1", P(Named::Up)},       {"kcud1", P(Named::Down)},     {"kcub1", P(Named::Left)},
       {"kcuf1", P(Named::Right)},    {"khome", P(Named::Home)},     {"kend", P(Named::End)},
       {"kpp", P(Named::PageUp)},     {"knp", P(Named::PageDown)},   {"kich1", P(Named::Insert)},
-      {"kdch1", P(Named::Delete)},   {"kcbt", P(Named::Tab, Mod::Shift)}, {"kent", P(Named::Enter)},
+      {"kdch1", P(Named::Delete)},   {"kcbt", P(Named::Tab, Mod::Shift)}, {"kent", P(Named::KeypadEnter)},
       {"kLFT", P(Named::Left, Mod::Shift)}, {"kRIT", P(Named::Right, Mod::Shift)},
       {"kri", P(Named::Up, Mod::Shift)},    {"kind", P(Named::Down, Mod::Shift)},
       {"kHOM", P(Named::Home, Mod::Shift)}, {"kEND", P(Named::End, Mod::Shift)},
       {"kPRV", P(Named::PageUp, Mod::Shift)}, {"kNXT", P(Named::PageDown, Mod::Shift)},
       {"kIC", P(Named::Insert, Mod::Shift)}, {"kDC", P(Named::Delete, Mod::Shift)},
   };
+  // The modified cursor and editing keys, as ncurses names them: the key's
+  // name and xterm's modifier number (2 Shift … 7 Ctrl+Alt).
+  constexpr std::pair<const char*, Named> Modified[] = {
+      {"kUP", Named::Up},     {"kDN", Named::Down},   {"kLFT", Named::Left},    {"kRIT", Named::Right},
+      {"kHOM", Named::Home},  {"kEND", Named::End},   {"kPRV", Named::PageUp},  {"kNXT", Named::PageDown},
+      {"kIC", Named::Insert}, {"kDC", Named::Delete},
+  };
+  constexpr int ModifierNumbers[] = {0, 0, 0, Mod::Alt, Mod::Alt | Mod::Shift, Mod::Ctrl, Mod::Ctrl | Mod::Shift,
+                                     Mod::Ctrl | Mod::Alt};
+  for (const auto& [name, key] : Modified) {
+    if (key == Named::Up || key == Named::Down) keys.emplace_back(name, P(key, Mod::Shift));
+    for (int n = 3; n <= 7; ++n) keys.emplace_back(name + std::to_string(n), P(key, ModifierNumbers[n]));
+  }
   const auto function = [](int n) { return static_cast<Named>(static_cast<int>(Named::F1) + n - 1); };
   for (int n = 1; n <= 12; ++n) keys.emplace_back("kf" + std::to_string(n), P(function(n)));
   if (rxvtBlocks) {
@@ -343,8 +370,8 @@ std::vector<std::pair<std::string, Press>> TerminfoKeys(bool rxvtBlocks) {
 }
 
 struct Decoder::Result {
-  Key key;                   // when !isPress
-  Press press;               // when isPress
+  Key key{};                 // when !isPress
+  Press press{};             // when isPress
   bool isPress = false;
   bool pending = false;      // more may come
   std::size_t consumed = 0;  // bytes taken from the input
@@ -353,19 +380,20 @@ struct Decoder::Result {
   bool reply = false;        // an answer to the keyboard protocol query
   bool attributes = false;   // an answer to the device attributes request
   bool broken = false;       // bytes that are no UTF-8 character
+  int modifyOtherKeys = -1;  // an answer giving xterm's modifyOtherKeys level
+  bool behindEscape = false; // an answer right behind an Escape that stays
 };
 
 namespace {
 
 using Result = Decoder::Result;
-Result Of(Key key, std::size_t consumed) { return Result{key, {}, false, false, consumed}; }
-Result Of(Press press, std::size_t consumed) { return Result{Dropped, press, true, false, consumed}; }
-Result Waiting() { return Result{Dropped, {}, false, true, 0}; }
-Result Broken(std::size_t consumed) {
-  Result r = Of(Refused, consumed);
-  r.broken = true;
-  return r;
-}
+Result Of(Key key, std::size_t consumed) { return {.key = key, .consumed = consumed}; }
+Result Of(Press press, std::size_t consumed) { return {.key = Dropped, .press = press, .isPress = true, .consumed = consumed}; }
+Result Waiting() { return {.key = Dropped, .pending = true}; }
+Result Broken(std::size_t consumed) { return {.key = Refused, .consumed = consumed, .broken = true}; }
+// Too long to be a key: dropped with the rest of it, at the same byte
+// whether it came in one read or byte by byte.
+Result TooLong() { return {.key = Dropped, .consumed = MaxSequence + 1, .skipRest = true}; }
 
 }  // namespace
 
@@ -394,10 +422,12 @@ void Decoder::Clear() {
   buffer_.clear();
   skippingSequence_ = false;
   skippingReply_ = false;
+  midKey_ = false;
 }
 
 bool Decoder::TakeProtocolReply() { return std::exchange(protocolReplied_, false); }
 bool Decoder::TakeAttributesReply() { return std::exchange(attributesReplied_, false); }
+int Decoder::TakeModifyOtherKeysReply() { return std::exchange(modifyOtherKeysReplied_, -1); }
 
 Key Decoder::Next(bool escapeTimedOut) {
   while (!buffer_.empty()) {
@@ -417,7 +447,7 @@ Key Decoder::Next(bool escapeTimedOut) {
       std::size_t n = 0;
       while (n < buffer_.size() && IsParameter(At(buffer_, n))) ++n;
       if (n < buffer_.size()) {
-        if (buffer_[n] == 'u') protocolReplied_ = true;
+        if (buffer_[n] == 'u') protocolReplied_ = protocolSpoken_ = true;
         if (buffer_[n] == 'c') attributesReplied_ = true;
         if (buffer_[n] == 'u' || buffer_[n] == 'c') ++n;
         skippingReply_ = false;
@@ -436,16 +466,27 @@ Key Decoder::Next(bool escapeTimedOut) {
     } else {
       r = DecodeUtf8(in, escapeTimedOut);
     }
+    if (r.behindEscape) {
+      buffer_.erase(1, r.consumed);
+      NoteAnswers(r);
+      continue;
+    }
+    midKey_ = r.pending && first == Esc && in.size() >= 2 && (in[1] == '[' || in[1] == 'O');
     if (r.pending) return Key{Kind::Pending, 0};
     buffer_.erase(0, r.consumed);
     skippingSequence_ = r.skipRest;
     skippingReply_ = r.skipReply;
-    if (r.reply) protocolReplied_ = true;
-    if (r.attributes) attributesReplied_ = true;
+    NoteAnswers(r);
     const Key key = r.isPress ? PcKey(r.press) : r.key;
     if (key.kind != Kind::None) return key;
   }
   return Key{};
+}
+
+void Decoder::NoteAnswers(const Result& r) {
+  if (r.reply) protocolReplied_ = protocolSpoken_ = true;
+  if (r.attributes) attributesReplied_ = true;
+  if (r.modifyOtherKeys >= 0) modifyOtherKeysReplied_ = r.modifyOtherKeys;
 }
 
 Decoder::Result Decoder::Lookup(std::string_view base, int modifiers, std::size_t consumed) const {
@@ -495,6 +536,12 @@ Decoder::Result Decoder::DecodeAlt(std::string_view in, bool timedOut) const {
   if (in.size() > 2 && At(in, 2) == Esc) return Of(P(Named::Escape), 1);
   Result rest = DecodeEscape(in.substr(1), timedOut);
   if (rest.pending) return rest;
+  // A whole answer behind it is taken out: the Escape waits for its
+  // timeout as if the answer had never come between.
+  if (rest.reply || rest.attributes || rest.modifyOtherKeys >= 0) {
+    rest.behindEscape = true;
+    return rest;
+  }
   if (!rest.isPress) return Of(P(Named::Escape), 1);
   rest.press.modifiers |= Mod::Alt;
   ++rest.consumed;
@@ -514,16 +561,14 @@ Decoder::Result Decoder::DecodeCsi(std::string_view in, bool timedOut) const {
   if (!rxvtShift) {
     while (i < in.size() && IsIntermediate(At(in, i))) ++i;
   }
-  // Too long to be a key: dropped with the rest of it, at the same byte
-  // whether it came in one read or byte by byte.
-  if (i > MaxSequence) return Result{Dropped, {}, false, false, MaxSequence + 1, true};
+  if (i > MaxSequence) return TooLong();
   const bool answer = !params.empty() && params[0] == '?';
   if (i == in.size()) {
     if (!timedOut) return Waiting();
     if (in.size() == 2) return Of(C('[', Mod::Alt), 2);
     // An answer from the terminal cut by a slow link: its rest is skipped
     // when it comes, never read as keys.
-    if (answer) return Result{Dropped, {}, false, false, in.size(), false, true};
+    if (answer) return {.key = Dropped, .consumed = in.size(), .skipReply = true};
     return Of(Dropped, in.size());
   }
   const unsigned char final = At(in, i);
@@ -540,10 +585,13 @@ Decoder::Result Decoder::DecodeCsi(std::string_view in, bool timedOut) const {
     return Of(Dropped, IsFinal(At(in, length)) ? length + 1 : length);
   }
   if (answer && (final == 'u' || final == 'c') && !intermediates) {
-    Result r = Of(Dropped, length);
-    r.reply = final == 'u';
-    r.attributes = final == 'c';
-    return r;
+    return {.key = Dropped, .consumed = length, .reply = final == 'u', .attributes = final == 'c'};
+  }
+  if (!params.empty() && params[0] == '>' && final == 'm' && !intermediates) {
+    const std::vector<std::string_view> fields = Split(params.substr(1), ';');
+    if (fields[0] != "4" || fields.size() > 2) return Of(Dropped, length);
+    const int level = fields.size() == 2 ? Number(fields[1]) : 0;
+    return {.key = Dropped, .consumed = length, .modifyOtherKeys = level < 0 ? -1 : level};
   }
   // Other private parameters (ESC [ < …, ESC [ ? … c) and intermediates are
   // reports and mouse events, never keys.
@@ -559,7 +607,7 @@ Decoder::Result Decoder::DecodeCsi(std::string_view in, bool timedOut) const {
     const std::string_view modifierField = fields.size() > 1 ? fields[1] : std::string_view();
     const std::vector<std::string_view> event = Split(modifierField, ':');
     const int number = Number(code[0]);
-    const int modifiers = ModifiersOf(modifierField);
+    const int modifiers = ModifiersOf(modifierField, otherKeys && !protocolSpoken_);
     if (number < 0 || modifiers < 0) return Of(Dropped, length);
     if (event.size() > 1 && event[1] == "3") return Of(Dropped, length);  // a release
     Press press = ProtocolPress(number);
@@ -571,10 +619,11 @@ Decoder::Result Decoder::DecodeCsi(std::string_view in, bool timedOut) const {
   // or the modifiers alone; anything else before a letter is a report.
   if (CsiLetters.find(static_cast<char>(final)) != std::string_view::npos && !fields[0].empty()) {
     if (fields.size() > 2 || (fields.size() == 2 && fields[0] != "1")) return Of(Dropped, length);
-    return Lookup(std::string("\x1b[") + static_cast<char>(final), ModifiersOf(fields.back()), length);
+    return Lookup(std::string("\x1b[") + static_cast<char>(final), ModifiersOf(fields.back(), !protocolSpoken_), length);
   }
   if (fields.size() == 2) {
-    return Lookup("\x1b[" + std::string(fields[0]) + static_cast<char>(final), ModifiersOf(fields[1]), length);
+    return Lookup("\x1b[" + std::string(fields[0]) + static_cast<char>(final), ModifiersOf(fields[1], !protocolSpoken_),
+                  length);
   }
   return Lookup(in.substr(0, length), 0, length);
 }
@@ -584,7 +633,7 @@ Decoder::Result Decoder::DecodeSs3(std::string_view in, bool timedOut) const {
   const Result altO = Of(C('O', Mod::Alt), 2);
   std::size_t i = 2;
   while (i < in.size() && IsParameter(At(in, i))) ++i;  // old xterms put a modifier here
-  if (i > MaxSequence) return Result{Dropped, {}, false, false, MaxSequence + 1, true};
+  if (i > MaxSequence) return TooLong();
   if (i == in.size()) {
     if (!timedOut) return Waiting();
     return in.size() == 2 ? altO : Of(Dropped, in.size());
@@ -592,7 +641,7 @@ Decoder::Result Decoder::DecodeSs3(std::string_view in, bool timedOut) const {
   const unsigned char final = At(in, i);
   if (!IsFinal(final)) return i == 2 ? altO : Of(Dropped, i);
   const std::vector<std::string_view> fields = Split(in.substr(2, i - 2), ';');
-  const int modifiers = i == 2 ? 0 : ModifiersOf(fields.back());
+  const int modifiers = i == 2 ? 0 : ModifiersOf(fields.back(), !protocolSpoken_);
   return Lookup(std::string("\x1bO") + static_cast<char>(final), modifiers, i + 1);
 }
 

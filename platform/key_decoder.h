@@ -8,7 +8,8 @@
 // How a key is read: one table holds every escape sequence known whole —
 // the built-in forms of xterm, rxvt and the Linux console, and the
 // terminal's own strings from terminfo, which win where both name the same
-// bytes — and one matcher takes the longest entry the input starts with.
+// bytes (rxvt's ESC O A is its Ctrl+Shift+Up) — and one matcher takes the
+// longest entry the input starts with.
 // What the table cannot list is parsed: a modifier parameter (ESC [ 1 ; 5 C
 // is the table's ESC [ C with Ctrl), the keyboard protocol's ESC [ code ;
 // modifiers u, xterm's ESC [ 27 ; modifiers ; code ~, and an Escape in front
@@ -31,12 +32,19 @@
 //     Alt, and Alt+character, as extended keys: the PC scan code, which the
 //     console hands out after a 0. Shift alone on a cursor or editing key is
 //     the plain key; of two or more modifiers Alt counts first, then Ctrl,
-//     then Shift. A combination the PC keyboard has no code for (Alt+Ctrl+
-//     letter, Alt with a character outside ASCII, Super) is no key at all.
-// The terminal's answers to the keyboard protocol query (ESC [ ? flags u)
-// and to the device attributes request (ESC [ ? … c) are never keys; the
-// first is noted for TakeProtocolReply, the second for TakeAttributesReply. Any other escape sequence that is
-// not understood is dropped whole.
+//     then Shift. xterm's Meta modifier (8 in the modifier parameter)
+//     counts as Alt where Alt is not also given, but on a terminal that
+//     has answered the keyboard protocol query, where 8 is Super. A
+//     combination the PC keyboard has no code for (Alt+Ctrl+letter, Alt with
+//     a character outside ASCII, Super, Meta beside Alt) is no key at all;
+//   - the keypad's *, -, +, /, Enter and 5 with Ctrl or Alt as the PC's own
+//     codes, where the terminal sends the keypad apart (application keypad
+//     mode, the keyboard protocol);
+// The terminal's answers to the keyboard protocol query (ESC [ ? flags u),
+// to the device attributes request (ESC [ ? … c) and to xterm's question
+// for its modifyOtherKeys (ESC [ > 4 ; level m) are never keys; each is
+// noted for its Take…Reply. Any other escape sequence that is not
+// understood is dropped whole.
 #pragma once
 
 #include <cstdint>
@@ -48,32 +56,12 @@
 
 namespace KeyDecoder {
 
-// How long the rest of an escape sequence may take to arrive after its
-// last byte. A lone Escape is acted on this long after it was pressed; a
-// key whose bytes a slow link splits a few milliseconds apart still reads
-// as one key.
-inline constexpr int DefaultEscapeTimeoutMs = 8;
-
-// The Escape timeout for a value of ESCDELAY, read as curses reads it: a
-// whole number of milliseconds, 0 or more (decimal, or 0x… and 0… as C
-// writes them); anything else, or no value, leaves the default.
-int EscapeTimeoutMs(const char* escdelay);
-
-// DOS scan codes of the extended keys (the plain ones; the modified ones
-// follow from the key and its modifiers).
-namespace Scan {
-inline constexpr int CtrlAt = 3, BackTab = 15;
-inline constexpr int F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66, F9 = 67, F10 = 68;
-inline constexpr int Home = 71, Up = 72, PageUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PageDown = 81;
-inline constexpr int Insert = 82, Delete = 83, F11 = 133, F12 = 134;
-}  // namespace Scan
-
 struct Key {
   enum class Kind {
     None,      // nothing buffered
     Pending,   // the start of a key; more may come within the timeout
     Char,      // code is a character code 0–255
-    Extended,  // code is a scan code, read after a 0
+    Extended,  // code is a scan code (DosKeys::Scan), read after a 0
     Break,     // Ctrl-C
     Refused,   // a character the console cannot take
   };
@@ -88,7 +76,11 @@ enum class Named : std::uint8_t {
   Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Tab, Enter, Escape, Backspace,
-  Nothing,  // a key the PC keyboard lacks (the keypad's centre, F13 …)
+  // The keypad's own keys, where the terminal tells them from the main
+  // keys': alone they type their character, with Ctrl or Alt the PC gives
+  // them codes of their own. KeypadBegin is the centre without Num Lock.
+  KeypadStar, KeypadMinus, KeypadPlus, KeypadSlash, KeypadEnter, Keypad5, KeypadBegin,
+  Nothing,  // a key the PC keyboard lacks (F13 …)
 };
 
 namespace Mod {
@@ -131,9 +123,17 @@ class Decoder {
   // Likewise for the answer to the primary device attributes request, which
   // every terminal gives: after it no answer to the protocol query comes.
   bool TakeAttributesReply();
+  // The level of xterm's modifyOtherKeys in its answer (ESC [ > 4 ; level m)
+  // to the question ESC [ ? 4 m, once; -1 where none came.
+  int TakeModifyOtherKeysReply();
 
   // Forgets everything fed and not yet taken.
   void Clear();
+
+  // Whether the input ends inside an escape sequence that more bytes are
+  // awaited for (as the last Next found), or inside an answer cut by the
+  // timeout: bytes coming now are that sequence's.
+  bool MidSequence() const { return skippingReply_ || (midKey_ && !buffer_.empty()); }
 
  // One step of decoding: what the private helpers return to Next.
   struct Result;
@@ -145,6 +145,7 @@ class Decoder {
   Result DecodeAlt(std::string_view in, bool timedOut) const;
   Result Lookup(std::string_view base, int modifiers, std::size_t consumed) const;
   static Result DecodeUtf8(std::string_view in, bool timedOut);
+  void NoteAnswers(const Result& r);
 
   std::string buffer_;
   const Press* Find(std::string_view bytes) const;
@@ -155,8 +156,11 @@ class Decoder {
   std::size_t longest_ = 0;  // the longest entry in either
   bool skippingSequence_ = false;  // inside an over-long sequence being dropped
   bool skippingReply_ = false;     // inside a query answer cut by the timeout
+  bool midKey_ = false;            // the last Next found a sequence begun, not ended
   bool protocolReplied_ = false;
   bool attributesReplied_ = false;
+  bool protocolSpoken_ = false;  // modifier 8 is Super, not xterm's Meta
+  int modifyOtherKeysReplied_ = -1;
 };
 
 }  // namespace KeyDecoder

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/codepage.h"
+#include "platform/dos_palette.h"
 
 // From libtinfo. Declared here rather than through <term.h>, whose
 // capability macros (bell, lines, columns …) would rewrite ordinary names.
@@ -14,10 +15,6 @@ namespace ScreenWriter {
 namespace {
 
 using Console::Cell;
-
-// DOS colours 0–7 are black, blue, green, cyan, red, magenta, brown, light
-// grey; the terminal numbers the same colours in ANSI order.
-constexpr std::array<int, 8> DosToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Past this many cells a reprint costs more than any cursor move.
 constexpr int MaxReprint = 8;
@@ -154,9 +151,9 @@ Writer::Pen Writer::PenFor(const Cell& cell) const {
   Pen pen;
   const bool bright = cell.colour >= 8;
   if (caps_.colours >= 8) {
-    const int ansi = DosToAnsi[cell.colour & 7u];
+    const int ansi = DosPalette::PaletteIndexOfDosColour(cell.colour & 7);
     pen.foreground = caps_.colours >= 16 && bright ? ansi + 8 : ansi;
-    pen.background = DosToAnsi[cell.background & 7u];
+    pen.background = DosPalette::PaletteIndexOfDosColour(cell.background & 7);
     pen.bold = bright && caps_.colours < 16 && !boldSgr_.empty();
   } else {
     pen.bold = bright && !boldSgr_.empty();  // without colours only brightness shows

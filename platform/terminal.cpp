@@ -14,12 +14,17 @@
 #include <deque>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "platform/escape_timeout.h"
 #include "platform/key_decoder.h"
+#include "platform/keyboard_negotiation.h"
 #include "platform/screen_writer.h"
 #include "platform/terminal_capabilities.h"
+#include "platform/terminal_modes.h"
+#include "platform/terminal_signals.h"
 
 // Last: its capability macros (bell, lines, columns …) would rewrite
 // ordinary names in the headers above.
@@ -29,55 +34,19 @@ namespace Terminal {
 namespace {
 
 using KeyDecoder::Key;
+using Clock = std::chrono::steady_clock;
 
 constexpr int InputFd = STDIN_FILENO;
 constexpr int OutputFd = STDOUT_FILENO;
 constexpr int HangUpExitCode = 128 + SIGHUP;
 
-// The keyboard protocol's query, push of flag 1 and pop, and the primary
-// device attributes request.
-constexpr std::string_view KeyboardProtocolQuery = "\x1b[?u";
-constexpr std::string_view KeyboardProtocolPush = "\x1b[>1u";
-constexpr std::string_view KeyboardProtocolPop = "\x1b[<u";
-constexpr std::string_view DeviceAttributesRequest = "\x1b[c";
 // How long the end waits for the terminal's answers at most.
 constexpr int AnswerWaitMs = 100;
-
-// ---------------------------------------------------------------------------
-// Signals: the handler only writes the signal's number into a pipe, which
-// ReadKey and Sleep poll beside the keyboard.
-
-int signalPipe[2] = {-1, -1};
-
-extern "C" void NoteSignal(int signal) {
-  const int saved = errno;
-  const unsigned char number = static_cast<unsigned char>(signal);
-  [[maybe_unused]] const ssize_t ignored = ::write(signalPipe[1], &number, 1);
-  errno = saved;
-}
-
-// Signals that end the program, and those that only need the picture
-// looked after.
-constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGTSTP};
-constexpr int PictureSignals[] = {SIGWINCH, SIGCONT};
-
-void CatchSignals() {
-  if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    std::perror("vantrel: pipe");
-    std::exit(1);
-  }
-  struct sigaction action {};
-  action.sa_handler = NoteSignal;
-  sigemptyset(&action.sa_mask);
-  // An ending signal interrupts a write() that a stalled terminal keeps
-  // waiting, so that it can be acted on there too.
-  action.sa_flags = 0;
-  for (int signal : EndingSignals) ::sigaction(signal, &action, nullptr);
-  action.sa_flags = SA_RESTART;
-  for (int signal : PictureSignals) ::sigaction(signal, &action, nullptr);
-  // A write to a closed terminal fails with EPIPE instead of killing us.
-  std::signal(SIGPIPE, SIG_IGN);
-}
+// How long a write waits for a stalled terminal at the end, and how often
+// it looks up meanwhile.
+constexpr std::chrono::seconds StallLimit{1};
+constexpr int StallCheckMs = 100;
+constexpr int BreakExitCode = 255;
 
 // ---------------------------------------------------------------------------
 // Key strings from terminfo.
@@ -86,22 +55,31 @@ void CatchSignals() {
 // own Shift forms end in '$'.
 bool RxvtFunctionBlocks() { return TerminalCapabilities::String("kDC").ends_with('$'); }
 
+// Whether xterm's key-mode sequences mean that here: the Linux console
+// reads ESC [ ? … m as its own (the selection's colours).
+bool XtermKeyModesUnderstood() {
+  const char* term = std::getenv("TERM");
+  return term == nullptr || !std::string_view(term).starts_with("linux");
+}
+
 // ---------------------------------------------------------------------------
 // The backend.
 
 class TerminalBackend final : public Console::Backend {
  public:
-  explicit TerminalBackend(ScreenWriter::Capabilities caps)
-      : writer_(caps), keypadOn_(std::move(caps.keypadOn)), keypadOff_(std::move(caps.keypadOff)) {}
+  TerminalBackend(ScreenWriter::Capabilities caps, bool xtermKeyModes)
+      : writer_(caps),
+        negotiation_(xtermKeyModes),
+        keypadOn_(std::move(caps.keypadOn)),
+        keypadOff_(std::move(caps.keypadOff)) {}
 
   void AddKey(const std::string& bytes, KeyDecoder::Press press) { decoder_.AddSequence(bytes, press); }
 
   // Raw mode, keypad and margins; then the size, which may call for the
   // notice at once.
   void Start() {
-    ::tcgetattr(InputFd, &saved_);
+    modes_.Save();
     EnterRawMode();
-    AskForKeyboardProtocol();
     CheckSize(false);
   }
 
@@ -119,15 +97,20 @@ class TerminalBackend final : public Console::Backend {
     Flush();
   }
 
+  // A break takes effect at the first read after it was typed: the keys
+  // typed ahead of it that the program has not read yet are never acted on
+  // (the console discards them), however they came together with it. A key
+  // already half read (the scan code after its 0) is read whole first.
   int ReadKey() override {
     for (;;) {
       if (pendingScan_ >= 0) return std::exchange(pendingScan_, -1);
+      TakeWaitingInput();
+      if (breaksAhead_ > 0) return Console::BreakKey;
       Key key;
       if (ahead_.empty()) {
         key = NextKey();
       } else {
-        key = ahead_.front();
-        ahead_.pop_front();
+        key = PopAhead();
       }
       // While the window is too small nothing is acted on blind: a key is
       // dropped with the tone; only the break still breaks.
@@ -147,7 +130,7 @@ class TerminalBackend final : public Console::Backend {
         case Key::Kind::Refused:
           return Console::RefusedKey;
         case Key::Kind::Pending:
-          Await(escapeTimeoutMs_);
+          Await(escapeTimeout_.Ms());
           break;
         case Key::Kind::None:
           Await(-1);
@@ -159,6 +142,7 @@ class TerminalBackend final : public Console::Backend {
   void DiscardKeys() override {
     decoder_.Clear();
     ahead_.clear();
+    breaksAhead_ = 0;
     pendingScan_ = -1;
     ::tcflush(InputFd, TCIFLUSH);
   }
@@ -178,14 +162,13 @@ class TerminalBackend final : public Console::Backend {
   void Sleep(int milliseconds) override {
     if (deferred_) Flush();
     if (resizeNoted_ || continueNoted_) HandleSignals();
-    using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) return;
       // Keys typed meanwhile are read and kept, so that a break among them
       // can take effect after the wait.
-      pollfd fds[2] = {{signalPipe[0], POLLIN, 0}, {InputFd, POLLIN, 0}};
+      pollfd fds[2] = {{TerminalSignals::Fd(), POLLIN, 0}, {InputFd, POLLIN, 0}};
       if (::poll(fds, 2, static_cast<int>(left)) <= 0) continue;
       if (fds[0].revents & POLLIN) HandleSignals();
       if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
@@ -194,7 +177,7 @@ class TerminalBackend final : public Console::Backend {
 
   bool BreakPressed() override {
     TakeKeysAhead();
-    return std::any_of(ahead_.begin(), ahead_.end(), [](const Key& key) { return key.kind == Key::Kind::Break; });
+    return breaksAhead_ > 0;
   }
 
   // The normal end leaves its exit screen as it is. Every other way out
@@ -204,6 +187,8 @@ class TerminalBackend final : public Console::Backend {
   [[noreturn]] void End(const Console::Screen& screen, int exitCode, std::string_view message,
                         std::string_view reason) override {
     last_ = screen;
+    // From here no write waits long for a stalled terminal.
+    endingCode_ = exitCode;
     Flush();
     GiveBack();
     if (small_) WriteQuietly("\r\n");  // off the notice's line
@@ -219,73 +204,61 @@ class TerminalBackend final : public Console::Backend {
   // Puts the terminal back as it was found. Safe to call more than once and
   // from the exit and terminate handlers.
   void GiveBack() {
-    if (!raw_) return;
-    raw_ = false;
-    if (!hungUp_) {
-      AwaitQueryAnswers();
-      const std::string bytes = KeyboardProtocolOff() + writer_.Finish() + keypadOff_;
-      WriteQuietly(bytes);
-      // Interrupted while the output drains (a stalled terminal and a
-      // signal): the modes go back at once instead.
-      // Keys typed or pasted but never read are dropped, not left for the
-      // shell to run as a command line.
-      if (::tcsetattr(InputFd, TCSAFLUSH, &saved_) != 0) ::tcsetattr(InputFd, TCSANOW, &saved_);
-      ::tcflush(InputFd, TCIFLUSH);
-    }
+    if (!modes_.Raw() || hungUp_) return;
+    // Closed first: an answer still on its way pushes nothing now.
+    const std::string keyboardOff = negotiation_.Close();
+    AwaitQueryAnswers();
+    WriteQuietly(keyboardOff + writer_.Finish() + keypadOff_);
+    modes_.GiveBack();
   }
 
  private:
-  // Raw mode as cfmakeraw sets it, but the character size and parity are
-  // left as the line has them: keys come byte by byte without echo, Ctrl-C,
-  // Ctrl-Z, Ctrl-\ and Ctrl-S/Ctrl-Q arrive as bytes, CR stays CR, and
-  // output goes out untranslated (the writer moves the cursor itself).
   void EnterRawMode() {
-    termios raw = saved_;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    while (::tcsetattr(InputFd, TCSADRAIN, &raw) != 0 && errno == EINTR) {
-    }
-    raw_ = true;
+    modes_.EnterRaw();
     // Sent with the first picture, so that it too costs one write.
     startBytes_ = keypadOn_ + writer_.Begin();
-  }
-
-  // ---- The keyboard protocol (progressive enhancement, flag 1): every key
-  // unambiguous, Escape as ESC [ 27 u with no timeout to wait out.
-
-  // Asked with the first picture and never waited for: the answer is taken
-  // from the input whenever it comes. The device attributes request behind
-  // it is answered by every terminal, so its answer tells that no other is
-  // on its way.
-  void AskForKeyboardProtocol() {
-    afterFirstFrame_ = std::string(KeyboardProtocolQuery) + std::string(DeviceAttributesRequest);
   }
 
   // The next key; a query answer read on the way is acted on.
   Key NextKey() {
     const Key key = decoder_.Next(quiet_);
-    if (decoder_.TakeAttributesReply()) attributesAnswered_ = true;
-    if (decoder_.TakeProtocolReply() && !protocolPushed_ && raw_) {
-      protocolPushed_ = true;
-      Send(KeyboardProtocolPush);
+    const std::string send = negotiation_.Note(TakeAnswers());
+    if (negotiation_.RoundTripAnswered() && roundTripAskedAt_) {
+      escapeTimeout_.Cover(MsBetween(*roundTripAskedAt_, lastReadAt_));
+    }
+    if (!send.empty()) {
+      // Read during a write: it goes out right behind that one.
+      if (sending_) {
+        owed_ += send;
+      } else {
+        Send(send);
+      }
+      // The question that times the round trip goes out with the first
+      // answer's reply, and only then.
+      if (!roundTripAskedAt_) roundTripAskedAt_ = Clock::now();
     }
     return key;
   }
 
-  // The flags go back off the terminal's stack on every way out.
-  std::string KeyboardProtocolOff() const { return protocolPushed_ ? std::string(KeyboardProtocolPop) : std::string(); }
+  static int MsBetween(Clock::time_point from, Clock::time_point to) {
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(to - from).count());
+  }
+
+  KeyboardNegotiation::Answers TakeAnswers() {
+    KeyboardNegotiation::Answers answers;
+    answers.protocol = decoder_.TakeProtocolReply();
+    answers.attributes = decoder_.TakeAttributesReply();
+    answers.modifyOtherKeys = decoder_.TakeModifyOtherKeysReply();
+    return answers;
+  }
 
   // At the end, answers still on their way are waited for a short while, so
   // that they reach us rather than the shell's command line. None is on
   // its way while the queries still wait for the first picture.
   void AwaitQueryAnswers() {
-    if (attributesAnswered_ || !afterFirstFrame_.empty()) return;
-    using Clock = std::chrono::steady_clock;
+    if (!negotiation_.AnswerOnItsWay()) return;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(AnswerWaitMs);
-    while (!attributesAnswered_) {
+    while (negotiation_.AnswerOnItsWay()) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) return;
       pollfd fd{InputFd, POLLIN, 0};
@@ -297,7 +270,7 @@ class TerminalBackend final : public Console::Backend {
       for (Key key = decoder_.Next(false); key.kind != Key::Kind::None && key.kind != Key::Kind::Pending;
            key = decoder_.Next(false)) {
       }
-      if (decoder_.TakeAttributesReply()) attributesAnswered_ = true;
+      negotiation_.Note(TakeAnswers());
     }
   }
 
@@ -313,7 +286,7 @@ class TerminalBackend final : public Console::Backend {
     if (pendingScan_ >= 0 || !ahead_.empty()) return true;
     const Key key = NextKey();
     if (key.kind == Key::Kind::None || key.kind == Key::Kind::Pending) return false;
-    ahead_.push_back(key);
+    PushAhead(key);
     return true;
   }
 
@@ -322,14 +295,41 @@ class TerminalBackend final : public Console::Backend {
     for (;;) {
       const Key key = NextKey();
       if (key.kind == Key::Kind::None || key.kind == Key::Kind::Pending) return;
-      ahead_.push_back(key);
+      PushAhead(key);
     }
+  }
+
+  void PushAhead(const Key& key) {
+    ahead_.push_back(key);
+    if (key.kind == Key::Kind::Break) ++breaksAhead_;
+  }
+  Key PopAhead() {
+    const Key key = ahead_.front();
+    ahead_.pop_front();
+    if (key.kind == Key::Kind::Break) --breaksAhead_;
+    return key;
+  }
+
+  // Whatever the terminal has sent by now, read and decoded, without
+  // waiting.
+  void TakeWaitingInput() {
+    for (;;) {
+      pollfd fd{InputFd, POLLIN, 0};
+      if (::poll(&fd, 1, 0) <= 0 || !(fd.revents & (POLLIN | POLLHUP | POLLERR))) break;
+      ReadInput();
+    }
+    TakeKeysAhead();
   }
 
   void ReadInput() {
     char bytes[4096];
     const ssize_t n = ::read(InputFd, bytes, sizeof bytes);
     if (n > 0) {
+      // The gap inside one sequence shows how far apart the link lets its
+      // bytes come.
+      const Clock::time_point now = Clock::now();
+      if (decoder_.MidSequence()) escapeTimeout_.Cover(MsBetween(lastReadAt_, now));
+      lastReadAt_ = now;
       decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
       quiet_ = false;
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -343,7 +343,7 @@ class TerminalBackend final : public Console::Backend {
     // key that turned out to be refused, or that key's tone.
     if (deferred_ || bellQueued_) Flush();
     if (resizeNoted_ || continueNoted_) HandleSignals();
-    pollfd fds[2] = {{InputFd, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
+    pollfd fds[2] = {{InputFd, POLLIN, 0}, {TerminalSignals::Fd(), POLLIN, 0}};
     const int ready = ::poll(fds, 2, timeoutMs);
     if (ready < 0) {
       if (errno == EINTR || errno == EAGAIN) return;
@@ -371,22 +371,16 @@ class TerminalBackend final : public Console::Backend {
   // write is under way, without another byte to a terminal that has
   // stopped taking them.
   void TakeSignals(bool writing) {
-    unsigned char numbers[64];
-    for (;;) {
-      const ssize_t n = ::read(signalPipe[0], numbers, sizeof numbers);
-      if (n <= 0) break;
-      for (ssize_t i = 0; i < n; ++i) {
-        const int signal = numbers[i];
-        if (signal == SIGHUP) HangUp();
-        if (signal == SIGWINCH) {
-          resizeNoted_ = true;
-        } else if (signal == SIGCONT) {
-          continueNoted_ = true;
-        } else if (writing) {
-          Abandon(128 + signal);
-        } else {
-          End(last_, 128 + signal, {}, {});
-        }
+    for (const int signal : TerminalSignals::Take()) {
+      if (signal == SIGHUP) HangUp();
+      if (signal == SIGWINCH) {
+        resizeNoted_ = true;
+      } else if (signal == SIGCONT) {
+        continueNoted_ = true;
+      } else if (writing) {
+        Abandon(128 + signal);
+      } else {
+        End(last_, 128 + signal, {}, {});
       }
     }
   }
@@ -408,56 +402,76 @@ class TerminalBackend final : public Console::Backend {
     small_ = small;
   }
 
+  // A terminal that takes no output holds the write; the tick cuts it
+  // short every tenth of a second, so that a signal or a Ctrl-C typed
+  // meanwhile still ends the program, and an end already under way gives
+  // up waiting after a second.
   void Send(std::string_view frame) {
     if (frame.empty() || hungUp_) return;
     std::string withStart;
     std::string_view bytes = frame;
-    if (!startBytes_.empty() || !afterFirstFrame_.empty()) {
-      withStart = std::exchange(startBytes_, std::string()) + std::string(frame) +
-                  std::exchange(afterFirstFrame_, std::string());
+    if (!startBytes_.empty() || negotiation_.QueriesUnsent()) {
+      withStart = std::exchange(startBytes_, std::string()) + std::string(frame) + negotiation_.TakeQueries();
       bytes = withStart;
     }
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(OutputFd, bytes.data(), bytes.size());
-      if (n > 0) {
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-      } else if (n < 0 && errno == EAGAIN) {
-        pollfd fd{OutputFd, POLLOUT, 0};
-        ::poll(&fd, 1, -1);
-      } else if (n < 0 && errno != EINTR) {
-        HangUp();  // EIO, EPIPE: the terminal is gone
-      }
-      // A write cut short was most likely cut by a signal.
-      if (!bytes.empty()) TakeSignals(true);
-    }
+    sending_ = true;
+    const bool written = WriteAll(bytes, [&](bool stalledLong) {
+      TakeSignals(true);
+      BreakWhileStalled();
+      if (endingCode_ && stalledLong) Abandon(*endingCode_);
+      return true;
+    });
+    if (!written) HangUp();  // EIO, EPIPE: the terminal is gone
+    sending_ = false;
+    if (!owed_.empty()) Send(std::exchange(owed_, std::string()));
   }
 
-  // Ends the program while the terminal takes no output: the modes go back
-  // at once, the closing bytes are offered without waiting, and whatever
-  // the terminal does not take is let go.
+  // A Ctrl-C typed while the terminal holds a write ends the program there,
+  // as the break does; what it would have shown cannot go out.
+  void BreakWhileStalled() {
+    pollfd fd{InputFd, POLLIN, 0};
+    if (::poll(&fd, 1, 0) <= 0 || !(fd.revents & (POLLIN | POLLHUP | POLLERR))) return;
+    ReadInput();
+    TakeKeysAhead();
+    if (breaksAhead_ > 0) Abandon(BreakExitCode);
+  }
+
+  // Ends the program while the terminal takes no output.
   [[noreturn]] void Abandon(int exitCode) {
-    ::tcsetattr(InputFd, TCSANOW, &saved_);
-    ::tcflush(InputFd, TCIFLUSH);
-    raw_ = false;
-    const int flags = ::fcntl(OutputFd, F_GETFL);
-    if (flags >= 0 && ::fcntl(OutputFd, F_SETFL, flags | O_NONBLOCK) == 0) {
-      const std::string bytes =
-          KeyboardProtocolOff() + writer_.Finish() + keypadOff_ + (small_ ? "\r\n" : writer_.BelowPicture());
-      [[maybe_unused]] const ssize_t n = ::write(OutputFd, bytes.data(), bytes.size());
-      ::fcntl(OutputFd, F_SETFL, flags);
-    }
+    modes_.Abandon(OutputFd, negotiation_.CloseBytes() + writer_.Finish() + keypadOff_ +
+                                 (small_ ? "\r\n" : writer_.BelowPicture()));
     std::exit(exitCode);
   }
 
   // For the last bytes at the end: a failure now changes nothing, and a
-  // signal while a stalled terminal keeps them waiting lets them go.
+  // signal, or a second of a stalled terminal, lets them go.
   void WriteQuietly(std::string_view bytes) {
     if (hungUp_) return;
+    WriteAll(bytes, [](bool stalledLong) { return TerminalSignals::Take().empty() && !stalledLong; });
+  }
+
+  // Writes all of the bytes, the tick cutting a write short while the
+  // terminal takes nothing; after every cut, onCut (told whether the
+  // terminal has held them a second already) says whether to go on. False
+  // where the terminal failed or onCut said to stop.
+  template <typename OnCut>
+  bool WriteAll(std::string_view bytes, OnCut onCut) {
+    const TerminalSignals::WriteTicks ticks;
+    const Clock::time_point started = Clock::now();
     while (!bytes.empty()) {
       const ssize_t n = ::write(OutputFd, bytes.data(), bytes.size());
-      if (n <= 0) return;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
+      if (n > 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        if (bytes.empty()) return true;
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        return false;
+      } else if (errno == EAGAIN) {
+        pollfd fd{OutputFd, POLLOUT, 0};
+        ::poll(&fd, 1, StallCheckMs);
+      }
+      if (!onCut(Clock::now() - started >= StallLimit)) return false;
     }
+    return true;
   }
 
   // The terminal has gone, or been told it has: not a byte more to it. Its
@@ -465,16 +479,15 @@ class TerminalBackend final : public Console::Backend {
   // drains, which it may never do.
   [[noreturn]] void HangUp() {
     hungUp_ = true;
-    if (raw_) ::tcsetattr(InputFd, TCSANOW, &saved_);
-    raw_ = false;
+    modes_.HangUp();
     std::exit(HangUpExitCode);
   }
 
   ScreenWriter::Writer writer_;
   KeyDecoder::Decoder decoder_;
+  KeyboardNegotiation::Negotiation negotiation_;
   std::string keypadOn_, keypadOff_;
-  termios saved_{};
-  bool raw_ = false;
+  TerminalModes::Modes modes_{InputFd};
   bool hungUp_ = false;
   bool small_ = false;
   bool presented_ = false;  // the program has shown its first picture
@@ -484,13 +497,16 @@ class TerminalBackend final : public Console::Backend {
   bool resizeNoted_ = false;    // a SIGWINCH taken during a write, not yet acted on
   bool continueNoted_ = false;  // likewise a SIGCONT
   std::string startBytes_;  // keypad and margins, to go out with the next bytes
-  std::string afterFirstFrame_;  // the queries, right after the first picture
-  bool attributesAnswered_ = false;
-  bool protocolPushed_ = false;
   std::deque<Key> ahead_;  // keys decoded before the program asked for them
+  int breaksAhead_ = 0;    // how many of them are the break
+  bool sending_ = false;   // inside Send
+  std::string owed_;       // to go out when the write under way is done
+  std::optional<int> endingCode_;  // the program is ending, with this code
   int pendingScan_ = -1;
-  // ESCDELAY, as curses programs read it, for slow links.
-  int escapeTimeoutMs_ = KeyDecoder::EscapeTimeoutMs(std::getenv("ESCDELAY"));
+  // ESCDELAY, as curses programs read it, or grown to what the link needs.
+  EscapeTimeout::Timeout escapeTimeout_{std::getenv("ESCDELAY")};
+  Clock::time_point lastReadAt_{};                     // of the last bytes read
+  std::optional<Clock::time_point> roundTripAskedAt_;  // the question sent alone
   Console::Screen last_{};
 };
 
@@ -527,13 +543,13 @@ Console::Backend& Open() {
     Refuse(std::string("the terminal (TERM=") + (term != nullptr ? term : "") + ") cannot place its cursor");
   }
 
-  static TerminalBackend backend(std::move(caps));
+  static TerminalBackend backend(std::move(caps), XtermKeyModesUnderstood());
   if (known) {
     for (const auto& [name, press] : KeyDecoder::TerminfoKeys(RxvtFunctionBlocks())) {
       backend.AddKey(TerminalCapabilities::String(name.c_str()), press);
     }
   }
-  CatchSignals();
+  TerminalSignals::Catch();
   active = &backend;
   std::atexit(GiveBackAtExit);
   previousTerminate = std::set_terminate(GiveBackOnTerminate);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/shown_text.h"
 
 namespace TextFile {
 namespace {
@@ -20,12 +21,13 @@ namespace {
 enum Operation { OpOpen = 1, OpAppend = 2, OpWrite = 3, OpClose = 4, OpLock = 5 };
 
 int pendingError = 0;
+std::string shownFolder;
 // The descriptor that holds the write lock, kept open to the end.
 int lockDescriptor = -1;
 
 // "vantrel: NAME: why", for standard error after the stop message.
 std::string Reason(std::string_view name, std::string_view why) {
-  return "vantrel: " + std::string(name) + ": " + std::string(why) + "\n";
+  return "vantrel: " + ShownName(name) + ": " + std::string(why) + "\n";
 }
 
 // The failing file is let go without writing out its buffer, so a stop
@@ -120,6 +122,13 @@ int ErrorNumberFor(int systemError) {
     default: return systemError;
   }
 }
+
+void SetShownFolder(std::string folder) {
+  if (!folder.empty() && !folder.ends_with('/')) folder += '/';
+  shownFolder = std::move(folder);
+}
+
+std::string ShownName(std::string_view name) { return ShownText::Name(shownFolder + std::string(name)); }
 
 void Assign(Handle& file, std::string_view name) {
   file.name = std::string(name);

@@ -77,6 +77,14 @@ void EndLine(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here()
 // Writes out the buffer, then closes.
 void Close(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
 
+// The folder the names stand in, as the user named it ("/srv/bbs/display"
+// for -C /srv/bbs/display), for the messages only: the files are opened by
+// their names in the current folder, which is that folder. Empty: none.
+void SetShownFolder(std::string folder);
+// A name as the messages show it: in the folder shown, quoted where a
+// shell would need it, never with a raw control byte.
+std::string ShownName(std::string_view name);
+
 // The run-time error stop; reason is the line for standard error that
 // names the file and says why.
 [[noreturn]] void RuntimeErrorStop(int code, int operation, TextFile::CallSite where, std::string_view reason);

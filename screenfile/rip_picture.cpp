@@ -1,12 +1,97 @@
 #include "screenfile/rip_picture.h"
 
-// Placeholder until the RIPscrip interpreter lands: an empty screen, and
-// the file named as not drawn.
+#include <algorithm>
+#include <string>
+
+#include "screenfile/rip_command.h"
+#include "screenfile/rip_palette.h"
+#include "screenfile/rip_parser.h"
+#include "screenfile/rip_scene.h"
+
 namespace Rip {
 
-Picture Draw(std::string_view) {
+namespace {
+
+using RipScene::Scene;
+
+// A command's letters as standard error can show them: "|1U", "|1<ESC>".
+std::string Shown(std::string_view letters) {
+  std::string shown = "|";
+  for (unsigned char c : letters) {
+    if (c == 0x1B) {
+      shown += "<ESC>";
+    } else if (c < 0x20 || c >= 0x7F) {
+      static const char hex[] = "0123456789ABCDEF";
+      shown += std::string("<") + hex[c >> 4] + hex[c & 15] + ">";
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return shown;
+}
+
+const RipCommand::Command* Find(std::string_view letters) {
+  for (auto table : {RipLevel0Commands::Table(), RipLevel1Commands::Table()})
+    for (const RipCommand::Command& command : table)
+      if (command.letters == letters) return &command;
+  return nullptr;
+}
+
+// The numeric parameters by their widths; the last may be cut short, as
+// RIPscrip lets a final number have fewer digits.
+bool Read(Scene& scene, const RipCommand::Command& command, std::string_view text, RipCommand::Arguments& out) {
+  out.numbers.clear();
+  for (std::size_t i = 0; i < command.widths.size(); ++i) {
+    const auto width = static_cast<std::size_t>(command.widths[i] - '0');
+    const bool last = i + 1 == command.widths.size();
+    if (text.size() < width && !(last && !command.trailing && !text.empty())) {
+      scene.Problem(Shown(command.letters) + " " + std::string(command.name) +
+                    " cut off before its parameters end (not drawn)");
+      return false;
+    }
+    const std::string_view digits = text.substr(0, std::min(width, text.size()));
+    const std::optional<int> value = RipParser::MegaNum(digits);
+    if (!value) {
+      scene.Problem(Shown(command.letters) + " " + std::string(command.name) +
+                    " with a parameter that is no MegaNum (not drawn)");
+      return false;
+    }
+    out.numbers.push_back(*value);
+    text.remove_prefix(digits.size());
+  }
+  out.rest = text;
+  return true;
+}
+
+void Run(Scene& scene, const RipParser::Command& parsed) {
+  const RipCommand::Command* command = Find(parsed.name);
+  if (!command) {
+    scene.Problem("unknown command " + Shown(parsed.name) + " (skipped)");
+    return;
+  }
+  if (!command->run) {
+    scene.Unsupported(Shown(command->letters) + " " + std::string(command->name));
+    return;
+  }
+  RipCommand::Arguments arguments;
+  if (Read(scene, *command, parsed.arguments, arguments)) command->run(scene, arguments);
+}
+
+}  // namespace
+
+Picture Draw(std::string_view fileBytes) {
   Picture picture;
-  picture.unsupported.push_back("RIPscrip (not drawn yet)");
+  Scene scene(picture);
+  scene.palette = RipPalette::DefaultEntries;
+  RipParser::Sink sink;
+  sink.command = [&scene](const RipParser::Command& command) {
+    if (!scene.canvas.Exhausted()) Run(scene, command);
+  };
+  sink.text = [&scene](std::string_view text) { scene.window.Feed(text); };
+  sink.problem = [&scene](std::string_view problem) { scene.Problem(problem); };
+  RipParser::Parse(fileBytes, sink);
+  if (scene.canvas.Exhausted()) scene.Problem("more drawing than any screen needs: the rest of the file is not drawn");
+  for (std::size_t i = 0; i < scene.palette.size(); ++i) picture.palette[i] = RipPalette::Master(scene.palette[i]);
   return picture;
 }
 

@@ -20,6 +20,14 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
+// A clickable region a scene left on the screen (a mouse field, or a
+// button that is a mouse button), in screen pixels, and what a click sends.
+struct MouseRegion {
+  int x0, y0, x1, y1;
+  std::string hostCommand;
+  bool operator==(const MouseRegion&) const = default;
+};
+
 struct Picture {
   // One palette index (0 … 15) per pixel, row by row from the top left.
   std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(Width * Height, 0);
@@ -32,6 +40,9 @@ struct Picture {
   // What in the file is not RIPscrip at all (a cut-off command, a number
   // out of range), once each, for standard error; what could be drawn is.
   std::vector<std::string> problems;
+  // The mouse fields and mouse buttons in force when the file ends, oldest
+  // first.
+  std::vector<MouseRegion> mouseRegions;
 
   std::uint8_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * Width + x]; }
 };

@@ -50,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
         TakenCase{"LookAlikeBeta", "\xCE\xB2", {"\xE1"}},
         TakenCase{"SixtyFourCharacters", std::string(64, 'x'), {std::string(64, 'x')}},
         TakenCase{"SixtyFourTwoByteCharacters", Lines(1, Lines(64, "\xC3\xA9", "")), {std::string(64, '\x82')}},
-        TakenCase{"FifteenLines", Lines(15, "l"), std::vector<std::string>(15, "l")}),
+        TakenCase{"FifteenLines", Lines(15, "l"), std::vector<std::string>(15, "l")},
+        TakenCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBFnews\r\n", {"news"}},
+        TakenCase{"OnlyAByteOrderMark", "\xEF\xBB\xBF", {}},
+        TakenCase{"ByteOrderMarkAndAnEmptyLine", "\xEF\xBB\xBF\n", {""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedCase {
@@ -77,17 +80,19 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"SixteenLines", Lines(16, "l"), 16, "more than 15 lines"},
         RefusedCase{"SixteenthLineEmpty", Lines(15, "l") + "\n", 16, "more than 15 lines"},
         RefusedCase{"SixteenthLineWithoutEnd", Lines(15, "l") + "x", 16, "more than 15 lines"},
-        RefusedCase{"SixtyFiveCharacters", "ok\n" + std::string(65, 'x'), 2, "more than 64 characters"},
-        RefusedCase{"SixtyFiveWithCrLf", std::string(65, 'x') + "\r\n", 1, "more than 64 characters"},
-        RefusedCase{"SixtyFiveTwoByteCharacters", Lines(65, "\xC3\xA9", ""), 1, "more than 64 characters"},
-        RefusedCase{"NotInCodePage", "a\nthe \xE2\x82\xAC sign\n", 2, "code page 437 has no character U+20AC"},
-        RefusedCase{"Emoji", "\xF0\x9F\x98\x80", 1, "code page 437 has no character U+1F600"},
+        RefusedCase{"SixtyFiveCharacters", "ok\n" + std::string(65, 'x'), 2, "has 65 characters, a line holds 64"},
+        RefusedCase{"SixtyFiveWithCrLf", std::string(65, 'x') + "\r\n", 1, "has 65 characters, a line holds 64"},
+        RefusedCase{"SixtyFiveTwoByteCharacters", Lines(65, "\xC3\xA9", ""), 1, "has 65 characters, a line holds 64"},
+        RefusedCase{"ByteOrderMarkOnlyAtTheStart", "\xEF\xBB\xBF\xEF\xBB\xBF", 1, "code page 437 has no '\xEF\xBB\xBF' (U+FEFF)"},
+        RefusedCase{"SeventyWithAByteOrderMark", "\xEF\xBB\xBF" + std::string(70, 'x'), 1, "has 70 characters, a line holds 64"},
+        RefusedCase{"NotInCodePage", "a\nthe \xE2\x82\xAC sign\n", 2, "code page 437 has no '\xE2\x82\xAC' (U+20AC)"},
+        RefusedCase{"Emoji", "\xF0\x9F\x98\x80", 1, "code page 437 has no '\xF0\x9F\x98\x80' (U+1F600)"},
         RefusedCase{"ControlRangeGlyphSmiley", "\xE2\x98\xBA", 1,
-                    "\"\xE2\x98\xBA\" (U+263A) would be written as the control byte 0x01, which the board and the caller's terminal act on"},
+                    "'\xE2\x98\xBA' (U+263A) would be written as the control byte 0x01, which the board and the caller's terminal act on"},
         RefusedCase{"GlyphOfBackspace", "ab\xE2\x97\x98", 1,
-                    "\"\xE2\x97\x98\" (U+25D8) would be written as the control byte 0x08, which the board and the caller's terminal act on"},
+                    "'\xE2\x97\x98' (U+25D8) would be written as the control byte 0x08, which the board and the caller's terminal act on"},
         RefusedCase{"GlyphOfEscape", "\xE2\x86\x90", 1,
-                    "\"\xE2\x86\x90\" (U+2190) would be written as the control byte 0x1B, which the board and the caller's terminal act on"},
+                    "'\xE2\x86\x90' (U+2190) would be written as the control byte 0x1B, which the board and the caller's terminal act on"},
         RefusedCase{"Escape", "a\n\x1b[31mred\n", 2, "a control character (U+001B)"},
         RefusedCase{"Nul", "a\0b"s, 1, "a control character (U+0000)"},
         RefusedCase{"Backspace", "ab\b", 1, "a control character (U+0008)"},
@@ -103,8 +108,77 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"CutShortAtTheEnd", "ok\n\xE2\x94", 2, "not valid UTF-8"},
         RefusedCase{"CutShortByTheLineEnd", "\xE2\x94\nok", 1, "not valid UTF-8"},
         // The first fault in reading order is the one named.
-        RefusedCase{"FirstFaultWins", "ok\n" + std::string(70, 'x') + "\n\x01\n", 2, "more than 64 characters"},
+        RefusedCase{"FirstFaultWins", "ok\n" + std::string(70, 'x') + "\n\x01\n", 2, "has 70 characters, a line holds 64"},
+        RefusedCase{"LengthBeforeALaterControl", std::string(66, 'x') + "\x01", 1, "has 67 characters, a line holds 64"},
+        RefusedCase{"ControlBeforeTheLengthCounts", "\x01" + std::string(70, 'x'), 1, "a control character (U+0001)"},
         RefusedCase{"ManyLinesOfControls", Lines(20, "\x01"), 1, "a control character (U+0001)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --wrap: what each long line becomes, and the line limit counted after.
+struct WrappedCase {
+  const char* name;
+  std::string input;
+  std::vector<std::string> lines;
+  int refusedAt = 0;  // the input line refused, 0 when taken
+  std::string reason = "more than 15 lines once broken";
+};
+
+void PrintTo(const WrappedCase& c, std::ostream* out) { *out << c.name; }
+
+class WrappedInput : public ::testing::TestWithParam<WrappedCase> {};
+
+TEST_P(WrappedInput, BreakAtTheLastBlankThatLeavesALineOf64) {
+  const WrappedCase& c = GetParam();
+  const BatchInput::Lines got = BatchInput::Parse(c.input, {15, 64, true});
+  if (c.refusedAt > 0) {
+    ASSERT_TRUE(got.refusal);
+    EXPECT_EQ(got.refusal->line, c.refusedAt);
+    EXPECT_EQ(got.refusal->reason, c.reason);
+    return;
+  }
+  ASSERT_FALSE(got.refusal) << got.refusal->reason;
+  EXPECT_EQ(got.lines, c.lines);
+  for (const std::string& line : got.lines) EXPECT_LE(line.size(), 64u);
+}
+
+const std::string Word10 = "abcdefghi ";  // nine letters and a blank
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WrappedInput,
+    ::testing::Values(
+        WrappedCase{"ShortLinesAsTheyAre", "one\ntwo\n", {"one", "two"}},
+        WrappedCase{"SixtyFourStaysWhole", std::string(64, 'x'), {std::string(64, 'x')}},
+        // Seven words of ten: the blank at column 60 is the last before 65.
+        WrappedCase{"AtTheLastBlank", Lines(7, Word10, ""),
+                    {Lines(5, Word10, "") + "abcdefghi", Word10}},
+        WrappedCase{"BlankAtColumn65Goes", std::string(64, 'a') + " bcd", {std::string(64, 'a'), "bcd"}},
+        WrappedCase{"NoBlankCutAt64", std::string(70, 'z'), {std::string(64, 'z'), std::string(6, 'z')}},
+        WrappedCase{"LeadingBlankIsNoBreak", " " + std::string(69, 'z'), {" " + std::string(63, 'z'), std::string(6, 'z')}},
+        WrappedCase{"TwoBreaks", std::string(60, 'a') + " " + std::string(60, 'b') + " cc",
+                    {std::string(60, 'a'), std::string(60, 'b') + " cc"}},
+        WrappedCase{"LongWordAfterABlank", "go " + std::string(100, 'w'),
+                    {"go", std::string(64, 'w'), std::string(36, 'w')}},
+        WrappedCase{"CodePageCharactersCountOnce", Lines(70, "\xC3\xA9", ""),
+                    {std::string(64, '\x82'), std::string(6, '\x82')}},
+        WrappedCase{"FifteenAfterBreaking", Lines(7, std::string(100, 'q')) + "last",
+                    [] {
+                      std::vector<std::string> lines;
+                      for (int i = 0; i < 7; ++i) {
+                        lines.push_back(std::string(64, 'q'));
+                        lines.push_back(std::string(36, 'q'));
+                      }
+                      lines.push_back("last");
+                      return lines;
+                    }()},
+        WrappedCase{"SixteenAfterBreaking", Lines(8, std::string(100, 'q')), {}, 8},
+        WrappedCase{"SixteenthLineAfterBreaking", Lines(7, std::string(100, 'q')) + "one\ntwo", {}, 9, "more than 15 lines"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BatchRefusal, NamesTheLineAsTheMessageSaysIt) {
+  EXPECT_EQ(BatchInput::Describe({1, "has 70 characters, a line holds 64", true}),
+            "standard input, line 1 has 70 characters, a line holds 64");
+  EXPECT_EQ(BatchInput::Describe({3, "not valid UTF-8", false}), "standard input, line 3: not valid UTF-8");
+  EXPECT_EQ(BatchInput::Describe({0, "Is a directory", false}), "standard input: Is a directory");
+}
 
 }  // namespace

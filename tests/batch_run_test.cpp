@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frontend/program_driver.h"
+#include "platform/dos_keys.h"
 #include "platform/headless_console.h"
 #include "tests/support/program_stop.h"
 #include "tests/support/scratch_folder.h"
@@ -20,8 +21,8 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr char Enter = '\r';
-constexpr char Escape = '\x1b';
+constexpr char Enter = static_cast<char>(DosKeys::Enter);
+constexpr char Escape = static_cast<char>(DosKeys::Escape);
 
 struct ScriptCase {
   const char* name;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -18,6 +21,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using CommandLine::Parse;
 
 struct Refused {
@@ -40,27 +44,59 @@ TEST(CommandLine, RefusesWithOneReason) {
       {{"WELCOME2"}, "unexpected argument 'WELCOME2'"},
       {{"--sysop=Ann", "--", "-V"}, "unexpected argument '-V'"},
       {{"--show"}, "--show needs at least one FILE"},
-      {{"-C", "/nonexistent/folder"}, "--directory: \"/nonexistent/folder\": No such file or directory"},
-      {{"--directory=/dev/null"}, "--directory: \"/dev/null\" is not a folder"},
+      {{"-C", "/nonexistent/folder"}, "--directory: '/nonexistent/folder': No such file or directory"},
+      {{"--directory=/dev/null"}, "--directory: '/dev/null' is not a folder"},
       {{"--bbs-name=" + std::string(31, 'B')},
-       "--bbs-name: \"" + std::string(31, 'B') + "\" is 31 characters long; at most 30 fit"},
+       "--bbs-name: '" + std::string(31, 'B') + "' is 31 characters long; at most 30 fit"},
       {{"--sysop=" + std::string(21, 'S')},
-       "--sysop: \"" + std::string(21, 'S') + "\" is 21 characters long; at most 20 fit"},
+       "--sysop: '" + std::string(21, 'S') + "' is 21 characters long; at most 20 fit"},
       {{"--batch"}, "--batch needs --screen"},
       {{"--batch=yes"}, "option '--batch' takes no value"},
       {{"--batch", "--screen"}, "option '--screen' needs a value"},
-      {{"--batch", "--screen=1"}, "--screen: \"1\" is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
-      {{"--batch", "--screen=23"}, "--screen: \"23\" is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
-      {{"--batch", "--screen=X"}, "--screen: \"X\" is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
-      {{"--batch", "--screen=2", "--colour=6"}, "--colour: \"6\" is no colour: say 0 to 5"},
-      {{"--batch", "--screen=2", "--colour="}, "--colour: \"\" is no colour: say 0 to 5"},
-      {{"--batch", "--screen=2", "--mode=keep"}, "--mode: \"keep\" is no mode: say overwrite or append"},
-      {{"--batch", "--screen=2", "--mode=Overwrite"}, "--mode: \"Overwrite\" is no mode: say overwrite or append"},
-      {{"--screen=2"}, "--screen, --colour, --clear and --mode go with --batch"},
-      {{"--clear"}, "--screen, --colour, --clear and --mode go with --batch"},
-      {{"--mode=append", "--sysop=Ann"}, "--screen, --colour, --clear and --mode go with --batch"},
+      {{"--batch", "--screen=1"}, "--screen: '1' is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
+      {{"--batch", "--screen=23"}, "--screen: '23' is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
+      {{"--batch", "--screen=X"}, "--screen: 'X' is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
+      {{"--batch", "--screen=2", "--colour=6"}, "--colour: '6' is no colour: say 0 to 5"},
+      {{"--batch", "--screen=2", "--colour="}, "--colour: '' is no colour: say 0 to 5"},
+      {{"--batch", "--screen=2", "--mode=keep"}, "--mode: 'keep' is no mode: say overwrite or append"},
+      {{"--batch", "--screen=2", "--mode=Overwrite"}, "--mode: 'Overwrite' is no mode: say overwrite or append"},
+      {{"--screen=2"}, "--screen, --colour, --clear, --mode and --wrap go with --batch"},
+      {{"--clear"}, "--screen, --colour, --clear, --mode and --wrap go with --batch"},
+      {{"--mode=append", "--sysop=Ann"}, "--screen, --colour, --clear, --mode and --wrap go with --batch"},
       {{"--batch", "--screen=2", "--show", "A.BBS"}, "--batch and --show cannot go together"},
+      {{"--show", "--render", "A.BBS"}, "--show and --render cannot go together"},
+      {{"--render"}, "--render needs a FILE"},
+      {{"--render=A.CLR"}, "option '--render' takes no value"},
+      {{"-o", "A.png", "A.CLR"}, "-o goes with --render"},
+      {{"--show", "-o", "A.png", "A.CLR"}, "-o goes with --render"},
+      {{"--render", "-o", "A.png", "A.CLR", "B.CLR"}, "-o names the picture of one FILE"},
+      {{"--render", "-o"}, "option '-o' needs a value"},
+      {{"--render", "--output=", "A.CLR"}, "--output: needs a file name, or - for standard output"},
       {{"--batch", "--screen=2", "news.txt"}, "unexpected argument 'news.txt'"},
+      // A beginning that several options share names them all, as getopt_long's own message does.
+      {{"--s"}, "option '--s' is ambiguous; possibilities: '--sysop' '--show' '--screen'"},
+      {{"--c=1"}, "option '--c' is ambiguous; possibilities: '--colour' '--clear'"},
+      {{"--wrap"}, "--screen, --colour, --clear, --mode and --wrap go with --batch"},
+      {{"--batch", "--screen=2", "--color"}, "option '--color' needs a value"},
+      {{"--batch", "--screen=2", "--colo"}, "option '--colour' needs a value"},
+      {{"--dir"}, "option '--directory' needs a value"},
+      {{"--vers=2"}, "option '--version' takes no value"},
+      {{"--"}, ""},
+      {{"--directory="}, "--directory: no folder is named"},
+      // Outside text comes back with its control bytes escaped, never raw.
+      {{"--bogus\x1b]0;title\a"}, "unknown option '--bogus'$'\\033'']0;title'$'\\a'"},
+      {{"-\x1b"}, "unknown option '-'$'\\033'"},
+      {{"--batch", "--screen=\x1b[6n"}, "--screen: $'\\033''[6n' is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
+      {{"-C", "/no\x1b[2Jpe"}, "--directory: '/no'$'\\033''[2Jpe': No such file or directory"},
+      {{"\x9b" "31m"}, "unexpected argument $'\\233''31m'"},
+      {{"--sysop=Ann\x1b[31m"}, "--sysop: a control character (U+001B)"},
+      {{"--edit"}, "option '--edit' needs a value"},
+      {{"--edit=1"}, "--edit: '1' is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
+      {{"--text=WELCOME5"}, "--text: 'WELCOME5' is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
+      {{"--edit=5", "--text=5"}, "--edit and --text cannot go together"},
+      {{"--list", "--batch", "--screen=2"}, "--batch and --list cannot go together"},
+      {{"--edit=5", "--colour=2"}, "--screen, --colour, --clear, --mode and --wrap go with --batch"},
+      {{"--list", "WELCOME5"}, "unexpected argument 'WELCOME5'"},
   };
   for (const Refused& c : cases) {
     const CommandLine::Parsed parsed = Parse(c.arguments);
@@ -89,6 +125,15 @@ TEST(CommandLine, TakesEveryOptionInEverySpelling) {
   EXPECT_TRUE(parsed.options.show);
   EXPECT_EQ(parsed.options.operands, (std::vector<std::string>{"A.CLR", "B.BBS", "-C.BBS"}));
 
+  parsed = Parse({"--render", "A.RIP", "-o", "-"});
+  ASSERT_EQ(parsed.problem, "");
+  EXPECT_TRUE(parsed.options.render);
+  EXPECT_EQ(parsed.options.output, "-");
+  EXPECT_EQ(parsed.options.operands, std::vector<std::string>{"A.RIP"});
+  parsed = Parse({"--render", "A.CLR", "B.BBS"});  // each beside its file
+  ASSERT_EQ(parsed.problem, "");
+  EXPECT_FALSE(parsed.options.output);
+
   EXPECT_TRUE(Parse({"-h"}).options.help);
   EXPECT_TRUE(Parse({"--help", "stray"}).options.help);  // help is given whatever else stands there
   EXPECT_TRUE(Parse({"-V"}).options.version);
@@ -108,6 +153,24 @@ TEST(CommandLine, TakesEveryOptionInEverySpelling) {
   EXPECT_FALSE(parsed.options.colour || parsed.options.clear);
   EXPECT_EQ(parsed.options.mode, WriteMode::Overwrite);
 
+  // Both spellings of the colour, and a beginning the two share.
+  for (const char* spelling : {"--colour=3", "--color=3", "--col=3", "--colo=3"}) {
+    parsed = Parse({"--batch", "--screen=2", spelling});
+    ASSERT_EQ(parsed.problem, "") << spelling;
+    EXPECT_EQ(parsed.options.colour, '3') << spelling;
+  }
+  EXPECT_EQ(Parse({"--batch", "--screen=2", "--color=9"}).problem, "--colour: '9' is no colour: say 0 to 5");
+
+  parsed = Parse({"--sysop=Ann", "-C", "boards"});
+  EXPECT_EQ(parsed.given, (std::vector<std::string_view>{"sysop", "directory"}));
+
+  parsed = Parse({"--edit=n", "-C", "boards", "--sysop=Ann"});
+  ASSERT_EQ(parsed.problem, "");
+  EXPECT_EQ(parsed.options.edit, 'n');
+  EXPECT_FALSE(parsed.options.screen || parsed.options.text || parsed.options.list);
+  EXPECT_EQ(Parse({"--text", "7"}).options.text, '7');
+  EXPECT_TRUE(Parse({"--list"}).options.list);
+
   parsed = Parse({});
   EXPECT_EQ(parsed.problem, "");
   EXPECT_FALSE(parsed.options.bbsNameField || parsed.options.sysopNameField || parsed.options.directory);
@@ -125,6 +188,7 @@ TEST(CommandLine, HelpListsEveryOptionAndVersionIsTheProgramsOwn) {
   // Fits an 80-column terminal without wrapping.
   for (std::size_t start = 0, end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1)
     EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
+  EXPECT_NE(usage.find("--colour, --color=0-5"), std::string::npos);
   EXPECT_EQ(CommandLine::VersionText(), "vantrel " VANTREL_VERSION "\n");
 }
 
@@ -145,19 +209,19 @@ TEST(BoardNames, CentresInCodePage437OrSaysWhyNot) {
       {"≡ Zoë ≡", 30, std::string(11, ' ') + "\xF0 Zo\x89 \xF0" + std::string(12, ' '), ""},
       {"βeta", 4, "\xE1" "eta", ""},  // a Greek beta for the German sharp s, as keyboards give it
       {"⌂ Home", 6, "\x7F Home", ""},  // the house is text, as in a typed or a batch line
-      {"Café" + std::string(17, 'x'), 20, "", "\"Café" + std::string(17, 'x') + "\" is 21 characters long; at most 20 fit"},
-      {"a|b", 20, "", "\"|\" cannot stand in a name: it starts or escapes a RIPscrip command in the .RIP file"},
-      {"Hi!", 20, "", "\"!\" cannot stand in a name: it starts or escapes a RIPscrip command in the .RIP file"},
-      {"C:\\BBS", 20, "", "\"\\\" cannot stand in a name: it starts or escapes a RIPscrip command in the .RIP file"},
+      {"Café" + std::string(17, 'x'), 20, "", "'Café" + std::string(17, 'x') + "' is 21 characters long; at most 20 fit"},
+      {"a|b", 20, "", "'|' cannot stand in a name: it starts or escapes a RIPscrip command in the .RIP file"},
+      {"Hi!", 20, "", "'!' cannot stand in a name: it starts or escapes a RIPscrip command in the .RIP file"},
+      {"C:\\BBS", 20, "", "'\\' cannot stand in a name: it starts or escapes a RIPscrip command in the .RIP file"},
       {"Tab\there", 20, "", "a control character (U+0009)"},
       {"Esc\x1B[31m", 20, "", "a control character (U+001B)"},
       {"C1\xC2\x85", 20, "", "a control character (U+0085)"},
       {"\x7F", 20, "", "a control character (U+007F)"},
-      {"日本", 20, "", "code page 437 has no character U+65E5"},
-      {"€uro", 20, "", "code page 437 has no character U+20AC"},
-      {"☺ Smile", 20, "", "\"☺\" (U+263A) would be written as the control byte 0x01, which the board and the caller's terminal act on"},
-      {"►Go", 20, "", "\"►\" (U+25BA) would be written as the control byte 0x10, which the board and the caller's terminal act on"},
-      {"←", 20, "", "\"←\" (U+2190) would be written as the control byte 0x1B, which the board and the caller's terminal act on"},
+      {"日本", 20, "", "code page 437 has no '日' (U+65E5)"},
+      {"€uro", 20, "", "code page 437 has no '€' (U+20AC)"},
+      {"☺ Smile", 20, "", "'☺' (U+263A) would be written as the control byte 0x01, which the board and the caller's terminal act on"},
+      {"►Go", 20, "", "'►' (U+25BA) would be written as the control byte 0x10, which the board and the caller's terminal act on"},
+      {"←", 20, "", "'←' (U+2190) would be written as the control byte 0x1B, which the board and the caller's terminal act on"},
       {"Caf\xE9", 20, "", "not valid UTF-8"},
       {"\xC0\xAF", 20, "", "not valid UTF-8"},        // overlong "/"
       {"\xED\xA0\x80", 20, "", "not valid UTF-8"},    // a surrogate
@@ -172,16 +236,32 @@ TEST(BoardNames, CentresInCodePage437OrSaysWhyNot) {
 
 // A config file in a scratch folder, read into a fresh record.
 struct ConfigRead {
-  std::string problem;
+  ConfigFile::Reading reading;
   CommandLine::Options options;
 };
 
-ConfigRead ReadConfig(const std::string& text) {
+ConfigRead ReadConfig(const std::string& text, std::vector<std::string_view> overridden = {}) {
   WriteBytes("config", text);
   ConfigRead read;
-  read.problem = ConfigFile::Read("config", read.options);
+  read.reading = ConfigFile::Read("config", read.options, overridden);
   return read;
 }
+
+// HOME for one test.
+class HomeFolder {
+ public:
+  explicit HomeFolder(const std::string& home) {
+    if (const char* value = std::getenv("HOME")) saved_ = value;
+    ::setenv("HOME", home.c_str(), 1);
+  }
+  ~HomeFolder() {
+    if (saved_) ::setenv("HOME", saved_->c_str(), 1);
+    else ::unsetenv("HOME");
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
 
 TEST(ConfigFile, TakesKeysCommentsAndBlankLines) {
   ScratchFolder work;
@@ -193,10 +273,66 @@ TEST(ConfigFile, TakesKeysCommentsAndBlankLines) {
       "   sysop=Ann   \r\n"
       "\t# a comment after blanks\n"
       "directory =display\n");
-  ASSERT_EQ(read.problem, "");
+  ASSERT_EQ(read.reading.problem, "");
+  EXPECT_EQ(read.reading.warning, "");
   EXPECT_EQ(read.options.bbsNameField, std::string(7, ' ') + "The Night Owl #1" + std::string(7, ' '));
   EXPECT_EQ(read.options.sysopNameField, std::string(8, ' ') + "Ann" + std::string(9, ' '));
   EXPECT_EQ(read.options.directory, "display");
+}
+
+struct ValueCase {
+  std::string line;
+  std::optional<std::string> bbsName;  // the text centred in the field
+  std::optional<std::string> directory;
+};
+
+TEST(ConfigFile, ValuesLoseTheirQuotesAndTildeIsHome) {
+  ScratchFolder work;
+  const HomeFolder home(work.path.string());
+  std::filesystem::create_directory("bbs");
+  const std::string here = work.path.string();
+  const std::vector<ValueCase> cases = {
+      {"bbs-name = \"Night Owl\"", "Night Owl", {}},
+      {"bbs-name=\"  Owl  \"", "  Owl  ", {}},                    // the blanks inside stay
+      {"bbs-name = \"Owl", "\"Owl", {}},                           // one quote is text
+      {"bbs-name = Ann's \"Owl\" BBS", "Ann's \"Owl\" BBS", {}},
+      {"bbs-name = \"\"", "", {}},
+      {"directory = ~/bbs", {}, here + "/bbs"},
+      {"directory = \"~/bbs\"", {}, here + "/bbs"},
+      {"directory = ~", {}, here},
+      {"directory = " + here + "/bbs/~", {}, {}},  // only at the start: refused below
+  };
+  for (const ValueCase& c : cases) {
+    const ConfigRead read = ReadConfig(c.line + "\n");
+    if (!c.bbsName && !c.directory) {
+      EXPECT_EQ(read.reading.problem, "config:1: directory: '" + here + "/bbs/~': No such file or directory");
+      continue;
+    }
+    ASSERT_EQ(read.reading.problem, "") << c.line;
+    if (c.bbsName) {
+      EXPECT_EQ(read.options.bbsNameField, BoardNames::CentredField(*c.bbsName, 30).bytes) << c.line;
+    }
+    EXPECT_EQ(read.options.directory, c.directory) << c.line;
+  }
+}
+
+// What an option gives is only checked in the file, as far as its text
+// alone tells: a folder that is not there does not stop the run.
+TEST(ConfigFile, AValueAnOptionOverridesIsCheckedForItsSyntaxOnly) {
+  ScratchFolder work;
+  ConfigRead read = ReadConfig("directory = /nope\nsysop = Bea\n", {"directory", "sysop"});
+  EXPECT_EQ(read.reading.problem, "");
+  EXPECT_FALSE(read.options.directory || read.options.sysopNameField);
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"directory =\n", "config:1: directory: no folder is named"},
+      {"directory = /tmp\0/x\n"s, "config:1: directory: '/tmp'$'\\000''/x' holds a NUL byte, which no name can"},
+      {"sysop = Ann!\n", "config:1: sysop: '!' cannot stand in a name: it starts or escapes a RIPscrip command in the .RIP file"},
+      {"sysops = Ann\n", "config:1: unknown key 'sysops'"},
+  };
+  for (const auto& [text, problem] : refused) EXPECT_EQ(ReadConfig(text, {"directory", "sysop"}).reading.problem, problem);
+  // Not given on the command line: looked at whole.
+  EXPECT_EQ(ReadConfig("directory = /nope\n", {"sysop"}).reading.problem,
+            "config:1: directory: '/nope': No such file or directory");
 }
 
 TEST(ConfigFile, NamesTheFileAndTheLineOfAWrongSetting) {
@@ -204,30 +340,59 @@ TEST(ConfigFile, NamesTheFileAndTheLineOfAWrongSetting) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"sysop = Ann\n\ncolour = red\n", "config:3: unknown key 'colour'"},
       {"# names\nbbs-name\n", "config:2: not a \"key = value\" line"},
-      {"sysop = " + std::string(21, 'S') + "\n", "config:1: sysop: \"" + std::string(21, 'S') + "\" is 21 characters long; at most 20 fit"},
-      {"\nbbs-name = A|B\n", "config:2: bbs-name: \"|\" cannot stand in a name: it starts or escapes a RIPscrip command in the .RIP file"},
-      {"directory = /nonexistent/folder\n", "config:1: directory: \"/nonexistent/folder\": No such file or directory"},
+      {"sysop = " + std::string(21, 'S') + "\n", "config:1: sysop: '" + std::string(21, 'S') + "' is 21 characters long; at most 20 fit"},
+      {"\nbbs-name = A|B\n", "config:2: bbs-name: '|' cannot stand in a name: it starts or escapes a RIPscrip command in the .RIP file"},
+      {"directory = /nonexistent/folder\n", "config:1: directory: '/nonexistent/folder': No such file or directory"},
       {"show = yes\n", "config:1: unknown key 'show'"},     // only the settings of a run
       {"help = 1\n", "config:1: unknown key 'help'"},
       {"Sysop = Ann\n", "config:1: unknown key 'Sysop'"},
+      {"\x1b]52;c;aGk\a = 1\n", "config:1: unknown key $'\\033'']52;c;aGk'$'\\a'"},
+      {"directory = /no\x1b[6n\n", "config:1: directory: '/no'$'\\033''[6n': No such file or directory"},
   };
-  for (const auto& [text, problem] : cases) EXPECT_EQ(ReadConfig(text).problem, problem) << text;
+  for (const auto& [text, problem] : cases) EXPECT_EQ(ReadConfig(text).reading.problem, problem) << text;
+  WriteBytes("bad\x1bname", "sysop\n");
+  CommandLine::Options options;
+  EXPECT_EQ(ConfigFile::Read("bad\x1bname", options).problem, "'bad'$'\\033''name':1: not a \"key = value\" line");
 }
 
 TEST(ConfigFile, AMissingFileSetsNothingAnUnreadableOneIsAnError) {
   ScratchFolder work;
   CommandLine::Options options;
-  EXPECT_EQ(ConfigFile::Read("absent", options), "");
-  EXPECT_EQ(ConfigFile::Read("absent/config", options), "");
+  EXPECT_EQ(ConfigFile::Read("absent", options).problem, "");
+  EXPECT_EQ(ConfigFile::Read("absent/config", options).problem, "");
   EXPECT_FALSE(options.bbsNameField || options.sysopNameField || options.directory);
 
   std::filesystem::create_directory("folder");
-  EXPECT_EQ(ConfigFile::Read("folder", options), "folder: Is a directory");
+  EXPECT_EQ(ConfigFile::Read("folder", options).problem, "folder: Is a directory");
   if (::geteuid() != 0) {
     WriteBytes("locked", "sysop = Ann\n");
     std::filesystem::permissions("locked", std::filesystem::perms::none);
-    EXPECT_EQ(ConfigFile::Read("locked", options), "locked: Permission denied");
+    EXPECT_EQ(ConfigFile::Read("locked", options).problem, "locked: Permission denied");
   }
+}
+
+// Only a regular file of at most 64 KiB is read; a named pipe nobody
+// writes to and a link to an endless device are refused at once.
+TEST(ConfigFile, OnlyARegularFileOfAtMost64KiB) {
+  ScratchFolder work;
+  ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", "zero");
+  std::string full(ConfigFile::MostBytes - 12, '#');
+  full = "sysop = Ann\n" + full.substr(0, ConfigFile::MostBytes - 12);
+  ASSERT_EQ(full.size(), ConfigFile::MostBytes);
+  WriteBytes("full", full);
+  WriteBytes("over", full + "\n");
+  std::filesystem::create_symlink("full", "link-to-full");
+
+  CommandLine::Options options;
+  EXPECT_EQ(ConfigFile::Read("fifo", options).problem, "fifo: not a regular file");
+  EXPECT_EQ(ConfigFile::Read("zero", options).problem, "zero: not a regular file");
+  EXPECT_EQ(ConfigFile::Read("/dev/null", options).problem, "/dev/null: not a regular file");
+  EXPECT_EQ(ConfigFile::Read("over", options).problem, "over: larger than 64 KiB, which no config file needs");
+  EXPECT_FALSE(options.sysopNameField);
+  EXPECT_EQ(ConfigFile::Read("full", options).problem, "");
+  EXPECT_EQ(ConfigFile::Read("link-to-full", options).problem, "");
+  EXPECT_TRUE(options.sysopNameField);
 }
 
 TEST(ConfigFile, LivesUnderXdgConfigHomeOrTheHomeFolder) {

@@ -1,6 +1,8 @@
 // Terminal bytes → DOS key codes, over the sequences real terminals send.
 #include "platform/key_decoder.h"
 
+#include "platform/dos_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,8 @@ namespace {
 
 using KeyDecoder::Decoder;
 using KeyDecoder::Key;
-using namespace KeyDecoder::Scan;
+using namespace DosKeys::Scan;
+using DosKeys::Backspace, DosKeys::CtrlBackspace, DosKeys::CtrlEnter, DosKeys::Enter, DosKeys::Escape;
 
 // What a test expects, one entry per code the console would hand out: a
 // character code, 0 then the scan code for an extended key, or one of these.
@@ -95,24 +98,46 @@ INSTANTIATE_TEST_SUITE_P(
         Read("CtrlCursorAndEditingKeys",
              E + "[1;5D" + E + "[1;5C" + E + "[1;5F" + E + "[6;5~" + E + "[1;5H" + E + "[5;5~" + E + "[1;5A" + E +
                  "[1;5B" + E + "[2;5~" + E + "[3;5~",
-             {0, 115, 0, 116, 0, 117, 0, 118, 0, 119, 0, 132, 0, 141, 0, 145, 0, 146, 0, 147}),
+             {0, CtrlLeft, 0, CtrlRight, 0, CtrlEnd, 0, CtrlPageDown, 0, CtrlHome, 0, CtrlPageUp, 0, CtrlUp, 0, CtrlDown, 0, CtrlInsert, 0, CtrlDelete}),
         Read("AltCursorAndEditingKeys",
              E + "[1;3H" + E + "[1;3A" + E + "[5;3~" + E + "[1;3D" + E + "[1;3C" + E + "[1;3F" + E + "[1;3B" + E +
                  "[6;3~" + E + "[2;3~" + E + "[3;3~",
-             {0, 151, 0, 152, 0, 153, 0, 155, 0, 157, 0, 159, 0, 160, 0, 161, 0, 162, 0, 163}),
+             {0, AltHome, 0, AltUp, 0, AltPageUp, 0, AltLeft, 0, AltRight, 0, AltEnd, 0, AltDown, 0, AltPageDown, 0, AltInsert, 0, AltDelete}),
         Read("ShiftCtrlAltFunctionKeys", E + "[1;2P" + E + "[21;2~" + E + "[1;5P" + E + "[21;5~" + E + "[1;3P" + E + "[21;3~",
-             {0, 84, 0, 93, 0, 94, 0, 103, 0, 104, 0, 113}),
+             {0, ShiftF1, 0, ShiftF10, 0, CtrlF1, 0, CtrlF10, 0, AltF1, 0, AltF10}),
         Read("ModifiedF11AndF12", E + "[23;2~" + E + "[24;2~" + E + "[23;5~" + E + "[24;5~" + E + "[23;3~" + E + "[24;3~",
-             {0, 135, 0, 136, 0, 137, 0, 138, 0, 139, 0, 140}),
+             {0, ShiftF11, 0, ShiftF12, 0, CtrlF11, 0, CtrlF12, 0, AltF11, 0, AltF12}),
         // Alt before Ctrl before Shift.
         Read("TwoOrMoreModifiers", E + "[1;7C" + E + "[1;6C" + E + "[1;4P" + E + "[15;8~" + E + "[1;6Q",
-             {0, 157, 0, 116, 0, 104, 0, 108, 0, 95}),
-        Read("LockModifiersChangeNothing", E + "[1;69C" + E + "[1;129A", {0, 116, 0, Up}),
-        Read("SuperAndMetaHaveNoPcCode", E + "[1;9C" + E + "[1;33A" + "x", {'x'}),
-        Read("OldXtermSs3Modifier", E + "O5C" + E + "O2P", {0, 116, 0, 84}),
+             {0, AltRight, 0, CtrlRight, 0, AltF1, 0, AltF5, 0, CtrlF2}),
+        Read("LockModifiersChangeNothing", E + "[1;69C" + E + "[1;129A", {0, CtrlRight, 0, Up}),
+        // xterm's Meta (8) is Alt, as iTerm2 sends its Alt; beside Alt it
+        // has no PC code, nor has the keyboard protocol's Meta (32).
+        Read("XtermMetaIsAlt",
+             E + "[1;9F" + E + "[1;13H" + E + "[1;10B" + E + "[3;9~" + E + "[1;9P" + E + "O9C" + E + "[27;9;113~",
+             {0, AltEnd, 0, AltHome, 0, AltDown, 0, AltDelete, 0, AltF1, 0, AltRight, 0, AltQ}),
+        Read("MetaBesideAltAndTheProtocolsMetaHaveNoPcCode", E + "[1;11C" + E + "[1;33A" + E + "[1;17A" + "x", {'x'}),
+        Read("OldXtermSs3Modifier", E + "O5C" + E + "O2P", {0, CtrlRight, 0, ShiftF1}),
         Read("ModifyOtherKeys", E + "[27;5;9~" + E + "[27;3;49~" + E + "[27;5;99~" + E + "[27;2;9~",
-             {0, 148, 0, 120, Break, 0, BackTab}),
-        Read("KeypadApplicationMode", E + "OM" + E + "Op" + E + "Ok" + E + "Oy", {13, '0', '+', '9'})),
+             {0, CtrlTab, 0, Alt1, Break, 0, BackTab}),
+        // What modifyOtherKeys at level 2 sends for the keys that were
+        // ambiguous: the same codes as their legacy bytes.
+        Read("ModifyOtherKeysLevelTwo",
+             E + "[27;5;97~" + E + "[27;5;122~" + E + "[27;6;98~" + E + "[27;5;13~" + E + "[27;3;13~" + E +
+                 "[27;2;9~" + E + "[27;3;113~" + E + "[27;3;49~" + E + "[27;3;127~" + E + "[27;3;45~" + E +
+                 "[27;2;65~" + E + "[27;5;91~" + E + "[27;5;32~" + E + "[27;5;99~",
+             {1, 26, 2, CtrlEnter, 0, AltEnter, 0, BackTab, 0, AltQ, 0, Alt1, 0, AltBackspace, 0, AltMinus, 'A',
+              Escape, ' ', Break}),
+        Read("KeypadApplicationMode", E + "OM" + E + "Op" + E + "Ok" + E + "Oy" + E + "Ou" + E + "Oj",
+             {Enter, '0', '+', '9', '5', '*'}),
+        // The keypad told apart: with Ctrl or Alt, the PC's own codes.
+        Read("KeypadApplicationModeWithAltAndCtrl",
+             E + "O3j" + E + "O3m" + E + "O3k" + E + "O3o" + E + "O3M" + E + "O5j" + E + "O5m" + E + "O5k" + E +
+                 "O5o" + E + "O5u" + E + "[1;5E" + E + "O5M",
+             {0, AltKeypadStar, 0, AltKeypadMinus, 0, AltKeypadPlus, 0, AltKeypadSlash, 0, AltKeypadEnter, 0,
+              CtrlKeypadStar, 0, CtrlKeypadMinus, 0, CtrlKeypadPlus, 0, CtrlKeypadSlash, 0, CtrlKeypad5, 0,
+              CtrlKeypad5, CtrlEnter}),
+        Read("KeypadCentreAloneIsNoKey", E + "[E" + E + "OE" + "x", {'x'})),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,15 +146,15 @@ INSTANTIATE_TEST_SUITE_P(
         Read("RxvtHomeEnd", E + "[7~" + E + "[8~", {0, Home, 0, End}),
         Read("Vt220FunctionKeys", E + "[11~" + E + "[12~" + E + "[13~" + E + "[14~", {0, F1, 0, F2, 0, F3, 0, F4}),
         Read("RxvtShiftArrowsArePlain", E + "[a" + E + "[b" + E + "[c" + E + "[d", {0, Up, 0, Down, 0, Right, 0, Left}),
-        Read("RxvtCtrlArrows", E + "Oa" + E + "Ob" + E + "Oc" + E + "Od", {0, 141, 0, 145, 0, 116, 0, 115}),
+        Read("RxvtCtrlArrows", E + "Oa" + E + "Ob" + E + "Oc" + E + "Od", {0, CtrlUp, 0, CtrlDown, 0, CtrlRight, 0, CtrlLeft}),
         Read("RxvtCtrlKeys", E + "[5^" + E + "[6^" + E + "[7^" + E + "[8^" + E + "[2^" + E + "[3^",
-             {0, 132, 0, 118, 0, 119, 0, 117, 0, 146, 0, 147}),
+             {0, CtrlPageUp, 0, CtrlPageDown, 0, CtrlHome, 0, CtrlEnd, 0, CtrlInsert, 0, CtrlDelete}),
         Read("RxvtShiftKeysArePlain", E + "[3$" + E + "[2$" + E + "[7$", {0, Delete, 0, Insert, 0, Home}),
-        Read("RxvtCtrlShiftCountsAsCtrl", E + "[2@" + E + "[5@", {0, 146, 0, 132}),
+        Read("RxvtCtrlShiftCountsAsCtrl", E + "[2@" + E + "[5@", {0, CtrlInsert, 0, CtrlPageUp}),
         Read("RxvtFunctionKeys", E + "[11^" + E + "[21^" + E + "[23^" + E + "[23$" + E + "[24$" + E + "[25^",
-             {0, 94, 0, 103, 0, 137, 0, 135, 0, 136, 0, 96}),
+             {0, CtrlF1, 0, CtrlF10, 0, CtrlF11, 0, ShiftF11, 0, ShiftF12, 0, CtrlF3}),
         Read("RxvtAltIsAnEscapeFirst", E + E + "[A" + E + E + "[d" + E + E + "[11~" + E + E + "Oc",
-             {0, 152, 0, 155, 0, 104, 0, 157}),
+             {0, AltUp, 0, AltLeft, 0, AltF1, 0, AltRight}),
         Read("LinuxF1ToF5", E + "[[A" + E + "[[B" + E + "[[C" + E + "[[D" + E + "[[E", {0, F1, 0, F2, 0, F3, 0, F4, 0, F5}),
         Read("LinuxHomeEnd", E + "[1~" + E + "[4~", {0, Home, 0, End})),
     [](const auto& info) { return std::string(info.param.name); });
@@ -138,11 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
     Bytes, KeyTable,
     ::testing::Values(
         Read("PrintableAscii", "Az 9~", {'A', 'z', ' ', '9', '~'}),
-        Read("BackspaceAsDelOrCtrlH", "\x7f\x08", {8, 8}),
-        Read("EnterIsCrAndCtrlJIsLf", "\r\n", {13, 10}),
+        Read("BackspaceAsDelOrCtrlH", "\x7f\x08", {Backspace, Backspace}),
+        Read("EnterIsCrAndCtrlJIsLf", "\r\n", {Enter, CtrlEnter}),
         Read("CtrlLettersButCtrlC", "\x01\x09\x11\x13\x1a", {1, 9, 17, 19, 26}),
         Read("CtrlCIsTheBreak", "a\x03", {'a', Break}),
-        Read("CtrlAtIsExtended", std::string(1, '\0'), {0, 3}),
+        Read("CtrlAtIsExtended", std::string(1, '\0'), {0, CtrlAt}),
         Read("CtrlBackslashToUnderscore", "\x1c\x1d\x1e\x1f", {28, 29, 30, 31}),
         Read("Utf8InCodePage", "é£░▒─┌ß⌂", {0x82, 0x9C, 0xB0, 0xB1, 0xC4, 0xDA, 0xE1, 0x7F}),
         Read("Utf8NotInCodePage", "€x日\U0001F600", {Refused, 'x', Refused, Refused}),
@@ -158,30 +183,30 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     EscapeAndTiming, KeyTable,
     ::testing::Values(
-        Case{"LoneEscapeAfterTheTimeout", {{E, true}}, {27}},
+        Case{"LoneEscapeAfterTheTimeout", {{E, true}}, {Escape}},
         Case{"LoneEscapeWaitsForTheTimeout", {{E, false}}, {}},
-        Case{"EscapeEscapeIsAltEscape", {{E + E, true}}, {0, 1}},
-        Case{"ThreeEscapes", {{E + E + E, true}}, {27, 0, 1}},
-        Case{"EscapesApartAreEscapes", {{E, true}, {E, true}}, {27, 27}},
+        Case{"EscapeEscapeIsAltEscape", {{E + E, true}}, {0, AltEscape}},
+        Case{"ThreeEscapes", {{E + E + E, true}}, {Escape, 0, AltEscape}},
+        Case{"EscapesApartAreEscapes", {{E, true}, {E, true}}, {Escape, Escape}},
         Case{"SplitAfterEscape", {{E, false}, {"[A", true}}, {0, Up}},
-        Case{"SplitInsideParameters", {{E + "[1;", false}, {"3C", true}}, {0, 157}},
+        Case{"SplitInsideParameters", {{E + "[1;", false}, {"3C", true}}, {0, AltRight}},
         Case{"SplitSs3", {{E + "O", false}, {"P", true}}, {0, F1}},
         Case{"SplitLinuxFunctionKey", {{E + "[[", false}, {"C", true}}, {0, F3}},
         Case{"SplitUtf8", {{"\xe2", false}, {"\x94\x80", true}}, {0xC4}},
         Case{"EscapeTimedOutThenKeys", {{E, true}, {"[A", true}}, {27, '[', 'A'}},
         Case{"AltLetters", {{E + "q" + E + "p" + E + "A" + E + "l" + E + "z" + E + "m", true}},
-             {0, 16, 0, 25, 0, 30, 0, 38, 0, 44, 0, 50}},
-        Case{"AltShiftOIsEscapeOAlone", {{E + "O", true}}, {0, 24}},
-        Case{"AltBracketIsEscapeBracketAlone", {{E + "[", true}}, {0, 26}},
-        Case{"AltBracketThenAControl", {{E + "[\x01", true}}, {0, 26, 1}},
-        Case{"AltDigits", {{E + "1" + E + "9" + E + "0" + E + "-" + E + "=", true}}, {0, 120, 0, 128, 0, 129, 0, 130, 0, 131}},
+             {0, AltQ, 0, AltP, 0, AltA, 0, AltL, 0, AltZ, 0, AltM}},
+        Case{"AltShiftOIsEscapeOAlone", {{E + "O", true}}, {0, AltO}},
+        Case{"AltBracketIsEscapeBracketAlone", {{E + "[", true}}, {0, AltLeftBracket}},
+        Case{"AltBracketThenAControl", {{E + "[\x01", true}}, {0, AltLeftBracket, 1}},
+        Case{"AltDigits", {{E + "1" + E + "9" + E + "0" + E + "-" + E + "=", true}}, {0, Alt1, 0, Alt9, 0, Alt0, 0, AltMinus, 0, AltEquals}},
         // Upper and lower case alike, and a shifted symbol as the key that bears it.
         Case{"AltIgnoresShift", {{E + "Q" + E + "!" + E + "_" + E + "+" + E + "{" + E + "?" + E + "~", true}},
-             {0, 16, 0, 120, 0, 130, 0, 131, 0, 26, 0, 53, 0, 41}},
+             {0, AltQ, 0, Alt1, 0, AltMinus, 0, AltEquals, 0, AltLeftBracket, 0, AltSlash, 0, AltBackquote}},
         Case{"AltSymbols",
              {{E + "]" + E + ";" + E + "'" + E + "`" + E + "\\" + E + "," + E + "." + E + "/", true}},
-             {0, 27, 0, 39, 0, 40, 0, 41, 0, 43, 0, 51, 0, 52, 0, 53}},
-        Case{"AltEnterTabBackspace", {{E + "\r" + E + "\t" + E + "\x7f" + E + "\b", true}}, {0, 28, 0, 165, 0, 14, 0, 14}},
+             {0, AltRightBracket, 0, AltSemicolon, 0, AltQuote, 0, AltBackquote, 0, AltBackslash, 0, AltComma, 0, AltPeriod, 0, AltSlash}},
+        Case{"AltEnterTabBackspace", {{E + "\r" + E + "\t" + E + "\x7f" + E + "\b", true}}, {0, AltEnter, 0, AltTab, 0, AltBackspace, 0, AltBackspace}},
         Case{"AltSpaceIsABlank", {{E + " ", true}}, {' '}},
         Case{"AltCtrlLetterIsNoKey", {{E + "\x01" + E + "\x03" + "k", true}}, {'k'}},
         Case{"AltOutsideAsciiIsNoKey", {{E + "é" + E + "€" + "k", true}}, {'k'}},
@@ -205,37 +230,46 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     KeyboardProtocol, KeyTable,
     ::testing::Values(
-        Case{"EscapeAtOnce", {{E + "[27u", false}}, {27}},
-        Read("AltCharacters", E + "[49;3u" + E + "[113;3u" + E + "[49;4u" + E + "[47;3u", {0, 120, 0, 16, 0, 120, 0, 53}),
+        Case{"EscapeAtOnce", {{E + "[27u", false}}, {Escape}},
+        Read("AltCharacters", E + "[49;3u" + E + "[113;3u" + E + "[49;4u" + E + "[47;3u", {0, Alt1, 0, AltQ, 0, Alt1, 0, AltSlash}),
         Read("CtrlLettersAndTheBreak", E + "[97;5u" + E + "[122;5u" + E + "[99;5u", {1, 26, Break}),
         Read("CtrlShiftLetterIsCtrlLetter", E + "[98;6u", {2}),
         Read("CtrlSymbols", E + "[91;5u" + E + "[93;5u" + E + "[92;5u" + E + "[54;5u" + E + "[45;5u" + E + "[50;5u",
-             {27, 29, 28, 30, 31, 0, 3}),
+             {Escape, 29, 28, 30, 31, 0, CtrlAt}),
         Read("CtrlWithoutAPcCode", E + "[49;5u" + E + "[59;5u" + "x", {'x'}),
         Read("AltCtrlLetterIsNoKey", E + "[97;7u" + "x", {'x'}),
         Read("ModifiedSpecialKeys",
              E + "[27;3u" + E + "[13;3u" + E + "[9;3u" + E + "[127;3u" + E + "[9;5u" + E + "[13;5u" + E + "[127;5u" + E +
                  "[9;2u",
-             {0, 1, 0, 28, 0, 165, 0, 14, 0, 148, 10, 127, 0, BackTab}),
+             {0, AltEscape, 0, AltEnter, 0, AltTab, 0, AltBackspace, 0, CtrlTab, CtrlEnter, CtrlBackspace, 0, BackTab}),
         Read("PlainAndShiftedCharacters", E + "[97u" + E + "[97;2u" + E + "[49;2u" + E + "[233u", {'a', 'A', '!', 0x82}),
+        Read("KeypadWithAltAndCtrl",
+             E + "[57411;3u" + E + "[57412;3u" + E + "[57413;3u" + E + "[57410;3u" + E + "[57414;3u" + E +
+                 "[57411;5u" + E + "[57412;5u" + E + "[57413;5u" + E + "[57410;5u" + E + "[57404;5u" + E +
+                 "[57427;5u" + E + "[57404u" + E + "[57427u" + E + "[57411u",
+             {0, AltKeypadStar, 0, AltKeypadMinus, 0, AltKeypadPlus, 0, AltKeypadSlash, 0, AltKeypadEnter, 0,
+              CtrlKeypadStar, 0, CtrlKeypadMinus, 0, CtrlKeypadPlus, 0, CtrlKeypadSlash, 0, CtrlKeypad5, 0,
+              CtrlKeypad5, '5', '*'}),
+        // Once the terminal has answered the protocol query, 8 is its Super.
+        Read("SuperHasNoPcCodeWhereTheProtocolIsSpoken", E + "[?1u" + E + "[1;9C" + E + "[1;9F" + "x", {'x'}),
         Read("Keypad", E + "[57399u" + E + "[57408u" + E + "[57413u" + E + "[57414u" + E + "[57417;5u" + E + "[57427u",
              {'0', '9', '+', 13, 0, 115}),
         Read("KeysThePcLacks", E + "[57376u" + E + "[57441;2u" + E + "[1114112u" + "x", {'x'}),
         Read("ReleaseIsNoKeyRepeatIs", E + "[97;1:3u" + E + "[97;1:2u" + E + "[97;1:1u", {'a', 'a'}),
         // Cursor and function keys keep their legacy forms under the protocol.
-        Read("LegacyFormsStillRead", E + "[1;5C" + E + "[1;2P" + E + "OP\x03", {0, 116, 0, 84, 0, F1, Break})),
+        Read("LegacyFormsStillRead", E + "[1;5C" + E + "[1;2P" + E + "OP\x03", {0, CtrlRight, 0, ShiftF1, 0, F1, Break})),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A slow link cuts a key anywhere; each must still read as one key.
 INSTANTIATE_TEST_SUITE_P(
     SplitReads, KeyTable,
     ::testing::Values(
-        Case{"AltDigitSplit", {{E, false}, {"1", true}}, {0, 120}},
-        Case{"CtrlRightSplit", {{E + "[1", false}, {";5", false}, {"C", true}}, {0, 116}},
-        Case{"ShiftF1Split", {{E + "[1;", false}, {"2P", true}}, {0, 84}},
-        Case{"ProtocolKeySplit", {{E + "[4", false}, {"9;3", false}, {"u", true}}, {0, 120}},
-        Case{"RxvtAltSplit", {{E, false}, {E, false}, {"[", false}, {"A", true}}, {0, 152}},
-        Case{"ModifyOtherKeysSplit", {{E + "[27;5;", false}, {"9~", true}}, {0, 148}}),
+        Case{"AltDigitSplit", {{E, false}, {"1", true}}, {0, Alt1}},
+        Case{"CtrlRightSplit", {{E + "[1", false}, {";5", false}, {"C", true}}, {0, CtrlRight}},
+        Case{"ShiftF1Split", {{E + "[1;", false}, {"2P", true}}, {0, ShiftF1}},
+        Case{"ProtocolKeySplit", {{E + "[4", false}, {"9;3", false}, {"u", true}}, {0, Alt1}},
+        Case{"RxvtAltSplit", {{E, false}, {E, false}, {"[", false}, {"A", true}}, {0, AltUp}},
+        Case{"ModifyOtherKeysSplit", {{E + "[27;5;", false}, {"9~", true}}, {0, CtrlTab}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The answers to the two start-up queries come among keys, whole or cut;
@@ -243,8 +277,13 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     QueryAnswers, KeyTable,
     ::testing::Values(
+        Read("ModifyOtherKeysLevelAnswer", "a" + E + "[>4;2m" + "b" + E + "[>4m" + E + "[>1;2m" + "c", {'a', 'b', 'c'}),
         Read("AnswersBetweenKeys", "a" + E + "[?1u" + "b" + E + "[?62;22c" + "c", {'a', 'b', 'c'}),
-        Read("AnswerRightAfterAnEscape", E + E + "[?0u" + E + "[?65;1;9c", {27}),
+        Read("AnswerRightAfterAnEscape", E + E + "[?0u" + E + "[?65;1;9c", {Escape}),
+        // An Escape typed just before an answer comes still waits for its
+        // timeout, so that the key behind it can still join it.
+        Case{"AnswerBetweenAnEscapeAndItsKey", {{E + E + "[?62;22c", false}, {"[B", true}}, {0, Down}},
+        Case{"AnswerBehindAnEscapeThenTheTimeout", {{E + E + "[>4;0m", false}, {"", true}}, {Escape}},
         Case{"AnswerSplitWithinTheTimeout", {{E + "[?", false}, {"1", false}, {"u", true}}, {}},
         Case{"AnswerCutByTheTimeout", {{E + "[?6", true}, {"2;22c", true}, {"x", true}}, {'x'}},
         Case{"AnswerCutRightAfterTheMark", {{"k" + E + "[?", true}, {"0u", true}}, {'k'}}),
@@ -275,6 +314,18 @@ TEST(KeyDecoder, NotesEachQueryAnswerOnce) {
   EXPECT_FALSE(decoder.TakeProtocolReply());
 }
 
+TEST(KeyDecoder, NotesXtermsModifyOtherKeysLevel) {
+  Decoder decoder;
+  EXPECT_EQ(decoder.TakeModifyOtherKeysReply(), -1);
+  for (const auto& [answer, level] : std::vector<std::pair<std::string, int>>{
+           {E + "[>4;2m", 2}, {E + "[>4;0m", 0}, {E + "[>4m", 0}, {E + "[>1;2m", -1}, {E + "[>4;123456789m", -1}}) {
+    decoder.Feed(answer + "z");
+    EXPECT_EQ(decoder.Next(true), (Key{Key::Kind::Char, 'z'})) << answer.substr(1);
+    EXPECT_EQ(decoder.TakeModifyOtherKeysReply(), level) << answer.substr(1);
+    EXPECT_EQ(decoder.TakeModifyOtherKeysReply(), -1);
+  }
+}
+
 TEST(KeyDecoder, TerminfoStringsOverrideBuiltInFormsAndMayBeSplit) {
   using KeyDecoder::Named;
   using KeyDecoder::Press;
@@ -284,7 +335,7 @@ TEST(KeyDecoder, TerminfoStringsOverrideBuiltInFormsAndMayBeSplit) {
   decoder.AddSequence("\x7f", Press{Named::Character, 127});                      // plain bytes keep their meaning
   // Alt before a terminfo string, too.
   EXPECT_EQ(Decode(decoder, {{E + "[2", false}, {"5~", false}, {E + "[11~\x7f", false}, {E + E + "[25~", true}}),
-            (std::vector<int>{0, 86, 0, F11, 8, 0, 106}));
+            (std::vector<int>{0, ShiftF3, 0, F11, Backspace, 0, AltF3}));
 }
 
 TEST(KeyDecoder, TerminfoFunctionKeyBlocks) {
@@ -303,6 +354,12 @@ TEST(KeyDecoder, TerminfoFunctionKeyBlocks) {
       {"kf37", {Named::F1, 0, Mod::Ctrl | Mod::Shift}, {Named::F5, 0, Mod::Ctrl | Mod::Shift}},
       {"kf49", {Named::F1, 0, Mod::Alt}, {}},
       {"kf63", {Named::F3, 0, Mod::Alt | Mod::Shift}, {}},
+      {"kUP", {Named::Up, 0, Mod::Shift}, {Named::Up, 0, Mod::Shift}},
+      {"kUP6", {Named::Up, 0, Mod::Ctrl | Mod::Shift}, {Named::Up, 0, Mod::Ctrl | Mod::Shift}},
+      {"kLFT3", {Named::Left, 0, Mod::Alt}, {Named::Left, 0, Mod::Alt}},
+      {"kDC4", {Named::Delete, 0, Mod::Alt | Mod::Shift}, {Named::Delete, 0, Mod::Alt | Mod::Shift}},
+      {"kNXT5", {Named::PageDown, 0, Mod::Ctrl}, {Named::PageDown, 0, Mod::Ctrl}},
+      {"kHOM7", {Named::Home, 0, Mod::Ctrl | Mod::Alt}, {Named::Home, 0, Mod::Ctrl | Mod::Alt}},
   };
   for (bool rxvt : {false, true}) {
     const auto keys = KeyDecoder::TerminfoKeys(rxvt);
@@ -319,17 +376,6 @@ TEST(KeyDecoder, TerminfoFunctionKeyBlocks) {
     // rxvt's F11 and F12 are also its Shift+F1 and F2: they stay F11 and F12.
     EXPECT_EQ(std::count_if(keys.begin(), keys.end(), [](const auto& k) { return k.first == "kf11"; }), 1);
   }
-}
-
-TEST(KeyDecoder, EscapeTimeoutFromEscdelay) {
-  using KeyDecoder::DefaultEscapeTimeoutMs;
-  const std::pair<const char*, int> cases[] = {
-      {nullptr, DefaultEscapeTimeoutMs}, {"", DefaultEscapeTimeoutMs}, {"25", 25},   {"0", 0},
-      {"0x10", 16},                      {"010", 8},                   {" 40", 40},  {"+7", 7},
-      {"-1", DefaultEscapeTimeoutMs},    {"12ms", DefaultEscapeTimeoutMs}, {"abc", DefaultEscapeTimeoutMs},
-      {"99999999999999999999", DefaultEscapeTimeoutMs}, {"4294967296", DefaultEscapeTimeoutMs},
-  };
-  for (const auto& [value, ms] : cases) EXPECT_EQ(KeyDecoder::EscapeTimeoutMs(value), ms) << (value ? value : "(unset)");
 }
 
 TEST(KeyDecoder, ClearForgetsAHalfReadKey) {

@@ -26,6 +26,7 @@ deb=$1
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort > "$build/contents"
 cat > "$build/contents.want" <<'LIST'
 ./usr/bin/vantrel
+./usr/share/bash-completion/completions/vantrel
 ./usr/share/doc/vantrel/changelog.gz
 ./usr/share/doc/vantrel/copyright
 ./usr/share/man/man1/vantrel.1.gz
@@ -49,6 +50,8 @@ version=$(dpkg-deb -f "$deb" Version)
 extract ./usr/share/doc/vantrel/changelog.gz | gzip -dc | head -n 1 | grep -q "^vantrel ($version) " \
   || fail "changelog.gz does not start with version $version"
 extract ./usr/share/man/man1/vantrel.1.gz | gzip -dc | grep -q '^\.SH OPTIONS' || fail "the manual has no OPTIONS"
+extract ./usr/share/bash-completion/completions/vantrel | grep -q '^complete -F _vantrel vantrel$' \
+  || fail "the bash completion does not complete vantrel"
 dpkg-deb -f "$deb" Maintainer | grep -q '<.*@.*>' || fail "the Maintainer field has no address"
 
 if command -v lintian >/dev/null 2>&1; then

@@ -1,8 +1,8 @@
 // The .BBS and .CLR files as a caller sees them: written by the real
 // screen-file set, drawn by ansilove in the 80 × 25 code page 437 font, and
-// read back cell by cell from the PNG. ansilove is installed with the test
+// read back cell by cell from the PNG; and the screen model's cells against
+// that independent picture. ansilove is installed with the test
 // dependencies; without it these tests fail, they do not skip.
-#include <png.h>
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
@@ -10,14 +10,21 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "frontend/run_state.h"
+#include "platform/dos_palette.h"
 #include "platform/headless_console.h"
+#include "platform/pc_font.h"
 #include "screenfile/screen_file_set.h"
+#include "screenfile/screen_model.h"
+#include "tests/support/png_picture.h"
 #include "tests/support/program_stop.h"
 #include "tests/support/run_state_test.h"
 #include "tests/support/scratch_folder.h"
@@ -25,78 +32,33 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Rgb {
-  std::uint8_t r, g, b;
-  auto operator<=>(const Rgb&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgb& c) {
-  return out << '(' << int(c.r) << ',' << int(c.g) << ',' << int(c.b) << ')';
-}
+using e2e::Colours;
+using e2e::PngPicture;
+using e2e::Rgb;
 
 // The VGA text colours the font is drawn in.
-constexpr Rgb Black{0, 0, 0};
-constexpr Rgb Blue{0, 0, 170};
-constexpr Rgb Magenta{170, 0, 170};
-constexpr Rgb LightGrey{170, 170, 170};
-constexpr Rgb LightRed{255, 85, 85};
-constexpr Rgb LightGreen{85, 255, 85};
-constexpr Rgb Yellow{255, 255, 85};
-constexpr Rgb LightMagenta{255, 85, 255};
-constexpr Rgb LightCyan{85, 255, 255};
-constexpr Rgb White{255, 255, 255};
+constexpr Rgb Black = DosPalette::Colours[0];
+constexpr Rgb Blue = DosPalette::Colours[1];
+constexpr Rgb Magenta = DosPalette::Colours[5];
+constexpr Rgb LightGrey = DosPalette::Colours[7];
+constexpr Rgb LightRed = DosPalette::Colours[12];
+constexpr Rgb LightGreen = DosPalette::Colours[10];
+constexpr Rgb Yellow = DosPalette::Colours[14];
+constexpr Rgb LightMagenta = DosPalette::Colours[13];
+constexpr Rgb LightCyan = DosPalette::Colours[11];
+constexpr Rgb White = DosPalette::Colours[15];
 
-using Colours = std::set<Rgb>;
+constexpr int CellWidth = PngPicture::CellWidth;
+constexpr int CellHeight = PngPicture::CellHeight;
 
-constexpr int CellWidth = 8;
-constexpr int CellHeight = 16;
-
-struct PngImage {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-
-  Rgb At(int x, int y) const {
-    const std::size_t i = 3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x));
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-  // Every colour inside the character cell at column, row (from 1).
-  Colours Cell(int column, int row) const {
-    Colours seen;
-    for (int y = (row - 1) * CellHeight; y < row * CellHeight; ++y)
-      for (int x = (column - 1) * CellWidth; x < column * CellWidth; ++x) seen.insert(At(x, y));
-    return seen;
-  }
-  Colours All() const {
-    Colours seen;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) seen.insert(At(x, y));
-    return seen;
-  }
-};
-
-PngImage ReadPng(const fs::path& file) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  PngImage drawn;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) {
-    ADD_FAILURE() << file << ": " << image.message;
-    return drawn;
-  }
-  image.format = PNG_FORMAT_RGB;
-  drawn.width = static_cast<int>(image.width);
-  drawn.height = static_cast<int>(image.height);
-  drawn.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, drawn.rgb.data(), 0, nullptr)) {
-    ADD_FAILURE() << file << ": " << image.message;
-    drawn = {};
-  }
-  png_image_free(&image);
+PngPicture ReadPng(const fs::path& file) {
+  PngPicture drawn = e2e::ReadPng(file);
+  if (!drawn.problem.empty()) ADD_FAILURE() << file << ": " << drawn.problem;
   return drawn;
 }
 
 // Renders a screen file with ansilove into a PNG beside it and reads it.
-PngImage Render(const fs::path& screenFile) {
+PngPicture Render(const fs::path& screenFile) {
   const fs::path png = fs::path(screenFile).concat(".png");
   const std::string command =
       "ansilove -q -t ans -f 80x25 -o '" + png.string() + "' '" + screenFile.string() + "' >/dev/null 2>&1";
@@ -151,7 +113,7 @@ struct CellCase {
 
 TEST_F(ScreenFilePictures, ColourScreenShowsPanelBoxesShadowsAndTheText) {
   WriteScreen("WELCOME2", "36", "Hello callers");
-  const PngImage drawn = Render(File("WELCOME2.CLR"));
+  const PngPicture drawn = Render(File("WELCOME2.CLR"));
   ASSERT_EQ(drawn.width, 80 * CellWidth);
   ASSERT_EQ(drawn.height, PictureRows * CellHeight) << "a row wrapped or went missing";
 
@@ -179,7 +141,7 @@ TEST_F(ScreenFilePictures, ColourScreenShowsPanelBoxesShadowsAndTheText) {
 
 TEST_F(ScreenFilePictures, PlainScreenIsLightGreyOnBlack) {
   WriteScreen("WELCOME2", "36", "Hello callers");
-  const PngImage drawn = Render(File("WELCOME2.BBS"));
+  const PngPicture drawn = Render(File("WELCOME2.BBS"));
   ASSERT_EQ(drawn.width, 80 * CellWidth);
   ASSERT_EQ(drawn.height, PictureRows * CellHeight) << "a row wrapped or went missing";
   EXPECT_EQ(drawn.All(), (Colours{Black, LightGrey}));
@@ -195,6 +157,57 @@ TEST_F(ScreenFilePictures, PlainScreenIsLightGreyOnBlack) {
     EXPECT_EQ(drawn.Cell(c.column, c.row), c.colours) << c.what << " at column " << c.column << ", row " << c.row;
 }
 
+// The colours a cell of the model shows in the VGA font: its background
+// where the glyph leaves pixels unlit, its text colour where it lights them.
+Colours ColoursOf(const ScreenModel::Cell& cell) {
+  const PcFont::Font font = PcFont::Vga();
+  bool lit = false, unlit = false;
+  for (int y = 0; y < font.height; ++y)
+    for (int x = 0; x < font.width; ++x) (font.Lit(cell.byte, x, y) ? lit : unlit) = true;
+  Colours colours;
+  if (lit) colours.insert(DosPalette::Colours[cell.foreground]);
+  if (unlit) colours.insert(DosPalette::Colours[cell.background]);
+  return colours;
+}
+
+std::string FileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every cell of the screen model, checked against ansilove's picture of the
+// same file: two readings of the bytes that share no code. ansilove draws
+// every byte, so it is given what the board sends on to the caller: the
+// file without the board's own control bytes (the lead-in and the closing
+// 0x10), which the model takes as the board does.
+TEST_F(ScreenFilePictures, TheScreenModelShowsWhatAnsiloveDraws) {
+  WriteScreen("WELCOME2", "35", "Hello callers \xDB\xB1\xDC");
+  for (const char* name : {"WELCOME2.BBS", "WELCOME2.CLR"}) {
+    const std::string bytes = FileBytes(File(name));
+    std::string sent = bytes;
+    std::erase_if(sent, [](char c) { return c == '\x02' || c == '\x03' || c == '\x10'; });
+    const fs::path callersCopy = File(std::string("sent-") + name);
+    std::ofstream(callersCopy, std::ios::binary) << sent;
+    const PngPicture drawn = Render(callersCopy);
+    const ScreenModel::Reading reading = ScreenModel::Read(bytes);
+    ASSERT_EQ(reading.screens.size(), 1u) << name;
+    const auto& rows = reading.screens[0].rows;
+    ASSERT_EQ(drawn.height, static_cast<int>(rows.size()) * CellHeight) << name;
+    int differing = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      for (std::size_t c = 0; c < rows[r].size(); ++c) {
+        const int column = static_cast<int>(c) + 1, row = static_cast<int>(r) + 1;
+        const Colours seen = drawn.Cell(column, row);
+        if (seen != ColoursOf(rows[r][c]) && ++differing <= 8)
+          ADD_FAILURE() << name << " column " << column << " row " << row << ": the model has byte "
+                        << int(rows[r][c].byte) << " in " << int(rows[r][c].foreground) << " on "
+                        << int(rows[r][c].background) << ", ansilove draws " << testing::PrintToString(seen);
+      }
+    }
+    EXPECT_EQ(differing, 0) << name;
+  }
+}
+
 // The six colours offered at the colour question, as a caller's terminal
 // draws the text line of the .CLR file.
 class TextColourPictures : public ScreenFilePictures,
@@ -203,7 +216,7 @@ class TextColourPictures : public ScreenFilePictures,
 TEST_P(TextColourPictures, TypedTextTakesTheChosenColour) {
   const auto& [name, code, colour] = GetParam();
   WriteScreen("SFNWSLTR", code, "Newsletter");
-  const PngImage drawn = Render(File("SFNWSLTR.CLR"));
+  const PngPicture drawn = Render(File("SFNWSLTR.CLR"));
   ASSERT_EQ(drawn.height, PictureRows * CellHeight);
   EXPECT_EQ(drawn.Cell(8, TextRow), (Colours{Blue, colour})) << name;
   EXPECT_EQ(drawn.Cell(17, TextRow), (Colours{Blue, colour})) << name;

@@ -1,49 +1,38 @@
-// --show's translation of screen-file bytes for a terminal: glyphs as
-// UTF-8, the escape sequences a caller's terminal knows passed on and no
-// others, the board's control bytes left out.
-#include "platform/screen_show.h"
+// --show's rows: UTF-8 glyphs and SGR colours only, each row ending in the
+// default colours, whatever sequences the file held.
+#include "screenfile/screen_show.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "screenfile/screen_model.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 
-struct ShowCase {
-  std::string what;
+struct TextCase {
+  const char* what;
   std::string bytes;
-  bool toTerminal;
   std::string shown;
 };
 
-TEST(ScreenShow, TranslatesAsACallersTerminalShows) {
-  const std::vector<ShowCase> cases = {
-      {"box glyphs and accents", "\xDA\xC4\xBF Caf\x82", false, "┌─┐ Café"},
-      {"control-range glyphs", "\x01\x07\x08\x09\x1A\x7F", false, "☺•◘○→⌂"},
-      {"byte 0 shows as a blank", std::string("a\0b", 3), false, "a b"},
-      {"line ends keep their meaning", "one\r\ntwo\r\n", false, "one\r\ntwo\r\n"},
-      {"the board's control bytes are not drawn", "\x02\x03" "A\x10\r\n", false, "A\r\n"},
-      {"form feed dropped in a pipe", "\x0C\x02\x03X", false, "X"},
-      {"form feed clears a terminal", "\x0C\x02\x03X", true, "\x1B[2J\x1B[HX"},
-      {"colours pass, then are put back", "\x1B[0;1;33;44mA\x1B[0m", false, "\x1B[0;1;33;44mA\x1B[0m\x1B[0m"},
-      {"cursor moves and autowrap pass", "\x1B[?7h\x1B[255D\x1B[2Cx", true, "\x1B[?7h\x1B[255D\x1B[2Cx\x1B[0m"},
-      {"erasing passes", "\x1B[2J\x1B[K\x1B[1;1H", false, "\x1B[2J\x1B[K\x1B[1;1H\x1B[0m"},
-      // What a caller's terminal does not know goes nowhere near the SysOp's.
-      {"a report request is dropped", "\x1B[6nA", true, "A"},
-      {"a screen switch is dropped", "\x1B[?1049hA", true, "A"},
-      {"a window operation is dropped", "\x1B[8;1;1tA", true, "A"},
-      {"a sequence with odd bytes is dropped", "\x1B[1 qA", false, "A"},
-      {"an escape without '[' shows its glyph", "\x1B]0;title\x07", true, "←]0;title•"},
-      {"a sequence cut off at the end shows as glyphs", "A\x1B[1;3", false, "A←[1;3"},
-      {"a run too long to be a sequence shows as glyphs", "\x1B[" + std::string(40, '1') + "m", false,
-       "←[" + std::string(40, '1') + "m"},
-      {"a control byte inside a sequence ends it as glyphs", "\x1B[1\x07m", false, "←[1•m"},
-      {"nothing", "", true, ""},
+TEST(ScreenShow, RowsComeOutAsGlyphsAndColoursOnly) {
+  const std::vector<TextCase> cases = {
+      {"light grey on black is the terminal's default", "\x02\x03\xDA\xC4\xBF Caf\x82\r\n", "┌─┐ Café\n"},
+      {"byte 0 is a blank, trailing blanks are left off", std::string("a\0b   \r\n", 8), "a b\n"},
+      {"a colour names both, bright as 90–97, and ends with the row",
+       "\x1B[1;33;44mAB\x1B[0;31mC", "\x1B[0;93;44mAB\x1B[0;31;40mC\x1B[0m\n"},
+      {"blink", "\x1B[5;32mA", "\x1B[0;32;40;5mA\x1B[0m\n"},
+      {"back to the default inside a row", "\x1B[44mA\x1B[0mB", "\x1B[0;37;44mA\x1B[0mB\n"},
+      {"a coloured blank is kept", "\x1B[44m \x1B[0m", "\x1B[0;37;44m \x1B[0m\n"},
+      {"cursor moves become blanks and rows", "\x1B[3Cx\x1B[2;2Hy", "   x\n y\n"},
+      {"sequences of the file never come out", "A\x1B[?7l\x1B[3J\x1B[6n\x1B[2JB", "A\nB\n"},
+      {"each screen after the one before", "\x0C" "one\r\n\x0C" "two\r\n", "one\ntwo\n"},
+      {"an empty file shows nothing", "", ""},
   };
-  for (const ShowCase& c : cases) EXPECT_EQ(ScreenShow::Translate(c.bytes, c.toTerminal), c.shown) << c.what;
+  for (const TextCase& c : cases) EXPECT_EQ(ScreenShow::Text(ScreenModel::Read(c.bytes)), c.shown) << c.what;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/dos_keys.h"
 #include "tests/support/pty_session.h"
 
 namespace {
@@ -194,7 +195,19 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
                                            SignalCase{"TermInWait", SIGTERM, SleepLong},
                                            SignalCase{"Quit", SIGQUIT, ReportKeys},
                                            SignalCase{"Interrupt", SIGINT, ReportKeys},
-                                           SignalCase{"Stop", SIGTSTP, ReportKeys}),
+                                           SignalCase{"Stop", SIGTSTP, ReportKeys},
+                                           // Every other signal that ends a process by default.
+                                           SignalCase{"User1", SIGUSR1, ReportKeys},
+                                           SignalCase{"User2InWait", SIGUSR2, SleepLong},
+                                           SignalCase{"Alarm", SIGALRM, SleepLong},
+                                           SignalCase{"VirtualAlarm", SIGVTALRM, ReportKeys},
+                                           SignalCase{"Profiling", SIGPROF, ReportKeys},
+                                           SignalCase{"CpuLimit", SIGXCPU, ReportKeys},
+                                           SignalCase{"Io", SIGIO, ReportKeys},
+                                           SignalCase{"Power", SIGPWR, SleepLong},
+                                           SignalCase{"StackFault", SIGSTKFLT, ReportKeys},
+                                           SignalCase{"RealTime", SIGRTMIN, ReportKeys},
+                                           SignalCase{"RealTimeLast", SIGRTMAX, SleepLong}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Terminal, AHangUpEndsWith129AndWritesNothingMore) {
@@ -249,6 +262,32 @@ TEST(Terminal, AnUnknownTerminalTypeIsDrivenAsAnXterm) {
     child.Signal(SIGTERM);
     EXPECT_EQ(child.Wait(), 128 + SIGTERM);
     EXPECT_TRUE(child.ModesRestored());
+  }
+}
+
+// The terminal's own strings from its terminfo entry win over the built-in
+// forms of the same bytes: rxvt lists ESC O A … as Ctrl+Shift+arrows, which
+// is Ctrl+arrow on the PC; rxvt-unicode lists nothing there, and the same
+// bytes stay the arrow.
+TEST(Terminal, KeysAreReadAsTheTerminfoEntrySaysFirst) {
+  struct Case {
+    const char* term;
+    std::string bytes;
+    std::vector<int> codes;
+  };
+  const Case cases[] = {
+      {"rxvt", "\x1bOA\x1bOD\x1bOa", {0, DosKeys::Scan::CtrlUp, 0, DosKeys::Scan::CtrlLeft, 0, DosKeys::Scan::CtrlUp}},
+      {"rxvt-unicode-256color", "\x1bOA\x1bOd", {0, DosKeys::Scan::Up, 0, DosKeys::Scan::CtrlLeft}},
+      // iTerm2's entry sends Alt as xterm's Meta modifier.
+      {"iterm2", "\x1b[1;9F\x1b[1;13H\x1b[1;10B", {0, DosKeys::Scan::AltEnd, 0, DosKeys::Scan::AltHome, 0, DosKeys::Scan::AltDown}},
+  };
+  for (const Case& c : cases) {
+    PtyChild child(c.term, 80, 25, ReportKeys);
+    ASSERT_TRUE(child.AwaitOutput("ready")) << c.term;
+    child.Send(c.bytes);
+    EXPECT_EQ(child.Reported(c.codes.size()), c.codes) << c.term;
+    child.Signal(SIGTERM);
+    EXPECT_EQ(child.Wait(), 128 + SIGTERM);
   }
 }
 

@@ -6,9 +6,8 @@
 // on a fake clock at FAKETIME (default 2026-12-22 12:00:00), and types a run
 // as a person would: welcome screen 5, light cyan text, no clear-screen
 // byte, two lines of welcome text with box glyphs, and half of line 3. The
-// emulated screen at that moment goes to OUTDIR/screen.BIN: per cell the
-// code page 437 byte of its glyph and the attribute byte (background << 4 |
-// text colour, DOS colour numbers), 80 x 25 cells, row by row. Then Escape
+// emulated screen at that moment goes to OUTDIR/screen.CLR, an ANSI screen
+// file of its 80 x 25 cells in their DOS colours. Then Escape
 // ends the screen, and the WELCOME5.CLR that the run wrote is copied to
 // OUTDIR. Exit code 0 when both files are written, 1 otherwise.
 #include <chrono>
@@ -19,6 +18,7 @@
 #include <string_view>
 
 #include "platform/codepage.h"
+#include "platform/dos_palette.h"
 #include "tests/support/form_driver.h"
 #include "tests/support/pty_session.h"
 
@@ -48,9 +48,8 @@ using e2e::TextRow;
 // DOS colour number of a terminal palette index: ANSI numbers red first,
 // DOS numbers blue first.
 int DosColourOfPaletteIndex(int index, int fallback) {
-  static constexpr int Dos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   if (index < 0 || index > 15) return fallback;
-  return Dos[index & 7] + (index & 8);
+  return DosPalette::DosColourOfPaletteIndex(index);
 }
 
 unsigned char AttributeOf(const e2e::CellLook& look) {
@@ -63,18 +62,25 @@ unsigned char AttributeOf(const e2e::CellLook& look) {
   return static_cast<unsigned char>(attribute);
 }
 
-// The screen as 80 x 25 pairs of character and attribute bytes.
-std::string ScreenDump(const PtySession& s) {
+// The screen as an ANSI screen file that vantrel --render draws: each row
+// placed by a cursor position (a row of 80 cells ends at the next one), each
+// change of colours as one SGR.
+std::string ScreenFile(const PtySession& s) {
   std::string out;
-  out.reserve(Columns * Rows * 2);
+  int current = -1;
   for (int row = 1; row <= Rows; ++row) {
+    out += "\x1b[" + std::to_string(row) + ";1H";
     for (int column = 1; column <= Columns; ++column) {
-      const char32_t glyph = s.GlyphAt(column, row);
-      out += static_cast<char>(Codepage::FromUnicode(glyph).value_or('?'));
-      out += static_cast<char>(AttributeOf(s.LookAt(column, row)));
+      const int attribute = AttributeOf(s.LookAt(column, row));
+      if (attribute != current) {
+        out += "\x1b[0;" + std::string(attribute & 8 ? "1;" : "") + std::to_string(30 + DosPalette::PaletteIndexOfDosColour(attribute & 7)) + ";" +
+               std::to_string(40 + DosPalette::PaletteIndexOfDosColour((attribute >> 4) & 7)) + (attribute & 0x80 ? ";5" : "") + "m";
+        current = attribute;
+      }
+      out += static_cast<char>(Codepage::FromUnicode(s.GlyphAt(column, row)).value_or('?'));
     }
   }
-  return out;
+  return out + "\x1b[0m";
 }
 
 // A step of the typed run, or what it waited for in vain and the screen.
@@ -113,9 +119,9 @@ int Main(int argc, char** argv) {
   if (!Done(e2e::TypeKeyByKey(s, Unfinished, TextColumn, TextRow(line)))) return 1;
   s.Pump(100ms);  // anything still on its way
 
-  const std::string bin = (outDir / "screen.BIN").string();
-  e2e::WriteFileBytes(bin, ScreenDump(s));
-  std::cout << bin << "\n";
+  const std::string screen = (outDir / "screen.CLR").string();
+  e2e::WriteFileBytes(screen, ScreenFile(s));
+  std::cout << screen << "\n";
 
   // Escape saves the line in progress and ends the screen.
   s.Send("\x1b");

@@ -237,26 +237,27 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"SixteenLines", Welcome4, true, Numbered(16), "",
                     "vantrel: standard input, line 16: more than 15 lines"},
         RefusedCase{"LineTooLong", Welcome4, true, "fine\n" + std::string(65, 'x') + "\n", "",
-                    "vantrel: standard input, line 2: more than 64 characters"},
+                    "vantrel: standard input, line 2 has 65 characters, a line holds 64"},
         RefusedCase{"NotInCodePage", Welcome4, true, "a\nb\nprice 5 \xE2\x82\xAC\n", "",
-                    "vantrel: standard input, line 3: code page 437 has no character U+20AC"},
+                    "vantrel: standard input, line 3: code page 437 has no '\xE2\x82\xAC' (U+20AC)"},
         RefusedCase{"ControlCharacter", Welcome4, true, "\x1b[1mbold\n", "",
                     "vantrel: standard input, line 1: a control character (U+001B)"},
         RefusedCase{"ControlRangeGlyph", Welcome4, false, "ok\n\xE2\x99\xAA\n", "",
-                    "vantrel: standard input, line 2: \"\xE2\x99\xAA\" (U+266A) would be written as the control byte 0x0D, "
+                    "vantrel: standard input, line 2: '\xE2\x99\xAA' (U+266A) would be written as the control byte 0x0D, "
                     "which the board and the caller's terminal act on"},
         RefusedCase{"NotUtf8", Welcome4, false, "caf\xE9\n", "", "vantrel: standard input, line 1: not valid UTF-8"},
         RefusedCase{"EndlessInput", Welcome4, true, "", "/dev/zero",
                     "vantrel: standard input, line 1: a control character (U+0000)"},
+        // Read no further than any input that can be taken: the count is of what was read.
         RefusedCase{"HugeLine", Welcome4, true, std::string(1 << 20, 'x'), "",
-                    "vantrel: standard input, line 1: more than 64 characters"},
+                    "vantrel: standard input, line 1 has more than 3948 characters, a line holds 64"},
         RefusedCase{"HugeLineOfThreeByteCharacters", Welcome4, true,
                     [] {
                       std::string line;
                       for (int i = 0; i < 100000; ++i) line += "\xE2\x94\x80";
                       return line;
                     }(),
-                    "", "vantrel: standard input, line 1: more than 64 characters"},
+                    "", "vantrel: standard input, line 1 has more than 1316 characters, a line holds 64"},
         RefusedCase{"ModeMissingWhenTheScreenExists", {"--screen=4"}, true, "news\n", "",
                     "vantrel: WELCOME4.BBS exists: say --mode=overwrite or --mode=append"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -320,6 +321,209 @@ TEST(BatchStop, WritesIntoTheFolderOfDashCWithTheBoardsNames) {
     EXPECT_NE(bytes.find(std::string(8, ' ') + "Ann" + std::string(9, ' ')), std::string::npos) << extension;
   }
 }
+
+// ---------------------------------------------------------------------------
+// Input that comes in another shape makes the files of the input it stands
+// for: a byte-order mark is no text, and --wrap breaks a long line as it
+// would have been typed in pieces.
+
+struct SameFilesCase {
+  const char* name;
+  std::string input;
+  std::vector<std::string> options;  // besides --batch --screen=3
+  std::string standsFor;             // the input of the run held against it, without options
+};
+
+std::ostream& operator<<(std::ostream& out, const SameFilesCase& c) { return out << c.name; }
+
+class BatchSameFiles : public ::testing::TestWithParam<SameFilesCase> {};
+
+TEST_P(BatchSameFiles, AsTheInputItStandsFor) {
+  const SameFilesCase& c = GetParam();
+  const auto run = [](const std::string& input, const std::vector<std::string>& extra) {
+    Folder folder({});
+    std::vector<std::string> args = {VANTREL_BINARY, "--batch", "--screen=3"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    DetachedOptions options;
+    options.input = input;
+    options.fakeTime = FakeTime;
+    const DetachedRun done = RunWithoutTerminal(args, folder.dir.Path(), options);
+    EXPECT_TRUE(done.status && done.status->Describe() == "exit code 0") << done.standardError;
+    EXPECT_EQ(done.standardError, "");
+    return folder.Contents();
+  };
+  const auto want = run(c.standsFor, {});
+  const auto got = run(c.input, c.options);
+  ASSERT_EQ(want.size(), 3u);
+  for (const auto& [name, bytes] : want) EXPECT_TRUE(SameBytes(name, got.at(name), bytes));
+}
+
+const std::string Words = "The board is down tonight from ten to eleven for a new disk, back soon";  // 70
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BatchSameFiles,
+    ::testing::Values(
+        SameFilesCase{"ByteOrderMark", "\xEF\xBB\xBF" "Caf\xC3\xA9 news\r\nline two\r\n", {}, "Caf\xC3\xA9 news\nline two\n"},
+        SameFilesCase{"WrapAtABlank", Words + "\nnext\n", {"--wrap"},
+                      Words.substr(0, 60) + "\n" + Words.substr(61) + "\nnext\n"},
+        SameFilesCase{"WrapWithoutABlank", std::string(70, '=') + "\n", {"--wrap"}, std::string(64, '=') + "\n======\n"},
+        SameFilesCase{"WrapToFifteen", [] {
+                        std::string in;
+                        for (int i = 0; i < 7; ++i) in += std::string(64, 'a') + " tail\n";
+                        return in + "end\n";
+                      }(),
+                      {"--wrap"},
+                      [] {
+                        std::string in;
+                        for (int i = 0; i < 7; ++i) in += std::string(64, 'a') + "\ntail\n";
+                        return in + "end\n";
+                      }()},
+        SameFilesCase{"WrapLeavesShortLines", "short\n", {"--wrap"}, "short\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BatchStop, WrapStillRefusesMoreThanFifteenLines) {
+  Folder folder({});
+  DetachedOptions options;
+  options.input = std::string(8 * 65, 'x');  // nine lines once broken
+  options.input = Numbered(7) + std::string(130, 'x') + "\n";
+  const DetachedRun run =
+      RunWithoutTerminal({VANTREL_BINARY, "--batch", "--screen=2", "--wrap"}, folder.dir.Path(), options);
+  ASSERT_TRUE(run.status);
+  EXPECT_EQ(run.status->Describe(), "exit code 0") << run.standardError;
+  options.input = Numbered(13) + std::string(130, 'x') + "\n";
+  Folder other({});
+  const DetachedRun refused =
+      RunWithoutTerminal({VANTREL_BINARY, "--batch", "--screen=2", "--wrap"}, other.dir.Path(), options);
+  ASSERT_TRUE(refused.status);
+  EXPECT_EQ(refused.status->Describe(), "exit code 64");
+  EXPECT_EQ(refused.standardError, "vantrel: standard input, line 14: more than 15 lines once broken\n");
+  EXPECT_EQ(other.Contents(), (std::map<std::string, std::string>{}));
+}
+
+// ---------------------------------------------------------------------------
+// Where the files are not in the current folder, every message names them
+// with the folder they are in, as the user gave it, and quoted where a
+// shell would need it.
+
+struct ShownFolderCase {
+  const char* name;
+  std::string folder;                // made under the work folder
+  bool asOption;                     // -C, or the config file's directory
+  std::string message;               // WORK for the work folder
+};
+
+std::ostream& operator<<(std::ostream& out, const ShownFolderCase& c) { return out << c.name; }
+
+class BatchShownFolder : public ::testing::TestWithParam<ShownFolderCase> {};
+
+TEST_P(BatchShownFolder, MessagesNameTheFileInItsFolder) {
+  const ShownFolderCase& c = GetParam();
+  ScratchDirectory work;
+  const std::string folder = work / c.folder;
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((folder + "/WELCOME3.CLR").c_str(), 0755), 0);  // a folder where a screen file goes
+  ASSERT_EQ(::mkdir((work / "vantrel").c_str(), 0755), 0);
+  std::vector<std::string> args = {VANTREL_BINARY, "--batch", "--screen=3"};
+  if (c.asOption) {
+    args.insert(args.end(), {"-C", c.folder});
+  } else {
+    WriteFileBytes(work / "vantrel/config", "directory = " + folder + "\n");
+  }
+  DetachedOptions options;
+  options.input = "news\n";
+  options.env = {{"XDG_CONFIG_HOME", work.Path()}};
+  const DetachedRun run = RunWithoutTerminal(args, work.Path(), options);
+  ASSERT_TRUE(run.status);
+  EXPECT_EQ(run.status->Describe(), "exit code 5");
+  const auto placed = [&](std::string text) {
+    if (const std::size_t at = text.find("WORK"); at != std::string::npos) text.replace(at, 4, work.Path());
+    return text;
+  };
+  EXPECT_EQ(run.standardError, placed(c.message));
+
+  // The existing screen of a batch run without --mode, too.
+  WriteFileBytes(folder + "/WELCOME4.BBS", "old");
+  args[2] = "--screen=4";
+  const DetachedRun exists = RunWithoutTerminal(args, work.Path(), options);
+  ASSERT_TRUE(exists.status);
+  EXPECT_EQ(exists.status->Describe(), "exit code 64");
+  std::string want = placed(c.message.substr(0, c.message.find("WELCOME3")) + "WELCOME4.BBS");
+  if (want.starts_with("vantrel: '")) want += "'";
+  EXPECT_EQ(exists.standardError, want + " exists: say --mode=overwrite or --mode=append\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BatchShownFolder,
+    ::testing::Values(
+        ShownFolderCase{"RelativeOption", "display", true, "vantrel: display/WELCOME3.CLR: Is a directory\n"},
+        ShownFolderCase{"FromTheConfig", "display", false, "vantrel: WORK/display/WELCOME3.CLR: Is a directory\n"},
+        ShownFolderCase{"ABlankInTheFolder", "my board", true, "vantrel: 'my board/WELCOME3.CLR': Is a directory\n"},
+        ShownFolderCase{"AnEscapeInTheFolder", "dis\x1b]0;x\aplay", true,
+                        "vantrel: 'dis'$'\\033'']0;x'$'\\a''play/WELCOME3.CLR': Is a directory\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Started with standard input, output or error closed, as from some cron
+// set-ups: no file the run opens lands on descriptors 0 to 2, so no stop
+// message is written into a screen file, and the run writes what a run with
+// all three open writes.
+
+struct ClosedCase {
+  const char* name;
+  const char* redirections;  // for sh
+};
+
+std::ostream& operator<<(std::ostream& out, const ClosedCase& c) { return out << c.name; }
+
+class BatchClosedDescriptors : public ::testing::TestWithParam<ClosedCase> {};
+
+TEST_P(BatchClosedDescriptors, NothingLandsInTheScreenFiles) {
+  const std::string command = std::string("exec \"$0\" \"$@\" ") + GetParam().redirections;
+  const auto run = [&](Folder& folder, const std::vector<std::string>& options) {
+    std::vector<std::string> args = {"/bin/sh", "-c", command, VANTREL_BINARY, "--batch", "--screen=2", "--mode=overwrite"};
+    args.insert(args.end(), options.begin(), options.end());
+    DetachedOptions detached;
+    detached.input = "news\n";
+    return RunWithoutTerminal(args, folder.dir.Path(), detached);
+  };
+  // The fake clock's library takes a descriptor of its own before main, so
+  // these runs keep the real one, and the date is left out of the match.
+  const auto undated = [](const std::map<std::string, std::string>& files) {
+    std::map<std::string, std::string> out;
+    const std::regex date("[0-9]{2}-[0-9]{2}-([0-9]{2}|!!|\\?\\?)");
+    for (const auto& [name, bytes] : files) out[name] = std::regex_replace(bytes, date, "MM-DD-YY");
+    return out;
+  };
+
+  // A whole run: the files of a run with every descriptor open (or, with
+  // standard input closed, of empty input).
+  Folder closed({}), open({});
+  const DetachedRun done = run(closed, {});
+  ASSERT_TRUE(done.status);
+  EXPECT_EQ(done.status->Describe(), "exit code 0") << done.standardError;
+  DetachedOptions plain;
+  plain.input = std::string(GetParam().redirections).find("<&-") != std::string::npos ? "" : "news\n";
+  ASSERT_TRUE(RunWithoutTerminal({VANTREL_BINARY, "--batch", "--screen=2"}, open.dir.Path(), plain).status);
+  EXPECT_EQ(undated(closed.Contents()), undated(open.Contents()));
+
+  // A stop after the lock is taken, with its message and reason: a .CLR
+  // that takes no byte. What reaches the .BBS is the screen's own bytes.
+  Folder stopped(OlderScreen("WELCOME2"));
+  ASSERT_EQ(::unlink((stopped.dir / "WELCOME2.CLR").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/full", (stopped.dir / "WELCOME2.CLR").c_str()), 0);
+  const DetachedRun stop = run(stopped, {});
+  ASSERT_TRUE(stop.status);
+  EXPECT_NE(stop.status->Describe(), "exit code 0");
+  const std::string bbs = ReadFileBytes(stopped.dir / "WELCOME2.BBS").value_or("");
+  for (const char* message : {"Runtime error", "vantrel:", "No space"})
+    EXPECT_EQ(bbs.find(message), std::string::npos) << message << " in WELCOME2.BBS: " << ::testing::PrintToString(bbs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BatchClosedDescriptors,
+    ::testing::Values(ClosedCase{"Output", ">&-"}, ClosedCase{"Error", "2>&-"}, ClosedCase{"OutputAndError", ">&- 2>&-"},
+                      ClosedCase{"Input", "<&-"}, ClosedCase{"All", "<&- >&- 2>&-"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

@@ -1,8 +1,9 @@
 // The SysOp's own board, run by the built program in a pseudo-terminal: the
 // names from the command line or the config file, the folder of -C, and
-// --show of the files the program itself wrote, piped and on a terminal.
+// --show of the program's own files, piped and on a terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "screenfile/screen_texts.h"
+#include "tests/support/colour_output.h"
 #include "tests/support/expected_screen.h"
 #include "tests/support/form_driver.h"
 #include "tests/support/pty_session.h"
@@ -127,60 +129,93 @@ TEST_F(BoardRun, TheConfigFileGivesNamesAndFolderAndAnOptionWinsOverIt) {
     EXPECT_TRUE(named.files.at(name) == want.at(name)) << name << " differs beyond the two name fields";
 }
 
-TEST_F(BoardRun, ShowPipedGivesTheGlyphsWithoutTheBoardsControlBytes) {
-  const DetachedRun run =
-      RunWithoutTerminal({VANTREL_BINARY, "--show", "WELCOME2.BBS", "WELCOME2.CLR", "WELCOME2.RIP"}, plainDir_.Path());
-  ASSERT_TRUE(run.status.has_value());
-  EXPECT_EQ(run.status->Describe(), "exit code 0") << run.standardError;
-  EXPECT_EQ(run.standardError,
-            "vantrel: WELCOME2.RIP: RIPscrip graphics, for a RIPscrip terminal; the .CLR beside it shows the same "
-            "screen\n");
-
-  // The .BBS comes first, glyph by glyph, without LeadIn and the closing 0x10.
-  std::string bbs = plain_.files.at("WELCOME2.BBS");
-  ASSERT_EQ(bbs.substr(0, 2), "\x02\x03");
-  std::erase_if(bbs, [](char c) { return c == '\x02' || c == '\x03' || c == '\x10'; });
-  std::string bbsShown;
-  for (char c : bbs) bbsShown += c == '\r' || c == '\n' ? std::string(1, c) : Cp437ToUtf8(std::string(1, c));
-  ASSERT_GE(run.standardOutput.size(), bbsShown.size());
-  EXPECT_EQ(run.standardOutput.substr(0, bbsShown.size()), bbsShown);
-  EXPECT_NE(run.standardOutput.find("│" + std::string(DefaultBbsNameField) + "│"), std::string::npos);
-
-  // The .CLR follows with its colours, and the colours are put back at the end.
-  const std::string clr = run.standardOutput.substr(bbsShown.size());
-  EXPECT_NE(clr.find("\x1b[33m" + std::string(DefaultBbsNameField)), std::string::npos);
-  EXPECT_NE(clr.find("\x1b[1;36mHello"), std::string::npos);
-  EXPECT_TRUE(clr.ends_with("\r\n\x1b[0m"));
-  for (char control : {'\x02', '\x03', '\x0c', '\x10'})
-    EXPECT_EQ(run.standardOutput.find(control), std::string::npos) << static_cast<int>(control);
+// The rows of a form as glyphs, without the blanks at their ends.
+std::string ShownRows(const Expected::Rows& rows) {
+  std::string shown;
+  for (std::string row : rows) {
+    std::erase_if(row, [](char c) { return c == '\x10'; });
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    shown += Cp437ToUtf8(row) + "\n";
+  }
+  return shown;
 }
 
-TEST_F(BoardRun, ShowOnATerminalClearsAtTheFormFeedAndDrawsTheColourScreen) {
+// The default run's screen: "Hello" ended with Enter, then an empty line
+// ended with Escape.
+Expected::Screen DefaultScreen() {
+  Expected::Screen s;
+  s.credit = std::string(CreditText);
+  s.lines = {{Expected::Cells("Hello"), false, "36"}, {Expected::Cells(""), true, "36"}};
+  return s;
+}
+
+Expected::Rows BbsRows(const Expected::Screen& s) {
+  Expected::Rows rows = Expected::BbsHeader(s);
+  for (const Expected::Line& line : s.lines) rows.push_back(Expected::BbsTextRow(line));
+  for (const std::string& row : Expected::BbsFooter(s)) rows.push_back(row);
+  return rows;
+}
+
+TEST_F(BoardRun, ShowPipedGivesEachRowAsGlyphsAndColoursOnly) {
+  const DetachedRun run = RunWithoutTerminal({VANTREL_BINARY, "--show", "WELCOME2.BBS", "WELCOME2.CLR"}, plainDir_.Path());
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_EQ(run.status->Describe(), "exit code 0") << run.standardError;
+  EXPECT_EQ(run.standardError, "");
+  EXPECT_TRUE(OnlyColours(run.standardOutput)) << run.standardOutput;
+
+  // The .BBS is plain text in the terminal's own colours: its rows, without
+  // the lead-in and the closing 0x10.
+  const Expected::Rows bbs = BbsRows(DefaultScreen());
+  const std::string bbsShown = ShownRows(bbs);
+  ASSERT_GE(run.standardOutput.size(), bbsShown.size());
+  EXPECT_EQ(run.standardOutput.substr(0, bbsShown.size()), bbsShown);
+
+  // The .CLR's rows stand where the cursor moves put them, with the glyphs
+  // of the .BBS (but the credit row, one column off), in their colours.
+  const std::string clr = run.standardOutput.substr(bbsShown.size());
+  const std::string clrText = WithoutColours(clr);
+  const std::string allButCredit = ShownRows(Expected::Rows(bbs.begin(), bbs.end() - 1));
+  EXPECT_EQ(clrText.substr(0, allButCredit.size()), allButCredit);
+  EXPECT_EQ(std::count(clrText.begin(), clrText.end(), '\n'), static_cast<long>(bbs.size()));
+  EXPECT_NE(clr.find("\x1b[0;93;44m" + std::string(DefaultBbsNameField)), std::string::npos);
+  EXPECT_NE(clr.find("\x1b[0;96;44mHello"), std::string::npos);
+  EXPECT_TRUE(clr.ends_with("\x1b[0m\n"));
+}
+
+// An appended .CLR with the clear-screen choice, on a terminal: both
+// screens one after the other, below what stood there, nothing cleared.
+TEST_F(BoardRun, ShowOnATerminalGivesEveryScreenOfAnAppendedFile) {
+  Expected::Screen first = DefaultScreen(), second = DefaultScreen();
+  first.clearScreen = second.clearScreen = true;
+  second.lines = {{Expected::Cells("Again"), false, "33"}};
   ScratchDirectory work;
-  (void)TypeScreen({}, work.Path(), work.Path(), {}, 'Y');  // with a form feed ahead of each screen
+  WriteFileBytes(work / "WELCOME2.CLR", Expected::File(Expected::Forms[1], first) + Expected::File(Expected::Forms[1], second));
 
   PtySession::Options start;
   start.argv = {"/bin/sh", "-c", "echo left-over text; exec \"$0\" --show WELCOME2.CLR", VANTREL_BINARY};
   start.workingDirectory = work.Path();
+  start.rows = 25;
   PtySession s(start);
   const auto status = s.WaitForExit();
   ASSERT_TRUE(status.has_value());
   EXPECT_EQ(status->Describe(), "exit code 0") << s.Dump();
 
-  EXPECT_FALSE(s.ScreenContains("left-over")) << s.Dump();
-  // Header row 2: the name field bold yellow in its blue box; row 6: the
-  // typed line bold cyan on blue; the frame's glyphs in between.
-  EXPECT_EQ(s.TextAt(1, 2, 4), "┌─│ ") << s.Dump();
-  EXPECT_EQ(s.TextAt(4, 2, 30), DefaultBbsNameField);
-  const CellLook name = s.LookAt(14, 2);
-  EXPECT_TRUE(name.bold);
-  EXPECT_EQ(name.foreground, 3);
-  EXPECT_EQ(name.background, 4);
-  EXPECT_EQ(s.TextAt(8, 6, 5), "Hello") << s.Dump();
-  const CellLook text = s.LookAt(8, 6);
-  EXPECT_TRUE(text.bold);
-  EXPECT_EQ(text.foreground, 6);
-  EXPECT_EQ(text.background, 4);
+  EXPECT_EQ(s.TextAt(1, 1, 14), "left-over text") << s.Dump();
+  // Screen one on rows 2 to 11, screen two on rows 12 to 20.
+  for (const int top : {2, 12}) {
+    EXPECT_EQ(s.TextAt(1, top + 1, 4), "┌─│ ") << s.Dump();
+    EXPECT_EQ(s.TextAt(4, top + 1, 30), DefaultBbsNameField);
+    const CellLook name = s.LookAt(14, top + 1);
+    EXPECT_EQ(name.foreground, 11);
+    EXPECT_EQ(name.background, 4);
+  }
+  EXPECT_EQ(s.TextAt(8, 7, 5), "Hello") << s.Dump();
+  EXPECT_EQ(s.LookAt(8, 7).foreground, 14);
+  EXPECT_EQ(s.TextAt(8, 17, 5), "Again") << s.Dump();
+  EXPECT_EQ(s.LookAt(8, 17).foreground, 11);
+  EXPECT_EQ(s.LookAt(8, 17).background, 4);
+  EXPECT_NE(s.RowText(20).find(std::string(CreditText)), std::string::npos) << s.Dump();
+  EXPECT_TRUE(OnlyColours(s.RawOutput()));
   EXPECT_EQ(s.RawOutput().find('\x10'), std::string::npos);
 }
 

@@ -199,7 +199,12 @@ TEST(HangUp, AClosedTerminalGetsNotAByteMoreAndTheProgramEndsWith129) {
   // strace -D leaves the program itself as our child.
   const pid_t pid = s.Pid();
   const bool asked = s.WaitFor(
-      [&] { return s.RawOutput().find("Enter Number Of WELCOME Screen") != std::string::npos && BlockedForever(pid); },
+      // The start-up's last write, xterm's key modes after the device
+      // attributes answer, has gone out: nothing more is on its way.
+      [&] {
+        return s.RawOutput().find("Enter Number Of WELCOME Screen") != std::string::npos &&
+               s.RawOutput().find("\x1b[>4;2m") != std::string::npos && BlockedForever(pid);
+      },
       20s);
   ASSERT_TRUE(asked) << "the first question never came; output so far: " << s.RawOutput().size() << " bytes";
 
@@ -241,9 +246,20 @@ namespace e2e::reliability {
 namespace {
 
 // A terminal that takes no more output (a stalled link, a frozen window)
-// must not keep the program from ending when it is told to: the signal is
-// acted on while the program waits to write, as while it waits for a key.
-TEST(StalledTerminal, AnEndingSignalStillEndsTheProgram) {
+// must not keep the program from ending when it is told to: a signal, or a
+// Ctrl-C typed, is acted on while the program waits to write, as while it
+// waits for a key, and the terminal's modes are given back.
+struct StallEnd {
+  const char* name;
+  int signal;  // 0: Ctrl-C typed
+  int code;
+  friend void PrintTo(const StallEnd& e, std::ostream* os) { *os << e.name; }
+};
+
+class StalledTerminal : public ::testing::TestWithParam<StallEnd> {};
+
+TEST_P(StalledTerminal, AnEndingSignalOrTheBreakStillEndsTheProgram) {
+  const StallEnd& e = GetParam();
   ScratchDirectory work;
   PtySession s(ProgramOptions(work.Path()));
   ASSERT_TRUE(AwaitQuestion(s, TargetQuestion()));
@@ -261,7 +277,11 @@ TEST(StalledTerminal, AnEndingSignalStillEndsTheProgram) {
   }
   ASSERT_EQ(stuck, 3) << "the terminal never filled up";
 
-  ::kill(pid, SIGTERM);
+  if (e.signal != 0) {
+    ::kill(pid, e.signal);
+  } else {
+    s.Send(CtrlC);
+  }
   std::optional<int> status;
   for (int i = 0; i < 1000 && !status; ++i) {
     int raw = 0;
@@ -274,12 +294,20 @@ TEST(StalledTerminal, AnEndingSignalStillEndsTheProgram) {
   termios modes{};
   ::tcgetattr(terminal, &modes);
   ::close(terminal);
-  ASSERT_TRUE(status.has_value()) << "SIGTERM did not end the program while its terminal took no output";
+  ASSERT_TRUE(status.has_value()) << e.name << " did not end the program while its terminal took no output";
   ASSERT_TRUE(WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGTERM);
+  EXPECT_EQ(WEXITSTATUS(*status), e.code);
   // Raw mode is left even though the last bytes could not go out.
   EXPECT_EQ(modes.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, StalledTerminal,
+                         ::testing::Values(StallEnd{"Terminated", SIGTERM, 128 + SIGTERM},
+                                           StallEnd{"Interrupted", SIGINT, 128 + SIGINT},
+                                           StallEnd{"HungUp", SIGHUP, 128 + SIGHUP},
+                                           StallEnd{"User1", SIGUSR1, 128 + SIGUSR1},
+                                           StallEnd{"CtrlCTyped", 0, 255}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e::reliability

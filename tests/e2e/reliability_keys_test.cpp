@@ -5,6 +5,7 @@
 // screen writer means to send.
 #include <random>
 
+#include "platform/dos_keys.h"
 #include "tests/support/editor_rules.h"
 #include "tests/support/form_driver.h"
 #include "tests/support/process_probes.h"
@@ -16,7 +17,7 @@ namespace e2e::reliability {
 namespace {
 
 // Bytes typed, and the key codes they stand for by the key decoder's rules;
-// a code 13 ends the line.
+// an Enter ends the line.
 struct Step {
   std::string bytes;
   std::vector<int> codes;
@@ -27,7 +28,7 @@ std::vector<Step> WithEnterEvery(std::vector<Step> steps, std::size_t every) {
   std::vector<Step> out;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     out.push_back(steps[i]);
-    if ((i + 1) % every == 0) out.push_back(Step{"\r", {13}, steps[i].settle});
+    if ((i + 1) % every == 0) out.push_back(Step{"\r", {DosKeys::Enter}, steps[i].settle});
   }
   return out;
 }
@@ -44,7 +45,7 @@ std::vector<Expected::Line> LinesOf(const std::vector<Step>& steps) {
   };
   for (const Step& step : steps) {
     for (int code : step.codes) {
-      if (code == 13) {
+      if (code == DosKeys::Enter) {
         finish(false);
       } else {
         codes.push_back(code);
@@ -113,10 +114,10 @@ class HostileKeys : public ::testing::Test {
 std::vector<Step> EveryByte(bool settle) {
   std::vector<Step> steps;
   for (int b = 0; b < 256; ++b) {
-    if (b == 3 || b == 13 || b == 27) continue;
+    if (b == 3 || b == DosKeys::Enter || b == DosKeys::Escape) continue;
     Step step{std::string(1, static_cast<char>(b)), {}, settle};
     if (b == 0) {
-      step.codes = {0, 3};  // Ctrl-@: the extended key 3
+      step.codes = {0, DosKeys::Scan::CtrlAt};  // Ctrl-@: the extended key 3
     } else if (b == 0x7F) {
       step.codes = {8};  // DEL is the Backspace key
     } else if (b < 0x80) {
@@ -241,17 +242,19 @@ TEST_F(HostileKeys, BrokenUtf8IsRefusedAndTheNextLetterKeptAfterAPause) {
 // alone is Alt+Shift+O, ESC [ alone Alt+[); the whole one is its key, or
 // nothing for the reports and events that are no key.
 
+namespace Scan = DosKeys::Scan;
+
 struct KeySequence {
   std::string_view bytes;
   std::vector<int> codes;  // of the whole sequence
 };
 
 const std::vector<KeySequence> Sequences = {
-    {"\x1b[A", {0, 72}},          {"\x1bOA", {0, 72}},          {"\x1b[1;5C", {0, 116}},
-    {"\x1b[H", {0, 71}},          {"\x1b[15~", {0, 63}},        {"\x1b[24;2~", {0, 136}},
-    {"\x1b[[A", {0, 59}},         {"\x1bOP", {0, 59}},          {"\x1b[3~", {0, 83}},
-    {"\x1b[Z", {0, 15}},          {"\x1b[5^", {0, 132}},         {"\x1b[<0;10;20M", {}},
-    {"\x1b[12;40R", {}},          {"\x1b[200~", {}},            {"\x1b[?1;2c", {}},
+    {"\x1b[A", {0, Scan::Up}},        {"\x1bOA", {0, Scan::Up}},           {"\x1b[1;5C", {0, Scan::CtrlRight}},
+    {"\x1b[H", {0, Scan::Home}},      {"\x1b[15~", {0, Scan::F5}},         {"\x1b[24;2~", {0, Scan::ShiftF12}},
+    {"\x1b[[A", {0, Scan::F1}},       {"\x1bOP", {0, Scan::F1}},           {"\x1b[3~", {0, Scan::Delete}},
+    {"\x1b[Z", {0, Scan::BackTab}},   {"\x1b[5^", {0, Scan::CtrlPageUp}},  {"\x1b[<0;10;20M", {}},
+    {"\x1b[12;40R", {}},              {"\x1b[200~", {}},                   {"\x1b[?1;2c", {}},
     {"\x1b[I", {}},
 };
 
@@ -264,9 +267,9 @@ TEST_F(HostileKeys, EscapeSequencesCutAtEveryLength) {
       if (length == seq.bytes.size()) {
         cut.codes = seq.codes;
       } else if (length == 2 && seq.bytes[1] == 'O') {
-        cut.codes = {0, 24};
+        cut.codes = {0, Scan::AltO};
       } else if (length == 2 && seq.bytes[1] == '[') {
-        cut.codes = {0, 26};
+        cut.codes = {0, Scan::AltLeftBracket};
       }
       steps.push_back(cut);
       const char letter = static_cast<char>('a' + marker++ % 26);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <vterm.h>
 
@@ -44,6 +45,12 @@ struct EmulatorCallbacks {
     // The keyboard protocol's sequences are read by Feed itself: libvterm
     // hands on only some of them.
     if (command == 'u' && leader != nullptr && intermediates == nullptr) return 1;
+    // So are xterm's key modes, and its saving and restoring of modes.
+    if (leader != nullptr && intermediates == nullptr &&
+        ((command == 'm' && (leader[0] == '>' || leader[0] == '?')) ||
+         (leader[0] == '?' && (command == 's' || command == 'r')))) {
+      return 1;
+    }
     std::string text = "CSI ";
     if (leader != nullptr) text += leader;
     for (int i = 0; i < count; ++i) {
@@ -100,6 +107,7 @@ const VTermScreenCallbacks ScreenCallbacks = {
 }  // namespace
 
 Emulator::Emulator(Options options) : options_(options), columns_(options.columns), rows_(options.rows) {
+  keyModes_.modifyOtherKeys = options_.modifyOtherKeysResource;
   vt_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, &EmulatorCallbacks::Output, this);
@@ -149,6 +157,39 @@ void Emulator::KeyboardProtocol(char leader, long argument) {
   }
 }
 
+void Emulator::XtermKeyMode(char leader, std::string_view parameters, char final) {
+  std::vector<long> numbers;
+  for (std::size_t from = 0; from <= parameters.size();) {
+    std::size_t end = parameters.find(';', from);
+    if (end == std::string_view::npos) end = parameters.size();
+    const std::string_view field = parameters.substr(from, end - from);
+    numbers.push_back(field.empty() || field.size() > 6 || field.find_first_not_of("0123456789") != std::string_view::npos
+                          ? -1
+                          : std::stol(std::string(field)));
+    from = end + 1;
+  }
+  if (final == 'm') {
+    if (numbers.empty() || numbers[0] != 4) return;
+    if (leader == '?') {
+      if (options_.xtermKeyModes && output_) output_("\x1b[>4;" + std::to_string(keyModes_.modifyOtherKeys) + "m");
+    } else if (options_.xtermKeyModes) {
+      // Without a level, back to the resource's.
+      keyModes_.modifyOtherKeys =
+          numbers.size() > 1 && numbers[1] >= 0 ? static_cast<int>(numbers[1]) : options_.modifyOtherKeysResource;
+    }
+    return;
+  }
+  if (!options_.xtermKeyModes) return;
+  for (long mode : numbers) {
+    bool KeyModes::*flag = mode == 1036 ? &KeyModes::metaSendsEscape : mode == 1039 ? &KeyModes::altSendsEscape : nullptr;
+    if (flag == nullptr) continue;
+    if (final == 'h') keyModes_.*flag = true;
+    if (final == 'l') keyModes_.*flag = false;
+    if (final == 's') savedKeyModes_.*flag = keyModes_.*flag;
+    if (final == 'r') keyModes_.*flag = savedKeyModes_.*flag;
+  }
+}
+
 void Emulator::Feed(std::string_view bytes) {
   fed_.append(bytes);
   // Each keyboard protocol sequence is acted on where it ends, so that an
@@ -174,6 +215,11 @@ void Emulator::Feed(std::string_view bytes) {
       const bool number = !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos &&
                           digits.size() < 6;
       KeyboardProtocol(sequence_[2], number ? std::stol(digits) : -1);
+    } else if ((b == 'm' && (sequence_[2] == '>' || sequence_[2] == '?')) ||
+               (sequence_[2] == '?' && std::string_view("hlsr").find(static_cast<char>(b)) != std::string_view::npos)) {
+      vterm_input_write(vt_, bytes.data() + from, i + 1 - from);
+      from = i + 1;
+      XtermKeyMode(sequence_[2], std::string_view(sequence_).substr(3, sequence_.size() - 4), static_cast<char>(b));
     }
     sequence_.clear();
   }

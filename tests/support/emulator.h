@@ -39,6 +39,24 @@ class Emulator {
     // Without it the protocol's sequences are ignored, as a terminal that
     // does not speak it ignores them.
     bool keyboardProtocol = false;
+    // The terminal also has xterm's key modes, which libvterm lacks:
+    // modifyOtherKeys (ESC [ > 4 ; level m, asked with ESC [ ? 4 m),
+    // metaSendsEscape (mode 1036) and altSendsEscape (1039), with xterm's
+    // saving and restoring of private modes (ESC [ ? n s, ESC [ ? n r).
+    // Without it they are ignored, as a terminal without them does; the
+    // question goes unanswered.
+    bool xtermKeyModes = false;
+    // modifyOtherKeys as the terminal's resources set it, before anything
+    // changes it.
+    int modifyOtherKeysResource = 0;
+  };
+
+  // xterm's key modes as the program has left them.
+  struct KeyModes {
+    int modifyOtherKeys = 0;
+    bool metaSendsEscape = false;
+    bool altSendsEscape = false;
+    bool operator==(const KeyModes&) const = default;
   };
 
   explicit Emulator(Options options);
@@ -82,10 +100,14 @@ class Emulator {
   // the program asked for them.
   const std::vector<int>& KeyboardFlags() const { return keyboardFlags_; }
   int KeyboardQueries() const { return keyboardQueries_; }
+  const KeyModes& XtermKeyModes() const { return keyModes_; }
 
  private:
   friend struct EmulatorCallbacks;
   void KeyboardProtocol(char leader, long argument);
+  // A private-mode or key-modifier sequence of xterm's: its leader, its
+  // parameters as written and its final byte.
+  void XtermKeyMode(char leader, std::string_view parameters, char final);
 
   Options options_;
   int columns_;
@@ -101,6 +123,8 @@ class Emulator {
   int scrolls_ = 0;
   std::vector<int> keyboardFlags_;
   int keyboardQueries_ = 0;
+  KeyModes keyModes_;
+  KeyModes savedKeyModes_;
   std::string sequence_;  // a CSI sequence begun and not yet ended
 };
 

@@ -5,13 +5,11 @@
 #include <stdexcept>
 
 #include "platform/codepage.h"
+#include "platform/dos_palette.h"
 
 namespace e2e {
 
-int PaletteIndexOfDosColour(int dosColour) {
-  static constexpr int Ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return Ansi[dosColour & 7] + (dosColour & 8);
-}
+int PaletteIndexOfDosColour(int dosColour) { return DosPalette::PaletteIndexOfDosColour(dosColour); }
 
 char32_t Cp437Glyph(unsigned char byte) { return Codepage::ToUnicode(byte); }
 

@@ -209,6 +209,10 @@ PtySession::PtySession(Options options) : columns_(options.columns), rows_(optio
   screen.rows = rows_ > 0 ? rows_ : 25;
   screen.alternateScreen = true;
   screen.keyboardProtocol = options.keyboardProtocol;
+  screen.xtermKeyModes = options.xtermKeyModes;
+  linkDelay_ = options.linkDelay;
+  bitsPerSecond_ = options.bitsPerSecond;
+  screen.modifyOtherKeysResource = options.modifyOtherKeys;
   columns_ = screen.columns;
   rows_ = screen.rows;
   emulator_ = std::make_unique<Emulator>(screen);
@@ -254,6 +258,34 @@ bool PtySession::ModesAsOpened() const {
 int PtySession::PendingInput() const { return held_ < 0 ? 0 : std::max(0, UnreadInput(held_)); }
 
 void PtySession::WriteToChild(std::string_view text) {
+  if (linkDelay_ == 0ms && bitsPerSecond_ == 0) return WriteNow(text);
+  const auto now = Clock::now();
+  if (bitsPerSecond_ == 0) {
+    inTransit_.emplace_back(now + linkDelay_, std::string(text));
+  } else {
+    const auto byteTime = std::chrono::microseconds(10'000'000 / bitsPerSecond_);
+    auto at = now + linkDelay_;
+    for (char byte : text) {
+      // A byte goes on the line once the one before it has gone.
+      if (!inTransit_.empty()) at = std::max(at, inTransit_.back().first);
+      at += byteTime;
+      inTransit_.emplace_back(at, std::string(1, byte));
+    }
+  }
+  DeliverDue();
+}
+
+int PtySession::DeliverDue() {
+  const auto now = Clock::now();
+  while (!inTransit_.empty() && inTransit_.front().first <= now) {
+    WriteNow(inTransit_.front().second);
+    inTransit_.pop_front();
+  }
+  if (inTransit_.empty()) return -1;
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(inTransit_.front().first - now).count());
+}
+
+void PtySession::WriteNow(std::string_view text) {
   if (master_ < 0) return;
   const char* bytes = text.data();
   size_t length = text.size();
@@ -297,10 +329,17 @@ std::size_t PtySession::ReadAvailable() {
 
 long PtySession::Pump(std::chrono::milliseconds timeout) {
   if (eof_) return -1;
-  pollfd p{master_, POLLIN, 0};
-  int ready = poll(&p, 1, static_cast<int>(timeout.count()));
-  const long got = ready > 0 ? static_cast<long>(ReadAvailable()) : 0;
-  return got == 0 && eof_ ? -1 : got;
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    // Bytes on the slow link fall due while the output is waited for.
+    const int due = DeliverDue();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const int wait = due >= 0 && due < left ? due : static_cast<int>(std::max<long long>(left, 0));
+    pollfd p{master_, POLLIN, 0};
+    const int ready = poll(&p, 1, wait);
+    const long got = ready > 0 ? static_cast<long>(ReadAvailable()) : 0;
+    if (got > 0 || eof_ || Clock::now() >= deadline || ready < 0) return got == 0 && eof_ ? -1 : got;
+  }
 }
 
 void PtySession::Reap(bool block) {

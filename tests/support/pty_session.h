@@ -6,12 +6,14 @@
 
 #include <chrono>
 #include <csignal>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -89,6 +91,16 @@ class PtySession {
     // The terminal speaks the keyboard protocol (see Emulator::Options);
     // either way it answers the device attributes request.
     bool keyboardProtocol = false;
+    // The terminal has xterm's key modes (see Emulator::Options), with
+    // modifyOtherKeys at this level before the program changes it.
+    bool xtermKeyModes = false;
+    int modifyOtherKeys = 0;
+    // A slow link between the terminal and the program: what the terminal
+    // sends (keys, answers) reaches the program this much later, and, with
+    // a rate, byte by byte at that many bits a second (ten bits a byte).
+    // What the program writes reaches the terminal at once.
+    std::chrono::milliseconds linkDelay{0};
+    int bitsPerSecond = 0;
   };
 
   explicit PtySession(Options options);
@@ -100,6 +112,8 @@ class PtySession {
 
   // Writes bytes to the terminal as typed keys.
   void Send(std::string_view bytes);
+  // Whether everything sent has reached the program over the slow link.
+  bool LinkIdle() const { return inTransit_.empty(); }
 
   // Presses a key on the emulated keyboard: the terminal sends the bytes
   // that this key sends in the modes the program has set (cursor keys in
@@ -169,6 +183,10 @@ class PtySession {
 
  private:
   void WriteToChild(std::string_view bytes);
+  void WriteNow(std::string_view bytes);
+  // Hands the program what the slow link has carried by now; gives how
+  // long until the next byte is due (-1: none is on its way).
+  int DeliverDue();
   std::size_t ReadAvailable();  // the bytes that came
   void Reap(bool block);
   void Drain();
@@ -186,6 +204,9 @@ class PtySession {
   std::vector<Chunk> chunks_;
   std::unique_ptr<Emulator> emulator_;
   std::unique_ptr<FakeClock> clock_;
+  std::chrono::milliseconds linkDelay_{0};
+  int bitsPerSecond_ = 0;
+  std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> inTransit_;
 };
 
 // A program run without any terminal: standard input from /dev/null (or

@@ -1,0 +1,33 @@
+// Reads a screen file for --show and --render: a regular file of at most
+// MaxBytes, which no screen comes near, and tells a .RIP from a text screen.
+// Anything else (a folder, a FIFO, a device such as /dev/zero, a file too
+// large) is refused without reading it, and nothing waits: the open does
+// not block on a FIFO, and the size is known before the first read.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ScreenFileReader {
+
+inline constexpr std::size_t MaxBytes = 1 << 20;
+
+struct Result {
+  std::string bytes;
+  std::string problem;  // empty when read; else why not, naming no file
+};
+
+Result Read(const std::string& name);
+
+enum class Kind { Text, Rip };
+
+struct Sort {
+  Kind kind;
+  bool named = true;  // false: the name says neither, the bytes decided
+};
+
+// By the name's ending (.BBS, .CLR or .RIP in any case); otherwise a file
+// whose commands begin it ("!|" after the lead-in) is a .RIP.
+Sort SortOf(std::string_view name, std::string_view bytes);
+
+}  // namespace ScreenFileReader

@@ -1,0 +1,283 @@
+#include "screenfile/screen_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace ScreenReader {
+namespace {
+
+using Screen::Content;
+using Screen::Form;
+using Screen::TextLine;
+
+constexpr char ClearScreenByte = '\x0C';
+constexpr char EndOfFileMark = '\x1A';
+
+std::size_t Index(Form form) { return static_cast<std::size_t>(form); }
+
+std::string FileName(const std::string& baseName, Form form) {
+  return baseName + std::string(Screen::Extension(form));
+}
+
+// Where a field stands in a piece of the layout: the piece is built twice
+// with the field filled by two different bytes, and the first byte that
+// differs is the field's. So the reader knows no offsets of its own: they
+// come from the layout.
+template <typename Build>
+std::size_t FieldOffset(Build build) {
+  const std::string a = build('A'), b = build('B');
+  return static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin());
+}
+
+// The .BBS taken apart one screen at a time, with the layout's rows
+// counted from the file's start for the messages.
+class BbsParser {
+ public:
+  BbsParser(const std::string& baseName, std::string_view bytes) : bytes_(bytes), name_(FileName(baseName, Form::Bbs)) {
+    probe_.baseName = baseName;
+    probe_.dateStamp = "00-00-00";
+    bbsNameAt_ = FieldOffset([&](char c) { return Header(Form::Bbs, With(&Content::bbsNameField, c)); });
+    sysopNameAt_ = FieldOffset([&](char c) { return Header(Form::Bbs, With(&Content::sysopNameField, c)); });
+    dateAt_ = FieldOffset([&](char c) { return Header(Form::Bbs, With(&Content::dateStamp, c)); });
+    creditAt_ = FieldOffset([&](char c) { return Footer(Form::Bbs, With(&Content::credit, c)); });
+    cellsAt_ = FieldOffset([&](char c) { return Line(Form::Bbs, probe_, TextLine{std::string(Screen::LineWidth, c)}); });
+    headerSize_ = Header(Form::Bbs, probe_).size();
+    lineSize_ = Line(Form::Bbs, probe_, TextLine{}).size();
+    footerSize_ = Footer(Form::Bbs, probe_).size();
+  }
+
+  // Every screen in turn; the last one whole is the newest.
+  void Parse(Opened& opened) {
+    while (position_ < bytes_.size() && opened.problem.empty()) {
+      if (std::all_of(bytes_.begin() + static_cast<std::ptrdiff_t>(position_), bytes_.end(),
+                      [](char c) { return c == EndOfFileMark; }))
+        break;
+      const std::size_t start = position_;
+      Content content;
+      if (std::string problem = ParseScreen(content); !problem.empty()) {
+        opened.problem = name_ + ": " + problem;
+        return;
+      }
+      ++opened.screens;
+      opened.newestStart[Index(Form::Bbs)] = start;
+      opened.content = std::move(content);
+    }
+  }
+
+ private:
+  Content With(std::string Content::*field, char c) const {
+    Content content = probe_;
+    content.*field = std::string((probe_.*field).size(), c);
+    return content;
+  }
+
+  std::string Take(std::size_t at, std::size_t size) const {
+    return std::string(bytes_.substr(std::min(at, bytes_.size()), size));
+  }
+
+  // The row of the first byte where `expected` and the file part from
+  // `at` differ, counted from the file's start.
+  int RowOfMismatch(std::string_view expected, std::size_t at) const {
+    const std::string_view actual = bytes_.substr(at, expected.size());
+    const std::size_t differs =
+        static_cast<std::size_t>(std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end()).first -
+                                 expected.begin());
+    return row_ + 1 + static_cast<int>(std::count(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(
+                                                                                       std::min(differs, expected.size())),
+                                              '\n'));
+  }
+
+  bool Matches(std::string_view expected) const { return bytes_.substr(position_, expected.size()) == expected; }
+
+  std::string ParseScreen(Content& content) {
+    const std::size_t start = position_;
+    content.baseName = probe_.baseName;
+    content.addClearScreen = bytes_[position_] == ClearScreenByte;
+    if (content.addClearScreen) ++position_;
+    content.bbsNameField = Take(position_ + bbsNameAt_, probe_.bbsNameField.size());
+    content.sysopNameField = Take(position_ + sysopNameAt_, probe_.sysopNameField.size());
+    content.dateStamp = Take(position_ + dateAt_, probe_.dateStamp.size());
+    Content header = content;
+    header.addClearScreen = false;
+    const std::string expectedHeader = Header(Form::Bbs, header);
+    if (!Matches(expectedHeader))
+      return "row " + std::to_string(RowOfMismatch(expectedHeader, position_)) +
+             " is not the header of this program's layout";
+    position_ += headerSize_;
+    row_ += static_cast<int>(std::count(expectedHeader.begin(), expectedHeader.end(), '\n'));
+
+    for (;;) {
+      Content footer = content;
+      footer.credit = Take(position_ + creditAt_, probe_.credit.size());
+      const std::string expectedFooter = Footer(Form::Bbs, footer);
+      if (Matches(expectedFooter)) {
+        content.credit = footer.credit;
+        position_ += footerSize_;
+        row_ += static_cast<int>(std::count(expectedFooter.begin(), expectedFooter.end(), '\n'));
+        break;
+      }
+      if (position_ >= bytes_.size()) return "the screen ends at row " + std::to_string(row_) + " without its footer";
+      if (static_cast<int>(content.lines.size()) == Screen::MaxLines)
+        return "row " + std::to_string(row_ + 1) + " is not the footer of this program's layout";
+      TextLine line{Take(position_ + cellsAt_, Screen::LineWidth)};
+      line.cells.resize(Screen::LineWidth, ' ');
+      const std::string expectedLine = Line(Form::Bbs, content, line);
+      if (!Matches(expectedLine)) {
+        if (position_ + expectedLine.size() > bytes_.size() && bytes_.substr(position_) == std::string_view(expectedLine).substr(0, bytes_.size() - position_))
+          return "the screen ends at row " + std::to_string(row_ + 1) + " without its footer";
+        return "row " + std::to_string(row_ + 1) + " is not a text line of this program's layout";
+      }
+      content.lines.push_back(std::move(line));
+      position_ += lineSize_;
+      ++row_;
+    }
+    if (!content.lines.empty()) content.lines.back().endedByEscape = content.lines.size() < Screen::MaxLines;
+    // Taken apart piece by piece, the screen must also be the one the
+    // layouts build whole.
+    if (WholeScreen(Form::Bbs, content) != bytes_.substr(start, position_ - start))
+      return "the screen ending at row " + std::to_string(row_) + " is not one of this program's layout";
+    return {};
+  }
+
+  std::string_view bytes_;
+  std::string name_;
+  Content probe_;
+  std::size_t bbsNameAt_, sysopNameAt_, dateAt_, creditAt_, cellsAt_;
+  std::size_t headerSize_, lineSize_, footerSize_;
+  std::size_t position_ = 0;
+  int row_ = 0;
+};
+
+// The colour codes a screen's text can have: ESC [ 1 ; 3x m.
+std::vector<std::string> ColourCodes() {
+  std::vector<std::string> codes;
+  for (char digit = '0'; digit <= '7'; ++digit) codes.push_back(std::string("3") + digit);
+  return codes;
+}
+
+// The last text colour set in a file, for a file that is not the screen in
+// its form: ESC [ 1 ; 3x m.
+std::optional<std::string> LastColourCode(std::string_view bytes) {
+  constexpr std::string_view Lead = "\x1B[1;3";
+  for (std::size_t at = bytes.rfind(Lead); at != std::string_view::npos; at = at == 0 ? std::string_view::npos : bytes.rfind(Lead, at - 1)) {
+    if (at + Lead.size() + 1 < bytes.size() && bytes[at + Lead.size()] >= '0' && bytes[at + Lead.size()] <= '7' &&
+        bytes[at + Lead.size() + 1] == 'm')
+      return std::string("3") + bytes[at + Lead.size()];
+  }
+  return std::nullopt;
+}
+
+// Where the newest screen of a file that is not in its form seems to
+// begin: its last LeadIn, with a clear-screen byte before it.
+std::size_t LastLeadIn(std::string_view bytes) {
+  const std::size_t at = bytes.rfind(Screen::LeadIn);
+  if (at == std::string_view::npos) return 0;
+  return at > 0 && bytes[at - 1] == ClearScreenByte ? at - 1 : at;
+}
+
+// Whether the file ends with the screen in its form, for one of the colours
+// (and, with fifteen lines, whether Escape ended the last): the content is
+// set to the one that fits.
+bool EndsWithScreen(Form form, std::string_view bytes, Content& content, std::size_t& start,
+                    const std::vector<std::string>& colours) {
+  std::vector<bool> escapes = {content.lines.empty() ? false : content.lines.back().endedByEscape};
+  if (static_cast<int>(content.lines.size()) == Screen::MaxLines) escapes.push_back(true);
+  for (const std::string& colour : colours) {
+    for (bool escape : escapes) {
+      Content candidate = content;
+      candidate.ansiColourCode = colour;
+      if (!candidate.lines.empty()) candidate.lines.back().endedByEscape = escape;
+      const std::string whole = WholeScreen(form, candidate);
+      if (bytes.size() >= whole.size() && bytes.substr(bytes.size() - whole.size()) == whole) {
+        start = bytes.size() - whole.size();
+        content = std::move(candidate);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+Opened Read(const std::string& baseName, const FileBytes& files) {
+  Opened opened;
+  for (Form form : Screen::Forms) {
+    opened.present[Index(form)] = files[Index(form)].has_value();
+    opened.bytes[Index(form)] = files[Index(form)].value_or(std::string());
+  }
+  opened.content.baseName = baseName;
+  opened.exists = opened.present[Index(Form::Bbs)];
+  if (!opened.exists) {
+    // A screen that is not there yet: nothing of the other two is kept.
+    for (Form form : Screen::Forms) opened.newestStart[Index(form)] = 0;
+    return opened;
+  }
+  BbsParser(baseName, opened.bytes[Index(Form::Bbs)]).Parse(opened);
+  if (!opened.problem.empty() || opened.screens == 0) return opened;
+
+  // The colour is the .CLR's, else the .RIP's; a file that is not the
+  // screen in its form still gives the colour its text was last set to.
+  bool colourKnown = false;
+  for (Form form : {Form::Clr, Form::Rip}) {
+    const std::string& bytes = opened.bytes[Index(form)];
+    std::size_t& start = opened.newestStart[Index(form)];
+    std::vector<std::string> colours = ColourCodes();
+    if (colourKnown) colours = {opened.content.ansiColourCode};
+    if (opened.present[Index(form)] && EndsWithScreen(form, bytes, opened.content, start, colours)) {
+      colourKnown = true;
+      continue;
+    }
+    opened.disagreeing.push_back(FileName(baseName, form));
+    start = LastLeadIn(bytes);
+  }
+  for (Form form : {Form::Clr, Form::Rip}) {
+    if (colourKnown) break;
+    if (std::optional<std::string> code = LastColourCode(opened.bytes[Index(form)])) {
+      opened.content.ansiColourCode = *code;
+      colourKnown = true;
+    }
+  }
+  return opened;
+}
+
+Opened ReadFiles(const std::string& baseName) {
+  FileBytes files;
+  for (Form form : Screen::Forms) {
+    const std::string name = FileName(baseName, form);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    int error = fd < 0 ? errno : ::fstat(fd, &info) != 0 ? errno : !S_ISREG(info.st_mode) ? EISDIR : 0;
+    if (fd < 0 && error == ENOENT) continue;
+    std::string bytes;
+    while (error == 0) {
+      char chunk[65536];
+      const ssize_t got = ::read(fd, chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) error = errno;
+      if (got <= 0) break;
+      bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    if (fd >= 0) ::close(fd);
+    if (error != 0) {
+      Opened opened;
+      opened.problem = name + ": " + (error == EISDIR ? std::string("not a plain file") : std::strerror(error));
+      opened.unreadable = true;
+      return opened;
+    }
+    files[Index(form)] = std::move(bytes);
+  }
+  return Read(baseName, files);
+}
+
+int ExitCodeFor(const Opened& opened) {
+  if (opened.problem.empty()) return 0;
+  return opened.unreadable ? UnreadableExitCode : NotOurLayoutExitCode;
+}
+
+}  // namespace ScreenReader

@@ -1,0 +1,54 @@
+// A screen read back from its three files, by this program's own layouts:
+// the newest screen of the .BBS is taken apart into its names, date, clear
+// choice and lines, then built again with the layouts and compared, so a
+// .BBS that another tool drew or a hand edited is refused with the row that
+// does not fit. The colour comes from the .CLR; a .CLR or .RIP that is not
+// the same screen in its own form is named.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screenfile/screen_content.h"
+
+namespace ScreenReader {
+
+struct Opened {
+  // Why the screen cannot be taken ("WELCOME5.BBS: row 7 is not a text
+  // line of this program's layout"); empty when it can.
+  std::string problem;
+  bool unreadable = false;  // the problem is a file that cannot be read
+  bool exists = false;     // the .BBS is there
+  int screens = 0;         // how many screens the .BBS holds
+  Screen::Content content;  // the newest screen; none: one empty line
+  // The files as read (empty for a missing one), whether each was there,
+  // and where its newest screen begins: the bytes before it are the
+  // earlier screens of an appended file, which a save keeps.
+  std::array<std::string, 3> bytes;
+  std::array<bool, 3> present{};
+  std::array<std::size_t, 3> newestStart{};
+  // The .CLR and .RIP that are missing or not this screen in their form.
+  std::vector<std::string> disagreeing;
+};
+
+// The three files' bytes, a missing one as nothing, in the order of
+// Screen::Forms.
+using FileBytes = std::array<std::optional<std::string>, 3>;
+
+Opened Read(const std::string& baseName, const FileBytes& files);
+
+// The same over the files in the current folder. A file that is there but
+// cannot be read is a problem of its own, with the system's reason.
+Opened ReadFiles(const std::string& baseName);
+
+// Exit codes of a refusal: the .BBS not in the layout (EX_DATAERR), a
+// file that cannot be read (EX_NOINPUT).
+inline constexpr int NotOurLayoutExitCode = 65;
+inline constexpr int UnreadableExitCode = 66;
+int ExitCodeFor(const Opened& opened);
+
+}  // namespace ScreenReader

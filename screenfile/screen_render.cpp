@@ -1,0 +1,152 @@
+#include "screenfile/screen_render.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "platform/pc_font.h"
+#include "platform/png_file.h"
+#include "platform/shown_text.h"
+#include "screenfile/rip_image.h"
+#include "screenfile/screen_file_reader.h"
+#include "screenfile/screen_model.h"
+#include "screenfile/screen_show.h"
+
+namespace ScreenRender {
+namespace {
+
+struct Drawing {
+  int width = 0;
+  int height = 0;
+  PngFile::Palette palette = DosPalette::Colours;
+  PngFile::RowPainter paint;
+};
+
+// The text screens' rows under one another, at least one row.
+Drawing TextDrawing(const ScreenModel::Reading& reading, std::vector<const ScreenModel::Row*>& rows) {
+  static const ScreenModel::Row Blank{};
+  for (const ScreenModel::Screen& screen : reading.screens)
+    for (const ScreenModel::Row& row : screen.rows) rows.push_back(&row);
+  if (rows.empty()) rows.push_back(&Blank);
+  const PcFont::Font font = PcFont::Vga();
+  Drawing d;
+  d.width = ScreenModel::Columns * font.width;
+  d.height = static_cast<int>(rows.size()) * font.height;
+  d.paint = [font, &rows](int y, std::uint8_t* out) {
+    const ScreenModel::Row& row = *rows[static_cast<std::size_t>(y / font.height)];
+    const int line = y % font.height;
+    for (const ScreenModel::Cell& cell : row)
+      for (int x = 0; x < font.width; ++x) *out++ = font.Lit(cell.byte, x, line) ? cell.foreground : cell.background;
+  };
+  return d;
+}
+
+Drawing RipDrawing(const TerminalPicture::Image& image) {
+  Drawing d;
+  d.width = image.width;
+  d.height = image.height;
+  d.palette = image.palette;
+  d.paint = [&image](int y, std::uint8_t* out) {
+    const auto from = image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width;
+    std::copy(from, from + image.width, out);
+  };
+  return d;
+}
+
+std::string Written(std::FILE* out, const Drawing& d) {
+  std::string problem = PngFile::Write(out, d.width, d.height, d.palette, d.paint);
+  if (std::fclose(out) != 0 && problem.empty()) problem = std::strerror(errno);
+  return problem;
+}
+
+// An empty result, or the problem with the picture's file. A file (or a
+// name not yet taken) gets the whole picture or keeps what it held: the
+// picture is written beside it and renamed over it. Anything else that
+// can be written to, a device or a FIFO, gets the bytes as they come, and
+// is never removed.
+std::string WritePicture(const std::string& output, const Drawing& d) {
+  if (output == "-") {
+    if (::isatty(STDOUT_FILENO) == 1) return "a picture is not written to a terminal; name a file with -o";
+    return PngFile::Write(stdout, d.width, d.height, d.palette, d.paint);
+  }
+  struct stat status {};
+  if (::stat(output.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+    std::FILE* out = std::fopen(output.c_str(), "wb");
+    if (out == nullptr) return std::strerror(errno);
+    return Written(out, d);
+  }
+  std::string temporary = output + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return std::strerror(errno);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  std::FILE* out = ::fdopen(fd, "wb");
+  if (out == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return std::strerror(error);
+  }
+  std::string problem = Written(out, d);
+  if (problem.empty() && ::rename(temporary.c_str(), output.c_str()) != 0) problem = std::strerror(errno);
+  if (!problem.empty()) ::unlink(temporary.c_str());
+  return problem;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat one {}, two {};
+  return ::stat(a.c_str(), &one) == 0 && ::stat(b.c_str(), &two) == 0 && one.st_dev == two.st_dev &&
+         one.st_ino == two.st_ino;
+}
+
+}  // namespace
+
+std::string DefaultOutput(const std::string& file) { return file + ".png"; }
+
+int RenderFiles(const std::vector<std::string>& files, const std::optional<std::string>& output) {
+  int exitCode = 0;
+  for (const std::string& name : files) {
+    const std::string shown = ShownText::Name(name);
+    const ScreenFileReader::Result file = ScreenFileReader::Read(name);
+    if (!file.problem.empty()) {
+      std::fprintf(stderr, "vantrel: %s: %s\n", shown.c_str(), file.problem.c_str());
+      exitCode = ScreenShow::UnreadableExitCode;
+      continue;
+    }
+    const ScreenFileReader::Sort sort = ScreenFileReader::SortOf(name, file.bytes);
+    const bool rip = sort.kind == ScreenFileReader::Kind::Rip;
+    if (!sort.named)
+      std::fprintf(stderr, "vantrel: %s: not named .BBS, .CLR or .RIP; drawn as %s\n", shown.c_str(),
+                   rip ? "RIPscrip" : "a text screen");
+    ScreenModel::Reading reading;
+    std::vector<const ScreenModel::Row*> rows;
+    TerminalPicture::Image image;
+    Drawing drawing;
+    if (rip) {
+      image = RipImage::Draw(file.bytes, shown);
+      drawing = RipDrawing(image);
+    } else {
+      reading = ScreenModel::Read(file.bytes);
+      if (reading.cut)
+        std::fprintf(stderr, "vantrel: %s: only its first %d rows are drawn\n", shown.c_str(), ScreenModel::MaxRows);
+      drawing = TextDrawing(reading, rows);
+    }
+    const std::string target = output.value_or(DefaultOutput(name));
+    std::string problem = SameFile(name, target) ? "is the screen file itself" : WritePicture(target, drawing);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "vantrel: %s: %s\n", ShownText::Name(target).c_str(), problem.c_str());
+      exitCode = UnwrittenExitCode;
+    }
+  }
+  return exitCode;
+}
+
+}  // namespace ScreenRender

@@ -1,0 +1,27 @@
+// --render: a PNG picture of what a caller sees. A .BBS or .CLR is drawn
+// from the screen model in the VGA's 8 × 16 text font and its 16 colours,
+// 80 columns (640 pixels) by the rows the file fills, the screens of an
+// appended file one below the other; blinking text is drawn in its colours,
+// still. A .RIP is drawn as the 640 × 350 EGA screen (Rip::Draw).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ScreenRender {
+
+// EX_CANTCREAT: the picture could not be written.
+inline constexpr int UnwrittenExitCode = 73;
+
+// FILE's picture when no -o names one: FILE.png beside it.
+std::string DefaultOutput(const std::string& file);
+
+// Renders each file to output (or to its default; "-" is standard output,
+// refused when that is a terminal). What a file holds that cannot be drawn
+// is named on standard error and the rest is drawn. The exit code: 0 when
+// every picture was written; else ScreenShow::UnreadableExitCode for a
+// file that could not be read, or UnwrittenExitCode.
+int RenderFiles(const std::vector<std::string>& files, const std::optional<std::string>& output);
+
+}  // namespace ScreenRender

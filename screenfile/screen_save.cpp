@@ -1,0 +1,81 @@
+#include "screenfile/screen_save.h"
+
+#include <unistd.h>
+
+#include "platform/atomic_file.h"
+#include "platform/screen_lock.h"
+
+namespace ScreenSave {
+namespace {
+
+using Screen::Form;
+
+std::size_t Index(Form form) { return static_cast<std::size_t>(form); }
+
+std::string FileName(const ScreenReader::Opened& opened, Form form) {
+  return opened.content.baseName + std::string(Screen::Extension(form));
+}
+
+// Puts back a file that was already replaced when a later one failed.
+void PutBack(const ScreenReader::Opened& opened, Form form) {
+  const std::string name = FileName(opened, form);
+  if (!opened.present[Index(form)]) {
+    ::unlink(name.c_str());
+    return;
+  }
+  AtomicFile::Pending pending;
+  if (AtomicFile::Prepare(name, opened.bytes[Index(form)], pending).empty()) AtomicFile::Commit(pending);
+  AtomicFile::Discard(pending);
+}
+
+}  // namespace
+
+std::array<std::string, 3> NewBytes(const ScreenReader::Opened& opened, const Screen::Content& content) {
+  std::array<std::string, 3> bytes;
+  for (Form form : Screen::Forms) {
+    const std::size_t i = Index(form);
+    bytes[i] = opened.bytes[i].substr(0, opened.newestStart[i]) + WholeScreen(form, content);
+  }
+  return bytes;
+}
+
+std::string Save(ScreenReader::Opened& opened, const Screen::Content& content) {
+  const std::array<std::string, 3> bytes = NewBytes(opened, content);
+  std::array<AtomicFile::Pending, 3> pending;
+  std::string problem;
+  for (Form form : Screen::Forms) {
+    problem = AtomicFile::Prepare(FileName(opened, form), bytes[Index(form)], pending[Index(form)]);
+    if (!problem.empty()) break;
+  }
+  // The .BBS first: it is the one a form run looks at and locks, and the
+  // one that must not have appeared meanwhile.
+  std::size_t committed = 0;
+  if (problem.empty()) {
+    ScreenLock::Adopt(pending[Index(Form::Bbs)].fd);
+    for (Form form : Screen::Forms) {
+      problem = AtomicFile::Commit(pending[Index(form)], form == Form::Bbs && !opened.exists);
+      // A folder that could not be flushed has the new file in place all
+      // the same; the save stands, as the rename does.
+      if (!problem.empty() && !pending[Index(form)].temporary.empty()) break;
+      problem.clear();
+      ++committed;
+    }
+  }
+  if (committed < Screen::Forms.size()) {
+    for (std::size_t i = 0; i < committed; ++i) PutBack(opened, Screen::Forms[i]);
+  }
+  for (AtomicFile::Pending& p : pending) AtomicFile::Discard(p);
+  if (committed < Screen::Forms.size()) return problem;
+
+  for (Form form : Screen::Forms) {
+    opened.bytes[Index(form)] = bytes[Index(form)];
+    opened.present[Index(form)] = true;
+  }
+  opened.exists = true;
+  opened.disagreeing.clear();
+  opened.content = content;
+  opened.screens = std::max(opened.screens, 1);
+  return {};
+}
+
+}  // namespace ScreenSave

@@ -1,0 +1,117 @@
+#include "screenfile/screen_show.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "platform/codepage.h"
+#include "platform/dos_palette.h"
+#include "platform/shown_text.h"
+#include "platform/terminal_picture.h"
+#include "screenfile/rip_image.h"
+#include "screenfile/screen_file_reader.h"
+
+namespace ScreenShow {
+namespace {
+
+constexpr ScreenModel::Cell Plain{};
+
+bool Default(const ScreenModel::Cell& c) { return c.foreground == 7 && c.background == 0 && !c.blink; }
+
+std::string Rendition(const ScreenModel::Cell& c) {
+  if (Default(c)) return "\x1B[0m";
+  const int foreground = DosPalette::PaletteIndexOfDosColour(c.foreground);
+  std::string sgr = "\x1B[0;" + std::to_string(foreground < 8 ? 30 + foreground : 90 + foreground - 8) + ";" +
+                    std::to_string(40 + DosPalette::PaletteIndexOfDosColour(c.background & 7));
+  if (c.blink) sgr += ";5";
+  return sgr + "m";
+}
+
+bool SameLook(const ScreenModel::Cell& a, const ScreenModel::Cell& b) {
+  return a.foreground == b.foreground && a.background == b.background && a.blink == b.blink;
+}
+
+// A blank on black shows nothing: trailing ones are left off.
+bool Empty(const ScreenModel::Cell& c) { return (c.byte == ' ' || c.byte == 0) && c.background == 0 && !c.blink; }
+
+int TerminalColumns() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return ScreenModel::Columns;
+}
+
+// The terminal on standard output, opened for the question and its answer.
+TerminalPicture::Way AskTerminal() {
+  const char* name = ::ttyname(STDOUT_FILENO);
+  if (name == nullptr) return TerminalPicture::Way::Cells;
+  const int fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return TerminalPicture::Way::Cells;
+  std::fflush(stdout);
+  const TerminalPicture::Way way = TerminalPicture::Ask(fd);
+  ::close(fd);
+  return way;
+}
+
+}  // namespace
+
+std::string Text(const ScreenModel::Reading& reading) {
+  std::string out;
+  for (const ScreenModel::Screen& screen : reading.screens) {
+    for (const ScreenModel::Row& row : screen.rows) {
+      std::size_t used = row.size();
+      while (used > 0 && Empty(row[used - 1])) --used;
+      ScreenModel::Cell pen = Plain;
+      for (std::size_t i = 0; i < used; ++i) {
+        if (!SameLook(row[i], pen)) out += Rendition(row[i]);
+        pen = row[i];
+        out += Codepage::ToUtf8(row[i].byte);
+      }
+      if (!Default(pen)) out += "\x1B[0m";
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+int ShowFiles(const std::vector<std::string>& files) {
+  const bool toTerminal = ::isatty(STDOUT_FILENO) == 1;
+  std::optional<TerminalPicture::Way> way;
+  int exitCode = 0;
+  for (const std::string& name : files) {
+    const std::string shown = ShownText::Name(name);
+    const ScreenFileReader::Result file = ScreenFileReader::Read(name);
+    if (!file.problem.empty()) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "vantrel: %s: %s\n", shown.c_str(), file.problem.c_str());
+      exitCode = UnreadableExitCode;
+      continue;
+    }
+    std::string out;
+    if (ScreenFileReader::SortOf(name, file.bytes).kind == ScreenFileReader::Kind::Rip) {
+      std::fflush(stdout);
+      const TerminalPicture::Image image = RipImage::Draw(file.bytes, shown);
+      if (!way) way = toTerminal ? AskTerminal() : TerminalPicture::Way::Cells;
+      out = TerminalPicture::Draw(image, *way, toTerminal ? TerminalColumns() : ScreenModel::Columns);
+    } else {
+      const ScreenModel::Reading reading = ScreenModel::Read(file.bytes);
+      out = Text(reading);
+      if (reading.cut) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "vantrel: %s: only its first %d rows are shown\n", shown.c_str(), ScreenModel::MaxRows);
+      }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "vantrel: standard output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return exitCode;
+}
+
+}  // namespace ScreenShow

@@ -1,0 +1,38 @@
+// --show: screen files written to standard output as a caller sees them,
+// for a SysOp who wants to look at a screen without a board or a second
+// program.
+//
+// A .BBS or .CLR goes through the screen model and comes out as its rows:
+// UTF-8 glyphs with SGR colours and nothing else, the same to a terminal
+// as to a pipe, so that `less -R`, a converter or a file keeps the picture,
+// and no sequence of the file ever reaches the terminal. Each screen of an
+// appended file follows the one before.
+//
+// A .RIP is drawn: as sixels or by the kitty graphics protocol where the
+// terminal says it can, otherwise (and always to a pipe) in half-block
+// character cells.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "screenfile/screen_model.h"
+
+namespace ScreenShow {
+
+// EX_NOINPUT: a FILE that cannot be read, or is no screen file.
+inline constexpr int UnreadableExitCode = 66;
+
+// The screens' rows, each ending with the colours back at the default and
+// a line feed. A cell in the DOS default, light grey on black, is in the
+// terminal's default colours, so a .BBS comes out as plain text; any other
+// cell names both its colours (bright text as 90–97, blink as 5).
+std::string Text(const ScreenModel::Reading& reading);
+
+// Shows each file in turn. A file that cannot be read gets a message on
+// standard error naming it, and the rest are still shown. The exit code:
+// 0, or UnreadableExitCode if any file could not be read, or 1 when
+// standard output fails.
+int ShowFiles(const std::vector<std::string>& files);
+
+}  // namespace ScreenShow

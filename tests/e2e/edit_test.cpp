@@ -1,0 +1,436 @@
+// The screen editor in a pseudo-terminal: a screen the form or batch mode
+// wrote, opened and saved, is the same bytes again; edited, it is what the
+// form writes with the edited lines; --text fed to batch mode makes it too.
+// A save killed at any write, flush or rename leaves each file whole, old
+// or new; a foreign .BBS is refused untouched; an edit and a form run on
+// one screen keep each other out.
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/pty_session.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr const char* FakeTime = "2026-03-14 21:30:00";
+constexpr const char* FakeDateStamp = "03-14-!!";
+const std::vector<std::string> Extensions = {".BBS", ".CLR", ".RIP"};
+const std::string F2 = "\x1bOQ", F3 = "\x1bOR", F4 = "\x1bOS", End = "\x1b[F", Down = "\x1b[B";
+const std::string Escape = "\x1b", CtrlY = "\x19";
+
+using Files = std::map<std::string, std::string>;
+
+Files Contents(const ScratchDirectory& dir) {
+  Files files;
+  for (const std::string& name : dir.Entries()) files[name] = ReadFileBytes(dir / name).value_or("<unreadable>");
+  return files;
+}
+
+void Put(const ScratchDirectory& dir, const Files& files) {
+  for (const auto& [name, bytes] : files) WriteFileBytes(dir / name, bytes);
+}
+
+std::string BaseName(char screen) { return screen == 'N' ? "SFNWSLTR" : "WELCOME"s + screen; }
+
+DetachedRun Batch(const ScratchDirectory& dir, char screen, char colour, bool clear, const std::string& input,
+                  const char* mode = "--mode=overwrite") {
+  std::vector<std::string> argv = {VANTREL_BINARY, "--batch", "--screen="s + screen, "--colour="s + colour, mode};
+  if (clear) argv.push_back("--clear");
+  DetachedOptions options;
+  options.input = input;
+  options.fakeTime = FakeTime;
+  return RunWithoutTerminal(argv, dir.Path(), options);
+}
+
+// An edit session on a screen, waited for until its picture stands.
+std::unique_ptr<PtySession> StartEdit(const ScratchDirectory& dir, char screen, std::vector<std::string> before = {}) {
+  PtySession::Options options;
+  options.argv = std::move(before);
+  options.argv.push_back(VANTREL_BINARY);
+  options.argv.push_back("--edit="s + screen);
+  options.workingDirectory = dir.Path();
+  options.fakeTime = FakeTime;
+  auto session = std::make_unique<PtySession>(options);
+  // The picture stands once its status bar, drawn last, is there.
+  EXPECT_TRUE(session->WaitFor([&] {
+    return session->ScreenContains("Editing " + BaseName(screen)) && session->TextAt(3, 24, 2).find_first_not_of(' ') != std::string::npos;
+  })) << session->Dump();
+  return session;
+}
+
+// Sends each key once the picture has taken the one before (the status bar
+// or the text changes, or the key needs no change at all).
+void Keys(PtySession& s, const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) {
+    s.Send(key);
+    s.WaitFor([] { return false; }, 60ms);
+  }
+}
+
+::testing::AssertionResult SavedAndLeft(PtySession& s) {
+  s.Send(F2);
+  if (!s.WaitFor([&] { return s.ScreenContains("Saved as "); }))
+    return ::testing::AssertionFailure() << "no save\n" << s.Dump();
+  s.Send(Escape);
+  const auto status = s.WaitForExit();
+  if (!status) return ::testing::AssertionFailure() << "the editor did not end\n" << s.Dump();
+  if (status->Describe() != "exit code 0") return ::testing::AssertionFailure() << status->Describe() << "\n" << s.Dump();
+  return ::testing::AssertionSuccess();
+}
+
+std::string Numbered(int count) {
+  std::string out;
+  for (int i = 1; i <= count; ++i) out += "line " + std::to_string(i) + "\n";
+  return out;
+}
+
+struct Made {
+  const char* name;
+  char screen, colour;
+  bool clear;
+  std::vector<std::string> inputs;  // one batch run each, the later ones appended
+  bool throughText = true;          // --text into --batch makes it again
+};
+void PrintTo(const Made& m, std::ostream* out) { *out << m.name; }
+
+void MakeScreen(const ScratchDirectory& dir, const Made& m) {
+  for (std::size_t i = 0; i < m.inputs.size(); ++i) {
+    const DetachedRun run = Batch(dir, m.screen, m.colour, m.clear, m.inputs[i], i == 0 ? "--mode=overwrite" : "--mode=append");
+    ASSERT_TRUE(run.status && run.status->Describe() == "exit code 0") << run.standardError;
+  }
+}
+
+class EditRoundTrip : public ::testing::TestWithParam<Made> {};
+
+TEST_P(EditRoundTrip, OpenedAndSavedUnchangedGivesTheSameBytes) {
+  const Made& m = GetParam();
+  ScratchDirectory dir;
+  ASSERT_NO_FATAL_FAILURE(MakeScreen(dir, m));
+  const Files before = Contents(dir);
+  ASSERT_EQ(before.size(), 3u);
+  {
+    auto s = StartEdit(dir, m.screen);
+    EXPECT_TRUE(SavedAndLeft(*s));
+  }
+  EXPECT_EQ(Contents(dir), before);
+
+  if (!m.throughText || m.inputs.size() > 1) return;
+  const DetachedRun text = RunWithoutTerminal({VANTREL_BINARY, "--text="s + m.screen}, dir.Path());
+  ASSERT_TRUE(text.status && text.status->Describe() == "exit code 0") << text.standardError;
+  ScratchDirectory again;
+  const DetachedRun batch = Batch(again, m.screen, m.colour, m.clear, text.standardOutput);
+  ASSERT_TRUE(batch.status && batch.status->Describe() == "exit code 0") << batch.standardError;
+  EXPECT_EQ(Contents(again), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKindOfScreen, EditRoundTrip,
+    ::testing::Values(Made{"OneLineGreen", '2', '0', false, {"hello\n"}},
+                      Made{"NoLinesCyanCleared", '3', '1', true, {""}},
+                      Made{"FifteenLinesRed", '4', '2', false, {Numbered(15)}},
+                      Made{"FullLinesMagenta", '5', '3', true, {std::string(64, 'x') + "\n" + std::string(64, '#') + "\n"}},
+                      Made{"GlyphsYellow", '6', '4', false, {"caf\xc3\xa9 \xe2\x96\x88\xe2\x94\x82 \xc2\xbd\n  indented  \n"}},
+                      Made{"AppendedWhite", '7', '5', false, {"first screen\n", "second\nscreen\n"}},
+                      Made{"NewsletterCleared", 'N', '0', true, {"news\n\n"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The form keeps the control range as typed (Ctrl-A is ☺), which batch
+// input refuses: the editor keeps it too.
+TEST(EditRoundTrip, AFormRunsControlRangeGlyphsSurviveASave) {
+  ScratchDirectory dir;
+  {
+    PtySession::Options options;
+    options.argv = {VANTREL_BINARY};
+    options.workingDirectory = dir.Path();
+    options.fakeTime = FakeTime;
+    PtySession s(options);
+    ASSERT_TRUE(s.WaitFor([&] { return s.CursorColumn() == 67 && s.CursorRow() == 5; })) << s.Dump();
+    for (const std::string key : {"8", "3", "n", "\x01\x02 smile\x0b", "\r", "\x1a\x1b"}) {
+      s.Send(key);
+      s.WaitFor([] { return false; }, 80ms);
+    }
+    const auto status = s.WaitForExit();
+    ASSERT_TRUE(status && status->Describe() == "exit code 0") << s.Dump();
+  }
+  const Files before = Contents(dir);
+  ASSERT_EQ(before.size(), 3u);
+  auto s = StartEdit(dir, '8');
+  EXPECT_EQ(s->TextAt(7, 6, 9), "☺☻ smile♂") << s->Dump();
+  EXPECT_TRUE(SavedAndLeft(*s));
+  EXPECT_EQ(Contents(dir), before);
+}
+
+// Edited, the screen is what a batch run (the form's own files, as its
+// tests show) writes with the edited lines, colour and clear choice; the
+// earlier screen of an appended file stays as it was.
+TEST(Edit, AnEditedScreenIsWhatTheFormWritesWithTheEditedLines) {
+  ScratchDirectory edited, expected;
+  for (const ScratchDirectory* dir : {&edited, &expected})
+    ASSERT_EQ(Batch(*dir, '5', '1', false, "earlier\n").status->Describe(), "exit code 0");
+  ASSERT_EQ(Batch(edited, '5', '1', false, "Tuesday is quiz night\ndrop me\nall welcome\n", "--mode=append")
+                .status->Describe(),
+            "exit code 0");
+  ASSERT_EQ(Batch(expected, '5', '3', true, "Tuesday is quiz night!\nall welcome\n", "--mode=append")
+                .status->Describe(),
+            "exit code 0");
+  auto s = StartEdit(edited, '5');
+  Keys(*s, {End, "!", Down, CtrlY, F3, F3, F4});
+  EXPECT_TRUE(s->ScreenContains("Not saved")) << s->Dump();
+  EXPECT_TRUE(s->ScreenContains("Clear screen (F4): Yes")) << s->Dump();
+  EXPECT_TRUE(SavedAndLeft(*s));
+  EXPECT_EQ(Contents(edited), Contents(expected));
+}
+
+TEST(Edit, LeavingWithoutSavingOrByCtrlCChangesNothing) {
+  ScratchDirectory dir;
+  ASSERT_EQ(Batch(dir, '5', '0', false, "text\n").status->Describe(), "exit code 0");
+  const Files before = Contents(dir);
+  {
+    auto s = StartEdit(dir, '5');
+    Keys(*s, {"x", Escape});
+    EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains("Save the changes?"); })) << s->Dump();
+    Keys(*s, {Escape, "y", Escape});  // back to the text, a letter, and the question again
+    s->Send("n");
+    const auto status = s->WaitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->Describe(), "exit code 0");
+  }
+  EXPECT_EQ(Contents(dir), before);
+  {
+    auto s = StartEdit(dir, '5');
+    Keys(*s, {"x"});
+    s->Send("\x03");
+    const auto status = s->WaitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->Describe(), "exit code 255");
+  }
+  EXPECT_EQ(Contents(dir), before);
+  // A signal from outside and a hang-up end it as they end the form.
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    auto s = StartEdit(dir, '5');
+    Keys(*s, {"x"});
+    if (signal == SIGHUP) s->CloseTerminal();
+    else s->Signal(signal);
+    const auto status = s->WaitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->Describe(), "exit code " + std::to_string(128 + signal));
+    EXPECT_EQ(Contents(dir), before);
+  }
+}
+
+TEST(Edit, AMissingScreenOpensEmptyAndIsMadeBySaving) {
+  ScratchDirectory dir, expected;
+  auto s = StartEdit(dir, '9');
+  EXPECT_TRUE(s->ScreenContains("1 line ")) << s->Dump();
+  EXPECT_EQ(Contents(dir), Files{});  // nothing made for the lock
+  Keys(*s, {"new screen"});
+  EXPECT_TRUE(SavedAndLeft(*s));
+  ASSERT_EQ(Batch(expected, '9', '0', false, "new screen\n").status->Describe(), "exit code 0");
+  EXPECT_EQ(Contents(dir), Contents(expected));
+}
+
+struct Foreign {
+  const char* name;
+  std::vector<std::string> argv;
+};
+
+TEST(Edit, AForeignBbsIsRefusedWithEveryFileUntouched) {
+  ScratchDirectory dir;
+  const Files drawn = {{"WELCOME5.BBS", "\x02\x03  drawn by another tool\r\n"},
+                       {"WELCOME5.CLR", "\x1b[1;31mred\r\n"},
+                       {"WELCOME5.RIP", "!|*\r\n"}};
+  Put(dir, drawn);
+  for (const char* option : {"--edit=5", "--text=5"}) {
+    SCOPED_TRACE(option);
+    const DetachedRun run = RunWithoutTerminal({VANTREL_BINARY, option}, dir.Path());
+    ASSERT_TRUE(run.status);
+    EXPECT_EQ(run.status->Describe(), "exit code 65");
+    EXPECT_EQ(run.standardError, "vantrel: WELCOME5.BBS: row 1 is not the header of this program's layout\n");
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_EQ(Contents(dir), drawn);
+  }
+}
+
+TEST(Edit, FilesThatDisagreeAreNamedAndTheSaveWritesThemAnew) {
+  ScratchDirectory dir, expected;
+  ASSERT_EQ(Batch(dir, '5', '2', false, "text\n").status->Describe(), "exit code 0");
+  WriteFileBytes(dir / "WELCOME5.CLR", "someone's own\r\n");
+  std::remove((dir / "WELCOME5.RIP").c_str());
+  auto s = StartEdit(dir, '5');
+  EXPECT_TRUE(s->ScreenContains("WELCOME5.CLR and WELCOME5.RIP differ from the .BBS")) << s->Dump();
+  EXPECT_TRUE(SavedAndLeft(*s));
+  // Neither sets a text colour: the default's.
+  ASSERT_EQ(Batch(expected, '5', '0', false, "text\n").status->Describe(), "exit code 0");
+  EXPECT_EQ(Contents(dir), Contents(expected));
+}
+
+// An edit and a form run on one screen at once, in two terminals: whichever
+// comes second is kept out, and the files are the first one's.
+TEST(EditLock, AFormRunMeetsTheEditsLockAcrossItsSaves) {
+  ScratchDirectory dir;
+  ASSERT_EQ(Batch(dir, '5', '0', false, "text\n").status->Describe(), "exit code 0");
+  auto edit = StartEdit(dir, '5');
+  Keys(*edit, {"a"});
+  edit->Send(F2);
+  ASSERT_TRUE(edit->WaitFor([&] { return edit->ScreenContains("Saved as "); })) << edit->Dump();
+  const Files saved = Contents(dir);
+
+  PtySession::Options options;
+  options.argv = {VANTREL_BINARY};
+  options.workingDirectory = dir.Path();
+  PtySession form(options);
+  for (const std::string key : {"5", "o", "0", "n"}) {
+    form.Send(key);
+    form.WaitFor([] { return false; }, 80ms);
+  }
+  const auto formEnd = form.WaitForExit();
+  ASSERT_TRUE(formEnd) << form.Dump();
+  EXPECT_EQ(formEnd->Describe(), "exit code 5");
+  EXPECT_TRUE(form.ScreenContains("another vantrel is writing this screen")) << form.Dump();
+
+  const DetachedRun batch = Batch(dir, '5', '0', false, "batch\n");
+  EXPECT_EQ(batch.status->Describe(), "exit code 5") << batch.standardError;
+  const DetachedRun second = RunWithoutTerminal({VANTREL_BINARY, "--edit=5"}, dir.Path());
+  EXPECT_EQ(second.status->Describe(), "exit code 5");
+  EXPECT_EQ(second.standardError, "vantrel: WELCOME5: another vantrel is writing this screen\n");
+  EXPECT_EQ(Contents(dir), saved);
+  edit->Send(Escape);
+  EXPECT_TRUE(edit->WaitForExit());
+}
+
+TEST(EditLock, AnEditIsKeptOutWhileAFormRunWrites) {
+  ScratchDirectory dir;
+  PtySession::Options options;
+  options.argv = {VANTREL_BINARY};
+  options.workingDirectory = dir.Path();
+  PtySession form(options);
+  for (const std::string key : {"5", "0", "n", "first line\r"}) {
+    form.Send(key);
+    form.WaitFor([] { return false; }, 80ms);
+  }
+  ASSERT_TRUE(form.WaitFor([&] { return form.CursorRow() == 7; })) << form.Dump();
+  const DetachedRun edit = RunWithoutTerminal({VANTREL_BINARY, "--edit=5"}, dir.Path());
+  EXPECT_EQ(edit.status->Describe(), "exit code 5");
+  EXPECT_EQ(edit.standardError, "vantrel: WELCOME5: another vantrel is writing this screen\n");
+  form.Send("\x1b");
+  const auto status = form.WaitForExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->Describe(), "exit code 0");
+}
+
+// A save killed at each of its writes, flushes and renames: every file is
+// whole, the old one or the new, and the next edit clears what was left.
+struct Kill {
+  const char* syscall;
+  int when;
+};
+void PrintTo(const Kill& k, std::ostream* out) { *out << k.syscall << " " << k.when; }
+
+class EditKilled : public ::testing::TestWithParam<Kill> {};
+
+TEST_P(EditKilled, LeavesEachFileWholeOldOrNew) {
+  if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace cannot trace here";
+  const Kill& k = GetParam();
+  ScratchDirectory reference, dir;
+  for (const ScratchDirectory* d : {&reference, &dir}) {
+    ASSERT_EQ(Batch(*d, '5', '0', false, "old\n", "--mode=overwrite").status->Describe(), "exit code 0");
+    ASSERT_EQ(Batch(*d, '5', '0', false, "older\n", "--mode=append").status->Describe(), "exit code 0");
+  }
+  const Files old = Contents(dir);
+  {
+    auto s = StartEdit(reference, '5');
+    Keys(*s, {"new "});
+    EXPECT_TRUE(SavedAndLeft(*s));
+  }
+  const Files fresh = Contents(reference);
+  ASSERT_NE(fresh, old);
+
+  {
+    const std::string inject = "inject="s + k.syscall + ":signal=KILL:when=" + std::to_string(k.when);
+    auto s = StartEdit(dir, '5', {"strace", "-f", "-q", "-o", "/dev/null", "-e", "trace="s + k.syscall, "-e", inject});
+    Keys(*s, {"new "});
+    s->Send(F2);
+    ASSERT_TRUE(s->WaitForExit()) << s->Dump();
+  }
+  const Files after = Contents(dir);
+  int renewed = 0;
+  for (const std::string& ext : Extensions) {
+    const std::string name = "WELCOME5" + ext;
+    ASSERT_TRUE(after.contains(name)) << name;
+    const bool isOld = after.at(name) == old.at(name), isNew = after.at(name) == fresh.at(name);
+    EXPECT_TRUE(isOld || isNew) << name << " is neither whole old nor whole new";
+    renewed += isNew;
+  }
+  // Renamed in order, .BBS first: the files that are new are the first ones.
+  for (std::size_t i = 0; i < Extensions.size(); ++i)
+    EXPECT_EQ(after.at("WELCOME5" + Extensions[i]) == fresh.at("WELCOME5" + Extensions[i]),
+              static_cast<int>(i) < renewed);
+
+  // The next edit finds the screen whole and takes away the stopped save's
+  // new versions.
+  auto s = StartEdit(dir, '5');
+  s->Send(Escape);
+  ASSERT_TRUE(s->WaitForExit());
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : Contents(dir)) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"WELCOME5.BBS", "WELCOME5.CLR", "WELCOME5.RIP"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEveryStep, EditKilled,
+                         ::testing::Values(Kill{"pwrite64", 1}, Kill{"pwrite64", 2}, Kill{"pwrite64", 3},
+                                           Kill{"fsync", 1}, Kill{"fsync", 2}, Kill{"fsync", 3}, Kill{"fsync", 4},
+                                           Kill{"fsync", 5}, Kill{"fsync", 6}, Kill{"rename", 1}, Kill{"rename", 2},
+                                           Kill{"rename", 3}),
+                         [](const auto& info) {
+                           return std::string(info.param.syscall) + "_" + std::to_string(info.param.when);
+                         });
+
+// The screens of a folder, named where the config file says they are
+// written, and shown by their names.
+TEST(ScreenNames, ListAndShowFindTheScreensOfTheConfigFolder) {
+  ScratchDirectory config, board, elsewhere;
+  std::filesystem::create_directories(config / "vantrel");
+  WriteFileBytes(config / "vantrel/config", "directory = " + board.Path() + "\n");
+  ASSERT_EQ(Batch(board, '5', '0', false, "Tuesday is quiz night, all welcome\nsecond line\n").status->Describe(),
+            "exit code 0");
+  ASSERT_EQ(Batch(board, '5', '0', false, "again\n", "--mode=append").status->Describe(), "exit code 0");
+  ASSERT_EQ(Batch(board, 'N', '0', false, "").status->Describe(), "exit code 0");
+  std::remove((board / "SFNWSLTR.RIP").c_str());
+  WriteFileBytes(board / "WELCOME3.BBS", "hand made\r\n");
+  DetachedOptions options;
+  options.env["XDG_CONFIG_HOME"] = config.Path();
+
+  const DetachedRun list = RunWithoutTerminal({VANTREL_BINARY, "--list"}, elsewhere.Path(), options);
+  ASSERT_TRUE(list.status);
+  EXPECT_EQ(list.status->Describe(), "exit code 0") << list.standardError;
+  EXPECT_EQ(list.standardOutput,
+            "WELCOME3  BBS --- ---  row 1 is not the header of this program's layout\n"
+            "WELCOME5  BBS CLR RIP  " + std::string(FakeDateStamp) + "  2 screens  again\n"
+            "SFNWSLTR  BBS CLR ---  " + std::string(FakeDateStamp) + "  1 screen   \n");
+
+  for (const char* name : {"5", "welcome5"}) {
+    const DetachedRun show = RunWithoutTerminal({VANTREL_BINARY, "--show", name}, elsewhere.Path(), options);
+    ASSERT_TRUE(show.status);
+    EXPECT_EQ(show.status->Describe(), "exit code 0") << show.standardError;
+    EXPECT_NE(show.standardOutput.find("again"), std::string::npos) << name;
+    // The .RIP too, drawn in half blocks on a pipe, with nothing it could not draw.
+    EXPECT_EQ(show.standardError, "") << name;
+    EXPECT_NE(show.standardOutput.find("\u2580"), std::string::npos) << name;
+  }
+  const DetachedRun missing = RunWithoutTerminal({VANTREL_BINARY, "--show", "9"}, elsewhere.Path(), options);
+  EXPECT_EQ(missing.status->Describe(), "exit code 66");
+  EXPECT_NE(missing.standardError.find(board.Path() + "/WELCOME9.BBS"), std::string::npos) << missing.standardError;
+}
+
+}  // namespace
+}  // namespace e2e

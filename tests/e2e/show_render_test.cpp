@@ -1,0 +1,264 @@
+// --show and --render of files that are no screen, or hostile ones, and
+// the pictures --render draws, read back from the PNG it writes.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos_palette.h"
+#include "platform/pc_font.h"
+#include "screenfile/rip_picture.h"
+#include "screenfile/screen_texts.h"
+#include "tests/support/colour_output.h"
+#include "tests/support/expected_screen.h"
+#include "tests/support/png_picture.h"
+#include "tests/support/pty_session.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+Expected::Screen OwnScreen() {
+  Expected::Screen s;
+  s.credit = std::string(CreditText);
+  s.lines = {{Expected::Cells("Hello callers"), false, "36"}};
+  return s;
+}
+
+struct Refused {
+  const char* what;
+  std::string name;     // as given on the command line
+  std::string message;  // all of standard error
+};
+
+// Nothing that is no regular file of screen size is read: a device that
+// never ends, a FIFO nobody writes, a file too large. Each is named (its
+// control characters escaped), the next file is still shown, and the run
+// ends at once with 66.
+TEST(ShowAndRender, RefuseWhatIsNoScreenFileWithoutReadingIt) {
+  ScratchDirectory work;
+  ASSERT_EQ(::mkfifo((work / "FIFO.CLR").c_str(), 0600), 0);
+  WriteFileBytes(work / "BIG.CLR", std::string(2 << 20, 'x'));
+  const std::string hostile = "T\x1b]0;owned\x07.CLR";
+  WriteFileBytes(work / hostile, std::string((1 << 20) + 1, 'x'));
+  WriteFileBytes(work / "OK.BBS", "\x02\x03" "fine\r\n");
+  const std::vector<Refused> cases = {
+      {"a device that never ends", "/dev/zero", "vantrel: /dev/zero: not a regular file\n"},
+      {"a FIFO nobody writes", "FIFO.CLR", "vantrel: FIFO.CLR: not a regular file\n"},
+      {"two megabytes", "BIG.CLR", "vantrel: BIG.CLR: larger than 1 MiB, which no screen is\n"},
+      {"a name that would retitle the window", hostile,
+       "vantrel: 'T'$'\\033'']0;owned'$'\\a''.CLR': larger than 1 MiB, which no screen is\n"},
+  };
+  DetachedOptions quick;
+  quick.timeout = 5s;
+  for (const char* option : {"--show", "--render"}) {
+    for (const Refused& c : cases) {
+      const auto started = std::chrono::steady_clock::now();
+      const DetachedRun run = RunWithoutTerminal({VANTREL_BINARY, option, c.name, "OK.BBS"}, work.Path(), quick);
+      ASSERT_TRUE(run.status.has_value()) << option << " " << c.what << ": still running";
+      EXPECT_LT(std::chrono::steady_clock::now() - started, 3s) << option << " " << c.what;
+      EXPECT_EQ(run.status->Describe(), "exit code 66") << option << " " << c.what;
+      EXPECT_EQ(run.standardError, c.message) << option << " " << c.what;
+      if (std::string(option) == "--show") {
+        EXPECT_EQ(run.standardOutput, "fine\n") << c.what;
+      }
+    }
+  }
+  EXPECT_TRUE(std::filesystem::exists(work / "OK.BBS.png"));
+}
+
+// A file that turns autowrap off, wipes the scrollback, asks for the cursor
+// position and writes the clipboard: none of it reaches the terminal, and
+// the terminal's autowrap still works after it.
+TEST(ShowAndRender, ShowPassesNoSequenceOfTheFile) {
+  ScratchDirectory work;
+  WriteFileBytes(work / "HOSTILE.CLR",
+                 "A\x1b[?7l\x1b[3J\x1b[6n\x1b]52;c;b3duZWQ=\x07\x1b[?1049h\x1b[31mB\r\n");
+  const DetachedRun piped = RunWithoutTerminal({VANTREL_BINARY, "--show", "HOSTILE.CLR"}, work.Path());
+  ASSERT_TRUE(piped.status.has_value());
+  EXPECT_EQ(piped.status->Describe(), "exit code 0");
+  EXPECT_TRUE(OnlyColours(piped.standardOutput)) << piped.standardOutput;
+  EXPECT_EQ(piped.standardOutput, "A\xE2\x86\x90]52;c;b3duZWQ=\xE2\x80\xA2\x1b[0;31;40mB\x1b[0m\n");
+
+  PtySession::Options start;
+  start.argv = {"/bin/sh", "-c", "\"$0\" --show HOSTILE.CLR; printf '%090d' 0", VANTREL_BINARY};
+  start.workingDirectory = work.Path();
+  PtySession s(start);
+  ASSERT_TRUE(s.WaitForExit().has_value()) << s.Dump();
+  EXPECT_TRUE(OnlyColours(s.RawOutput().substr(0, s.RawOutput().find("000"))));
+  EXPECT_EQ(s.TextAt(1, 2, 80), std::string(80, '0')) << "autowrap is off\n" << s.Dump();
+  EXPECT_EQ(s.TextAt(1, 3, 10), "0000000000") << s.Dump();
+}
+
+// The pixels of one character cell against the VGA font's glyph: lit ones
+// in the text colour, the others in the background.
+::testing::AssertionResult CellDrawn(const PngPicture& p, int column, int row, unsigned char byte, int fg, int bg) {
+  const PcFont::Font font = PcFont::Vga();
+  int lit = 0;
+  for (int y = 0; y < font.height; ++y) {
+    for (int x = 0; x < font.width; ++x) {
+      const bool on = font.Lit(byte, x, y);
+      lit += on;
+      const Rgb want = DosPalette::Colours[static_cast<std::size_t>(on ? fg : bg)];
+      const Rgb got = p.At((column - 1) * font.width + x, (row - 1) * font.height + y);
+      if (got != want)
+        return ::testing::AssertionFailure() << "column " << column << " row " << row << " pixel " << x << "," << y
+                                             << ": " << got << ", want " << want;
+    }
+  }
+  if (byte != ' ' && lit == 0) return ::testing::AssertionFailure() << "the font has no glyph for " << int(byte);
+  return ::testing::AssertionSuccess();
+}
+
+struct GlyphCase {
+  const char* what;
+  int column, row;
+  unsigned char byte;
+  int foreground, background;
+};
+
+TEST(ShowAndRender, RenderDrawsTextScreensInTheVgaFontAndColours) {
+  ScratchDirectory work;
+  const Expected::Screen screen = OwnScreen();
+  WriteFileBytes(work / "WELCOME2.BBS", Expected::File(Expected::Forms[0], screen));
+  WriteFileBytes(work / "WELCOME2.CLR", Expected::File(Expected::Forms[1], screen));
+  const DetachedRun run = RunWithoutTerminal({VANTREL_BINARY, "--render", "WELCOME2.BBS", "WELCOME2.CLR"}, work.Path());
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_EQ(run.status->Describe(), "exit code 0") << run.standardError;
+  EXPECT_EQ(run.standardError, "");
+
+  const PngPicture bbs = ReadPng(work / "WELCOME2.BBS.png");
+  ASSERT_EQ(bbs.problem, "");
+  EXPECT_EQ(bbs.width, 640);
+  EXPECT_EQ(bbs.height, 9 * 16);
+  EXPECT_EQ(bbs.All(), (Colours{DosPalette::Colours[0], DosPalette::Colours[7]}));
+  const GlyphCase plain[] = {
+      {"the lead-in is not drawn: blank", 1, 1, ' ', 7, 0},
+      {"the first box's corner", 3, 1, 0xDA, 7, 0},
+      {"the typed text", 8, 6, 'H', 7, 0},
+      {"the shadow block", 75, 6, 0xDB, 7, 0},
+      {"the closing byte is not drawn", 80, 9, ' ', 7, 0},
+  };
+  for (const GlyphCase& c : plain) EXPECT_TRUE(CellDrawn(bbs, c.column, c.row, c.byte, c.foreground, c.background)) << c.what;
+
+  const PngPicture clr = ReadPng(work / "WELCOME2.CLR.png");
+  ASSERT_EQ(clr.problem, "");
+  EXPECT_EQ(clr.width, 640);
+  EXPECT_EQ(clr.height, 9 * 16);
+  const GlyphCase colour[] = {
+      {"the frame's corner, bold magenta on magenta", 1, 2, 0xDA, 13, 5},
+      {"the first box's corner, bold blue on blue", 3, 1, 0xDA, 9, 1},
+      {"the BBS name, bold yellow on blue", 14, 2, 'T', 14, 1},
+      {"a box's shadow, black on magenta", 35, 3, 0xDB, 0, 5},
+      {"the typed text, bold cyan on blue", 8, 6, 'H', 11, 1},
+      {"the credit, light grey on magenta", 19, 9, 'V', 7, 5},
+  };
+  for (const GlyphCase& c : colour)
+    EXPECT_TRUE(CellDrawn(clr, c.column, c.row, c.byte, c.foreground, c.background)) << c.what;
+}
+
+TEST(ShowAndRender, RenderWritesWhereToldAndSaysWhatItCannot) {
+  ScratchDirectory work;
+  WriteFileBytes(work / "WELCOME2.CLR", Expected::File(Expected::Forms[1], OwnScreen()));
+  WriteFileBytes(work / "notes.txt", "plain words\r\n");
+
+  // -o - : the PNG on standard output, the same picture as the file's.
+  const DetachedRun out = RunWithoutTerminal({VANTREL_BINARY, "--render", "WELCOME2.CLR", "-o", "-"}, work.Path());
+  ASSERT_TRUE(out.status.has_value());
+  EXPECT_EQ(out.status->Describe(), "exit code 0") << out.standardError;
+  const PngPicture piped = ReadPngBytes(out.standardOutput);
+  EXPECT_EQ(piped.problem, "");
+  EXPECT_EQ(piped.width, 640);
+  EXPECT_EQ(piped.height, 9 * 16);
+  EXPECT_FALSE(std::filesystem::exists(work / "WELCOME2.CLR.png"));
+
+  const DetachedRun named = RunWithoutTerminal({VANTREL_BINARY, "--render", "WELCOME2.CLR", "-o", "web.png"}, work.Path());
+  ASSERT_TRUE(named.status.has_value());
+  EXPECT_EQ(named.status->Describe(), "exit code 0");
+  EXPECT_EQ(ReadPng(work / "web.png").rgb, piped.rgb);
+
+  // A file named as no screen is drawn as text, and said so.
+  const DetachedRun text = RunWithoutTerminal({VANTREL_BINARY, "--render", "notes.txt"}, work.Path());
+  ASSERT_TRUE(text.status.has_value());
+  EXPECT_EQ(text.status->Describe(), "exit code 0");
+  EXPECT_EQ(text.standardError, "vantrel: notes.txt: not named .BBS, .CLR or .RIP; drawn as a text screen\n");
+  EXPECT_EQ(ReadPng(work / "notes.txt.png").height, 16);
+
+  // A picture that cannot be written: 73, and nothing left behind.
+  const DetachedRun nowhere =
+      RunWithoutTerminal({VANTREL_BINARY, "--render", "WELCOME2.CLR", "-o", "missing/x.png"}, work.Path());
+  ASSERT_TRUE(nowhere.status.has_value());
+  EXPECT_EQ(nowhere.status->Describe(), "exit code 73");
+  EXPECT_EQ(nowhere.standardError, "vantrel: missing/x.png: No such file or directory\n");
+  const DetachedRun full = RunWithoutTerminal({VANTREL_BINARY, "--render", "WELCOME2.CLR", "-o", "/dev/full"}, work.Path());
+  ASSERT_TRUE(full.status.has_value());
+  EXPECT_EQ(full.status->Describe(), "exit code 73");
+  EXPECT_NE(full.standardError.find("vantrel: /dev/full: "), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << "a device is never removed";
+  const DetachedRun itself =
+      RunWithoutTerminal({VANTREL_BINARY, "--render", "WELCOME2.CLR", "-o", "./WELCOME2.CLR"}, work.Path());
+  ASSERT_TRUE(itself.status.has_value());
+  EXPECT_EQ(itself.status->Describe(), "exit code 73");
+  EXPECT_EQ(itself.standardError, "vantrel: ./WELCOME2.CLR: is the screen file itself\n");
+  EXPECT_EQ(ReadFileBytes(work / "WELCOME2.CLR"), Expected::File(Expected::Forms[1], OwnScreen()));
+  EXPECT_EQ(work.Entries(), (std::vector<std::string>{"WELCOME2.CLR", "notes.txt", "notes.txt.png", "web.png"}))
+      << "no picture left half-written";
+}
+
+// The .RIP: a 640 × 350 picture from the RIPscrip drawing, whatever it
+// could draw; what it could not is named with the file's name.
+TEST(ShowAndRender, RipIsDrawnAsTheEgaScreen) {
+  ScratchDirectory work;
+  WriteFileBytes(work / "WELCOME2.RIP", Expected::File(Expected::Forms[2], OwnScreen()));
+  const DetachedRun run = RunWithoutTerminal({VANTREL_BINARY, "--render", "WELCOME2.RIP"}, work.Path());
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_EQ(run.status->Describe(), "exit code 0");
+  EXPECT_EQ(run.standardError, "") << "the program's own .RIP holds nothing the drawing leaves out";
+  const PngPicture picture = ReadPng(work / "WELCOME2.RIP.png");
+  EXPECT_EQ(picture.problem, "");
+  ASSERT_EQ(picture.width, Rip::Width);
+  ASSERT_EQ(picture.height, Rip::Height);
+  // The PNG is the drawing itself, every pixel in the colour its palette
+  // entry shows.
+  const Rip::Picture drawn = Rip::Draw(Expected::File(Expected::Forms[2], OwnScreen()));
+  int differing = 0;
+  for (int y = 0; y < Rip::Height; ++y)
+    for (int x = 0; x < Rip::Width; ++x) {
+      const Rip::Rgb want = drawn.palette[drawn.At(x, y)];
+      const Rgb got = picture.At(x, y);
+      differing += got.red != want.red || got.green != want.green || got.blue != want.blue;
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(picture.All().size(), 4u) << "the panel, its bevel, the text area and the texts";
+
+  // On a pipe, and on a terminal that has neither sixels nor the kitty
+  // protocol: half blocks in character cells, colours only, no waiting.
+  const DetachedRun piped = RunWithoutTerminal({VANTREL_BINARY, "--show", "WELCOME2.RIP"}, work.Path());
+  ASSERT_TRUE(piped.status.has_value());
+  EXPECT_EQ(piped.status->Describe(), "exit code 0");
+  EXPECT_TRUE(OnlyColours(piped.standardOutput));
+  EXPECT_EQ(std::count(piped.standardOutput.begin(), piped.standardOutput.end(), '\n'), 22);
+  EXPECT_NE(piped.standardOutput.find("\xE2\x96\x84"), std::string::npos) << "no half block";
+
+  PtySession::Options start;
+  start.argv = {VANTREL_BINARY, "--show", "WELCOME2.RIP"};
+  start.workingDirectory = work.Path();
+  PtySession s(start);
+  const auto started = std::chrono::steady_clock::now();
+  const auto status = s.WaitForExit(5s);
+  ASSERT_TRUE(status.has_value()) << s.Dump();
+  EXPECT_EQ(status->Describe(), "exit code 0");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+  std::string halfBlocks;
+  for (int i = 0; i < 80; ++i) halfBlocks += "\u2584";
+  EXPECT_TRUE(s.ScreenContains(halfBlocks)) << s.Dump();
+  EXPECT_FALSE(s.ScreenContains("Gi=31")) << "the question left on the screen\n" << s.Dump();
+}
+
+}  // namespace
+}  // namespace e2e

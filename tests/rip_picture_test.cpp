@@ -1,0 +1,364 @@
+// RIPscrip commands drawn one at a time, checked at the pixels that show
+// whether they were drawn right: end points and corners, a fill inside and
+// outside its border, a pattern's repeat, a thick line's width, a text's
+// place, a button's bevel; then the state commands (viewport, write mode,
+// palette) and what is named on standard error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/pc_font.h"
+#include "screenfile/rip_picture.h"
+#include "tests/support/rip_checks.h"
+
+namespace {
+
+using RipChecks::Box;
+using RipChecks::ExpectText;
+using RipChecks::LitBox;
+
+struct Pixel {
+  int x, y;
+  int colour;
+};
+
+struct CommandCase {
+  const char* what;
+  std::string rip;
+  std::vector<Pixel> pixels;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.what; }
+
+class OneCommand : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(OneCommand, LightsThePixelsThatMatter) {
+  const Rip::Picture picture = Rip::Draw(GetParam().rip);
+  for (const Pixel& p : GetParam().pixels)
+    EXPECT_EQ(picture.At(p.x, p.y), p.colour) << "at (" << p.x << "," << p.y << ")";
+  EXPECT_TRUE(picture.problems.empty()) << picture.problems.front();
+  EXPECT_TRUE(picture.unsupported.empty()) << picture.unsupported.front();
+}
+
+// Coordinates in the cases are MegaNums: 0A = 10, 0K = 20, 14 = 40, 1E = 50,
+// 1Y = 70, 2S = 100, 3C = 120.
+INSTANTIATE_TEST_SUITE_P(
+    RipPicture, OneCommand,
+    testing::Values(
+        CommandCase{"line end points", "!|c0E|L0A0A1E0A\r\n", {{10, 10, 14}, {50, 10, 14}, {9, 10, 0}, {51, 10, 0}}},
+        CommandCase{"diagonal line", "!|c0E|L0A0A0K0K\r\n", {{10, 10, 14}, {15, 15, 14}, {20, 20, 14}, {15, 16, 0}}},
+        CommandCase{"thick line is three pixels across",
+                    "!|=00000003|c0F|L0A141E14\r\n",
+                    {{30, 39, 15}, {30, 40, 15}, {30, 41, 15}, {30, 38, 0}, {30, 42, 0}}},
+        CommandCase{"dotted line",
+                    "!|=01000001|c0F|L0A0A1E0A\r\n",
+                    {{10, 10, 0}, {11, 10, 0}, {12, 10, 15}, {13, 10, 15}, {14, 10, 0}, {16, 10, 15}}},
+        CommandCase{"user line pattern, the high bit first",
+                    "!|=040XPM01|c0F|L0A0A1E0A\r\n",
+                    {{10, 10, 15}, {11, 10, 0}, {12, 10, 15}, {13, 10, 0}}},
+        CommandCase{"rectangle corners, hollow",
+                    "!|c0C|R0A0A1E0K\r\n",
+                    {{10, 10, 12}, {50, 10, 12}, {10, 20, 12}, {50, 20, 12}, {30, 15, 0}, {51, 20, 0}}},
+        CommandCase{"bar fills with no border",
+                    "!|c0F|S010C|B0A0A1E0K\r\n",
+                    {{10, 10, 12}, {50, 20, 12}, {30, 15, 12}, {51, 20, 0}, {10, 21, 0}}},
+        CommandCase{"fill pattern repeats every 8 pixels",
+                    "!|S030E|B00001Z1Z\r\n",
+                    {{7, 0, 14}, {15, 0, 14}, {6, 0, 0}, {6, 1, 14}, {7, 8, 14}, {0, 7, 14}}},
+        CommandCase{"background fill pattern clears",
+                    "!|S010E|B00000K0K|S000E|B00000A0A\r\n",
+                    {{5, 5, 0}, {10, 10, 0}, {15, 15, 14}}},
+        CommandCase{"user fill pattern",
+                    "!|s6O000000000000000E|B00000F0F\r\n",
+                    {{0, 0, 14}, {3, 0, 14}, {4, 0, 0}, {8, 0, 14}, {0, 1, 0}, {0, 8, 14}}},
+        CommandCase{"circle is round on the screen",
+                    "!|c0F|C2S2S14\r\n",
+                    {{140, 100, 15}, {60, 100, 15}, {100, 71, 15}, {100, 129, 15}, {100, 100, 0}, {141, 100, 0}}},
+        CommandCase{"oval", "!|c0F|O2S2S00A00U0K\r\n", {{130, 100, 15}, {70, 100, 15}, {100, 80, 15}, {100, 120, 15}}},
+        CommandCase{"arc runs counter-clockwise from 0 to 90",
+                    "!|c0F|A2S2S002I14\r\n",
+                    {{140, 100, 15}, {100, 71, 15}, {60, 100, 0}, {100, 129, 0}}},
+        CommandCase{"oval arc from 90 to 180",
+                    "!|c0F|V2S2S2I500U0K\r\n",
+                    {{100, 80, 15}, {70, 100, 15}, {130, 100, 0}, {100, 120, 0}}},
+        CommandCase{"filled oval: fill inside, outline in the colour",
+                    "!|c0F|S010C|o2S2S0A0A\r\n",
+                    {{100, 100, 12}, {110, 100, 15}, {90, 100, 15}, {111, 100, 0}, {100, 89, 0}}},
+        CommandCase{"pie slice",
+                    "!|c0F|S010C|I2S2S002I14\r\n",
+                    {{110, 90, 12}, {90, 110, 0}, {120, 100, 15}, {100, 85, 15}, {140, 100, 15}}},
+        CommandCase{"oval pie slice",
+                    "!|c0F|S010C|i2S2S2I500U0K\r\n",
+                    {{90, 95, 12}, {110, 95, 0}, {85, 100, 15}, {100, 90, 15}}},
+        CommandCase{"Bezier curve",
+                    "!|c0F|Z0A2S0A0A2S0A2S2S0K\r\n",
+                    {{10, 100, 15}, {100, 100, 15}, {55, 33, 15}, {55, 100, 0}}},
+        CommandCase{"polygon closes itself",
+                    "!|c0F|P030A0A1E0A1E14\r\n",
+                    {{10, 10, 15}, {50, 10, 15}, {50, 40, 15}, {30, 25, 15}, {40, 20, 0}}},
+        CommandCase{"poly-line stays open",
+                    "!|c0F|l030A0A1E0A1E14\r\n",
+                    {{10, 10, 15}, {50, 10, 15}, {50, 40, 15}, {30, 25, 0}}},
+        CommandCase{"filled polygon",
+                    "!|c0F|S010C|p030A0A1E0A1E14\r\n",
+                    {{40, 20, 12}, {10, 10, 15}, {30, 25, 15}, {20, 30, 0}}},
+        CommandCase{"flood fill stops at its border",
+                    "!|c0F|R0A0A2S1Y|S0104|F1E1E0F\r\n",
+                    {{50, 40, 4}, {11, 11, 4}, {99, 69, 4}, {10, 10, 15}, {100, 40, 15}, {5, 5, 0}, {101, 40, 0}}},
+        CommandCase{"flood fill on its border colour does nothing",
+                    "!|c0F|R0A0A2S1Y|S0104|F0A0A0F\r\n",
+                    {{50, 40, 0}, {5, 5, 0}, {10, 10, 15}}},
+        CommandCase{"flood fill with a pattern that paints the border colour",
+                    "!|c0F|R0A0A2S1Y|S080F|F1E1E0F\r\n",
+                    {{17, 16, 0}, {19, 19, 15}, {20, 19, 15}, {98, 69, 15}, {99, 69, 0}, {101, 40, 0}}},
+        CommandCase{"viewport moves and clips",
+                    "!|v0A0A1E1E|c0F|L0000HR00|X0505\r\n",
+                    {{10, 10, 15}, {50, 10, 15}, {51, 10, 0}, {9, 10, 0}, {15, 15, 15}}},
+        CommandCase{"a fill oozes to the viewport's edges",
+                    "!|v0A0A1E1E|S0102|F05050F\r\n",
+                    {{10, 10, 2}, {50, 50, 2}, {9, 10, 0}, {51, 50, 0}}},
+        CommandCase{"exclusive-or drawn twice is gone",
+                    "!|W01|c0F|L0A0A1E0A|L0A0A1E0A\r\n",
+                    {{10, 10, 0}, {30, 10, 0}}},
+        CommandCase{"exclusive-or over a colour",
+                    "!|S0101|B00001E1E|W01|c0F|L0A0A1E0A\r\n",
+                    {{20, 10, 14}, {20, 11, 1}}},
+        CommandCase{"a pixel ignores the write mode", "!|c0F|X0A0A|W01|X0A0A\r\n", {{10, 10, 15}}},
+        CommandCase{"erase view clears the viewport only",
+                    "!|S010E|B00001E1E|v0A0A0K0K|E\r\n",
+                    {{15, 15, 0}, {9, 9, 14}, {21, 21, 14}}},
+        CommandCase{"reset windows clears the screen",
+                    "!|S010E|B00001E1E|v0A0A0K0K|*|X0000\r\n",
+                    {{5, 5, 0}, {0, 0, 15}}},
+        CommandCase{"the last number may be short", "!|cE|X0A0A\r\n", {{10, 10, 14}}},
+        CommandCase{"copy region moves whole bytes of rows",
+                    "!|c0F|X0A00|1G08000900000K\r\n",
+                    {{10, 0, 15}, {10, 20, 15}, {10, 21, 0}}},
+        CommandCase{"get and put image",
+                    "!|c0F|X0000|X0101|1C000001010|1P0A0A000\r\n",
+                    {{10, 10, 15}, {11, 11, 15}, {11, 10, 0}}}),
+    [](const testing::TestParamInfo<CommandCase>& info) { return "Case" + std::to_string(info.index); });
+
+// ---- text ----
+
+TEST(RipText, BitmapFontAtItsPlaceAndSize) {
+  ExpectText(Rip::Draw("!|c0F|@0A0AAB\r\n"), "A", 10, 10, 15);
+  ExpectText(Rip::Draw("!|c0F|@0A0AAB\r\n"), "B", 18, 10, 15);
+  ExpectText(Rip::Draw("!|Y00000300|c0E|@0A0AA\r\n"), "A", 10, 10, 14, 0, 3);
+}
+
+TEST(RipText, TextFollowsOnFromTheLastText) {
+  ExpectText(Rip::Draw("!|c0F|@0A0AA|c0E|TB\r\n"), "B", 18, 10, 14);
+  ExpectText(Rip::Draw("!|m0A0A|c0C|TC\r\n"), "C", 10, 10, 12);
+}
+
+TEST(RipText, BitmapFontUpwards) {
+  // Turned a quarter left: the glyph's top row runs up the column x.
+  const Rip::Picture picture = Rip::Draw("!|Y00010100|c0F|@2S2SA\r\n");
+  const PcFont::Font cga = PcFont::Cga();
+  for (int gy = 0; gy < 8; ++gy)
+    for (int gx = 0; gx < 8; ++gx)
+      ASSERT_EQ(picture.At(100 + gy, 100 - gx), cga.Lit('A', gx, gy) ? 15 : 0) << gx << "," << gy;
+}
+
+// A stroked capital stands between the font's capital top and baseline.
+struct StrokeCase {
+  int font, size;
+  int top, base;  // from the font's cell figures
+};
+
+class StrokedFont : public testing::TestWithParam<StrokeCase> {};
+
+TEST_P(StrokedFont, CapitalsFillTheCellFromTopToBaseline) {
+  const StrokeCase& c = GetParam();
+  const std::string rip = "!|Y" + std::string(1, '0') + "0123456789A"[c.font] + "00" + "0" +
+                          "0123456789A"[c.size] + "00|c0F|@2S2SHH\r\n";
+  const Rip::Picture picture = Rip::Draw(rip);
+  const Box box = LitBox(picture, 15, 0, 0, 639, 349);
+  ASSERT_FALSE(box.Empty());
+  EXPECT_NEAR(box.y0, 100 + c.top, 1);
+  EXPECT_NEAR(box.y1, 100 + c.base, 1);
+  EXPECT_GE(box.x0, 100);
+  EXPECT_TRUE(picture.problems.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(RipText, StrokedFont,
+                         testing::Values(StrokeCase{1, 1, 6, 18}, StrokeCase{2, 5, 4, 12}, StrokeCase{3, 1, 7, 19},
+                                         StrokeCase{8, 2, 8, 22}, StrokeCase{10, 4, 19, 59}, StrokeCase{4, 3, 9, 24},
+                                         StrokeCase{6, 10, 56, 140}));
+
+TEST(RipText, StrokedFontUpwardsRunsUpFromItsPlace) {
+  const Rip::Picture picture = Rip::Draw("!|Y03010100|c0F|@2S9OHELLO\r\n");
+  const Box box = LitBox(picture, 15, 0, 0, 639, 349);
+  ASSERT_FALSE(box.Empty());
+  // The capitals' top (7 down the cell) faces left: it is 7 right of x.
+  EXPECT_NEAR(box.x0, 100 + 7, 1);
+  EXPECT_NEAR(box.x1, 100 + 19, 1);
+  EXPECT_LE(box.y1, 348);
+  EXPECT_LT(box.y0, 348 - 40);  // five letters run well up the screen
+}
+
+// ---- the text window ----
+
+TEST(RipTextWindow, TextInItsCellsAndColours) {
+  const Rip::Picture picture = Rip::Draw("!|w0102271610\r\nA\x1B[1;32mB\r\n\x1B[0;31;44mC\r\n");
+  ExpectText(picture, "A", 8, 16, 7);
+  ExpectText(picture, "B", 16, 16, 10);
+  ExpectText(picture, "C", 8, 24, 4, 1);
+}
+
+TEST(RipTextWindow, WrapsScrollsOrCutsAsItsFlagSays) {
+  // A window of 4 × 2 cells at the top left.
+  const Rip::Picture wrapping = Rip::Draw("!|w0000030110\r\nABCDE\r\nF");
+  ExpectText(wrapping, "E", 0, 0, 7);  // the first row scrolled away
+  ExpectText(wrapping, "F", 0, 8, 7);
+  const Rip::Picture cutting = Rip::Draw("!|w0000030100\r\nABCDE\r\nF\r\nG\r\n");
+  ExpectText(cutting, "D", 24, 0, 7);
+  ExpectText(cutting, "G", 0, 8, 7);  // the bottom row written over, nothing scrolled
+  EXPECT_EQ(cutting.At(32, 0), 0);         // nothing past the right margin
+}
+
+TEST(RipTextWindow, SizesOfCell) {
+  const PcFont::Font ega = PcFont::Ega();
+  const Rip::Picture picture = Rip::Draw("!|w0000270O02\r\nAB\r\n");
+  for (int gy = 0; gy < 14; ++gy)
+    for (int gx = 0; gx < 8; ++gx) ASSERT_EQ(picture.At(8 + gx, gy), ega.Lit('B', gx, gy) ? 7 : 0);
+  const Rip::Picture wide = Rip::Draw("!|w0000130O04\r\nB\r\n");
+  for (int gy = 0; gy < 14; ++gy)
+    for (int gx = 0; gx < 16; ++gx) ASSERT_EQ(wide.At(gx, gy), ega.Lit('B', gx / 2, gy) ? 7 : 0);
+}
+
+TEST(RipTextWindow, LeadInAndClosingByteAreNotDrawnAndFormFeedClears) {
+  const Rip::Picture picture = Rip::Draw("\x02\x03X\r\n\x0C\x02\x03" "A\x10\r\n");
+  ExpectText(picture, "A", 0, 0, 7);  // X cleared by the form feed; A where the lead-in was
+  EXPECT_EQ(LitBox(picture, 7, 8, 0, 639, 349).Empty(), true);
+}
+
+TEST(RipTextWindow, CursorCommandsAndSequences) {
+  ExpectText(Rip::Draw("!|w0000271610|g0302\r\nQ"), "Q", 24, 16, 7);
+  ExpectText(Rip::Draw("\x1B[3;5HQ"), "Q", 32, 16, 7);
+  ExpectText(Rip::Draw("AB\b\bQ"), "Q", 0, 0, 7);
+  const Rip::Picture erased = Rip::Draw("ABCD\r\n!|g0100|>\r\n");
+  ExpectText(erased, "A", 0, 0, 7);
+  EXPECT_TRUE(LitBox(erased, 7, 8, 0, 639, 7).Empty());
+  EXPECT_TRUE(LitBox(Rip::Draw("ABCD\r\n!|e\r\n"), 7, 0, 0, 639, 349).Empty());
+  EXPECT_TRUE(LitBox(Rip::Draw("!|w00000000000\r\nABCD"), 7, 0, 0, 639, 349).Empty());
+  // A sequence cut off by a control byte ends there; the byte still acts.
+  ExpectText(Rip::Draw("AB\x1B[1\rQ"), "Q", 0, 0, 7);
+  ExpectText(Rip::Draw("\x1B[!Q"), "Q", 0, 0, 7);
+}
+
+// ---- buttons ----
+
+// A plain button with a 2-pixel bevel, sunken, recessed, a mouse button
+// with a centred label: face 3, bright 11, dark 8, corners 7, label 15.
+const std::string ButtonStyle = "!|1B0000020" "QOI" "020F00" "0B0803" "00000407000000\r\n";
+
+TEST(RipButton, BevelSunkenRecessLabelAndMouseRegion) {
+  // flags 0QOI = 34578: plain, bevel, recessed, sunken, mouse, invertable.
+  ASSERT_EQ(26 * 36 * 36 + 24 * 36 + 18, 256 + 512 + 16 + 32768 + 1024 + 2);
+  const Rip::Picture picture = Rip::Draw(ButtonStyle + "!|1U2S2S5K3C0000<>OK<>yes^M\r\n");
+  const std::vector<Pixel> pixels = {
+      {102, 102, 3},   // the face
+      {100, 110, 3},   // its left edge
+      {101, 110, 8},   // the sunken frame: dark on the left,
+      {199, 110, 11},  // bright on the right
+      {99, 110, 11},  {98, 110, 11},    // the bevel's left, bright, 2 wide
+      {201, 110, 8},  {202, 110, 8},    // and right, dark
+      {150, 98, 11},  {150, 202 - 80, 8},  // top and bottom
+      {202, 98, 7},   {98, 122, 7},    // the corners where light meets shade
+      {97, 110, 0},   {203, 110, 0},   // the recess's black outline
+      {96, 110, 8},   {204, 110, 11},  // and its bevel, lit the other way
+      {95, 110, 0},
+  };
+  for (const Pixel& p : pixels) EXPECT_EQ(picture.At(p.x, p.y), p.colour) << "(" << p.x << "," << p.y << ")";
+  // The label "OK" centred on the face: 16 × 8 around (150, 110).
+  const Box label = LitBox(picture, 15, 100, 100, 200, 120);
+  ASSERT_FALSE(label.Empty());
+  EXPECT_NEAR((label.x0 + label.x1) / 2.0, 150, 2);
+  EXPECT_NEAR((label.y0 + label.y1) / 2.0, 110, 2);
+  ASSERT_EQ(picture.mouseRegions.size(), 1u);
+  EXPECT_EQ(picture.mouseRegions[0], (Rip::MouseRegion{98, 98, 202, 122, "yes^M"}));
+}
+
+TEST(RipButton, ChiselAndLabelBelow) {
+  // orient 04 (below), flags 007C = 264, plain and chisel; a 41 pixel high
+  // button has its gutter 6 in and 5 down.
+  const Rip::Picture picture =
+      Rip::Draw("!|1B000004007C000F000B080300000407000000\r\n!|1U2S2S5K3W0000<>Hi\r\n");
+  EXPECT_EQ(picture.At(150, 105), 8);  // the gutter's dark line, 5 down
+  EXPECT_EQ(picture.At(150, 106), 11);  // its bright line below it
+  EXPECT_EQ(picture.At(106, 120), 8);
+  EXPECT_EQ(picture.At(107, 120), 11);
+  EXPECT_EQ(picture.At(150, 102), 3);
+  const Box label = LitBox(picture, 15, 100, 141, 200, 180);
+  ASSERT_FALSE(label.Empty());
+  EXPECT_GT(label.y0, 142);
+  EXPECT_TRUE(picture.mouseRegions.empty());
+}
+
+TEST(RipButton, ClipboardButtonIsTheClipboardsImage) {
+  // A 2 × 2 image with its top left lit, then a button of it (flags 00SH =
+  // 1025: clipboard image, mouse button) at (100, 100).
+  const Rip::Picture picture = Rip::Draw(
+      "!|c0E|X0000|1C000001010\r\n"
+      "!|1B000002" "00SH" "000F000F080700000407000000|1U2S2S00000000<><>go\r\n");
+  EXPECT_EQ(picture.At(100, 100), 14);
+  EXPECT_EQ(picture.At(101, 101), 0);
+  EXPECT_EQ(picture.mouseRegions, (std::vector<Rip::MouseRegion>{{100, 100, 101, 101, "go"}}));
+  // Without a clipboard there is no button.
+  EXPECT_TRUE(Rip::Draw("!|1B00000200SH000F000F080700000407000000|1U2S2S00000000<><>go\r\n").mouseRegions.empty());
+}
+
+TEST(RipTextRegion, LinesLeftAlignedOrJustifiedAndCutAtTheBottom) {
+  // A region from (10,10) to (200,50): 8 × 8 lines at y 10, 18, … 42; the
+  // sixth would run past y 50 and is dropped.
+  const Rip::Picture picture = Rip::Draw(
+      "!|1T0A0A5K1E00|c0F|1t0A B|1t1A B|1t0C|1t0C|1t0C|1t0D|1E\r\n");
+  ExpectText(picture, "A B", 10, 10, 15);
+  ExpectText(picture, "A", 10, 18, 15);
+  ExpectText(picture, "B", 193, 18, 15);  // spread to the right margin
+  ExpectText(picture, "C", 10, 42, 15);
+  EXPECT_TRUE(LitBox(picture, 15, 0, 51, 639, 349).Empty());
+  EXPECT_EQ(Rip::Draw("!|1t0stray\r\n").problems.size(), 1u);
+}
+
+TEST(RipButton, MouseFieldsAreTakenAndKilled) {
+  const Rip::Picture picture = Rip::Draw("!|1M00001122331100000host^M\r\n");
+  EXPECT_EQ(picture.mouseRegions, (std::vector<Rip::MouseRegion>{{0, 37, 74, 111, "host^M"}}));
+  EXPECT_TRUE(std::all_of(picture.pixels.begin(), picture.pixels.end(), [](auto p) { return p == 0; }));
+  EXPECT_TRUE(Rip::Draw("!|1M00001122331100000host^M|1K\r\n").mouseRegions.empty());
+  EXPECT_TRUE(Rip::Draw("!|1M00001122331100000host^M|*\r\n").mouseRegions.empty());
+}
+
+// ---- palette and notes ----
+
+TEST(RipPalette, DefaultSetAndOneEntry) {
+  const Rip::Picture plain = Rip::Draw("");
+  EXPECT_EQ(plain.palette[0], (Rip::Rgb{0, 0, 0}));
+  EXPECT_EQ(plain.palette[6], (Rip::Rgb{170, 85, 0}));  // brown, not dark yellow
+  EXPECT_EQ(plain.palette[9], (Rip::Rgb{85, 85, 255}));
+  EXPECT_EQ(plain.palette[15], (Rip::Rgb{255, 255, 255}));
+  const Rip::Picture one = Rip::Draw("!|a0F04\r\n");
+  EXPECT_EQ(one.palette[15], (Rip::Rgb{170, 0, 0}));
+  const Rip::Picture all = Rip::Draw("!|Q1R1Q1P1O1N1M1L1K0706050403020100\r\n");
+  EXPECT_EQ(all.palette[0], (Rip::Rgb{255, 255, 255}));
+  EXPECT_EQ(all.palette[15], (Rip::Rgb{0, 0, 0}));
+  EXPECT_EQ(Rip::Draw("!|a0F04|*\r\n").palette, plain.palette);
+}
+
+TEST(RipNotes, UnsupportedAndProblemsNamedOnceEach) {
+  const Rip::Picture picture = Rip::Draw(
+      "!|1D00700var,60:?q?x|1D00700var,60:?q?x|1R00000000scene.rip\r\n"
+      "!|L0000|L0000|7x|c0F|X0A0A|L00000A0-\r\n");
+  EXPECT_EQ(picture.unsupported, (std::vector<std::string>{"|1D define text variable",
+                                                           "|1R read scene (local .RIP files are not read)"}));
+  EXPECT_EQ(picture.problems,
+            (std::vector<std::string>{"|L line cut off before its parameters end (not drawn)",
+                                      "unknown command |7x (skipped)",
+                                      "|L line with a parameter that is no MegaNum (not drawn)"}));
+  EXPECT_EQ(picture.At(10, 10), 15);  // what could be drawn is
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// A screen read back from its three files and saved over them: what the
+// layouts write reads back as the same content, a file in another layout is
+// refused with the row that does not fit, and a save keeps the earlier
+// screens and is all or nothing.
+#include "screenfile/screen_reader.h"
+#include "screenfile/screen_save.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/screen_lock.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Screen::Form;
+
+Screen::Content ContentOf(std::vector<std::string> texts, std::string colour = "36", bool clear = false,
+                          std::string name = "WELCOME5") {
+  Screen::Content content;
+  content.baseName = std::move(name);
+  content.dateStamp = "12-22-!!";
+  content.ansiColourCode = std::move(colour);
+  content.addClearScreen = clear;
+  for (std::string& text : texts) {
+    text.resize(Screen::LineWidth, ' ');
+    content.lines.push_back({text, false});
+  }
+  if (!content.lines.empty()) content.lines.back().endedByEscape = content.lines.size() < Screen::MaxLines;
+  return content;
+}
+
+ScreenReader::FileBytes FilesOf(const Screen::Content& content, const std::string& earlier = {}) {
+  ScreenReader::FileBytes files;
+  for (Form form : Screen::Forms) files[static_cast<std::size_t>(form)] = earlier + WholeScreen(form, content);
+  return files;
+}
+
+std::vector<std::string> Lines(const Screen::Content& content) {
+  std::vector<std::string> lines;
+  for (const Screen::TextLine& line : content.lines) lines.push_back(line.cells + (line.endedByEscape ? "<esc>" : ""));
+  return lines;
+}
+
+std::vector<std::string> Fifteen() {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 15; ++i) lines.push_back("line " + std::to_string(i));
+  return lines;
+}
+
+struct RoundTrip {
+  const char* name;
+  Screen::Content content;
+};
+
+TEST(ScreenReader, WhatTheLayoutsWriteReadsBackAsTheSameScreen) {
+  Screen::Content named = ContentOf({"a"}, "31", false, "SFNWSLTR");
+  named.bbsNameField = "        Night Owl BBS         ";
+  named.sysopNameField = "      Ada Byte      ";
+  Screen::Content fifteenByEscape = ContentOf(Fifteen(), "37");
+  fifteenByEscape.lines.back().endedByEscape = true;
+  const std::vector<RoundTrip> cases = {
+      {"one empty line", ContentOf({""}, "32")},
+      {"a line in each colour but green", ContentOf({"Tuesday"}, "33", true)},
+      {"full lines", ContentOf({std::string(64, '\xDB'), std::string(64, 'x')}, "35")},
+      {"control-range glyphs and bytes like the layout's", ContentOf({"\x01\x02\x03\x0C\x1A\x10 \xB3\xC4\r\n"}, "36")},
+      {"fifteen lines, all ended by Enter", ContentOf(Fifteen(), "32", true)},
+      {"fifteen lines, the last ended by Escape", fifteenByEscape},
+      {"the newsletter with names", named},
+  };
+  for (const RoundTrip& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScreenReader::Opened opened = ScreenReader::Read(c.content.baseName, FilesOf(c.content));
+    ASSERT_EQ(opened.problem, "");
+    EXPECT_EQ(opened.screens, 1);
+    EXPECT_TRUE(opened.disagreeing.empty());
+    EXPECT_EQ(Lines(opened.content), Lines(c.content));
+    EXPECT_EQ(opened.content.ansiColourCode, c.content.ansiColourCode);
+    EXPECT_EQ(opened.content.addClearScreen, c.content.addClearScreen);
+    EXPECT_EQ(opened.content.bbsNameField, c.content.bbsNameField);
+    EXPECT_EQ(opened.content.sysopNameField, c.content.sysopNameField);
+    EXPECT_EQ(opened.content.dateStamp, c.content.dateStamp);
+    // Saved as read, every file is what it was.
+    EXPECT_EQ(ScreenSave::NewBytes(opened, opened.content), opened.bytes);
+  }
+}
+
+TEST(ScreenReader, AnAppendedFileGivesItsNewestScreenAndKeepsTheEarlierOnes) {
+  const Screen::Content first = ContentOf({"first screen"}, "31", true);
+  Screen::Content second = ContentOf({"second", "screen"}, "33");
+  second.dateStamp = "01-02-!!";
+  ScreenReader::FileBytes files;
+  for (Form form : Screen::Forms)
+    files[static_cast<std::size_t>(form)] = WholeScreen(form, first) + WholeScreen(form, second);
+  const ScreenReader::Opened opened = ScreenReader::Read("WELCOME5", files);
+  ASSERT_EQ(opened.problem, "");
+  EXPECT_EQ(opened.screens, 2);
+  EXPECT_EQ(Lines(opened.content), Lines(second));
+  EXPECT_EQ(opened.content.ansiColourCode, "33");
+  const Screen::Content edited = ContentOf({"edited"}, "37");
+  const auto bytes = ScreenSave::NewBytes(opened, edited);
+  for (Form form : Screen::Forms)
+    EXPECT_EQ(bytes[static_cast<std::size_t>(form)], WholeScreen(form, first) + WholeScreen(form, edited));
+}
+
+struct Foreign {
+  const char* name;
+  std::string bbs;
+  std::string problem;
+};
+
+TEST(ScreenReader, ABbsInAnotherLayoutIsRefusedWithTheRowThatDoesNotFit) {
+  const Screen::Content content = ContentOf({"one", "two", "three"});
+  const std::string whole = WholeScreen(Form::Bbs, content);
+  std::string row7 = whole;
+  row7[Header(Form::Bbs, content).size() + Line(Form::Bbs, content, content.lines[0]).size() + 1] = '*';
+  std::string header2 = whole;
+  header2[80] = 'x';  // the first glyph of row 2
+  const std::vector<Foreign> cases = {
+      {"a border changed on row 7", row7, "WELCOME5.BBS: row 7 is not a text line of this program's layout"},
+      {"a header changed", header2, "WELCOME5.BBS: row 2 is not the header of this program's layout"},
+      {"plain text", "Welcome to the board!\r\n", "WELCOME5.BBS: row 1 is not the header of this program's layout"},
+      {"a run that stopped after two lines", whole.substr(0, Header(Form::Bbs, content).size() + 2 * 81),
+       "WELCOME5.BBS: the screen ends at row 7 without its footer"},
+      {"bytes after the footer", whole + "more", "WELCOME5.BBS: row 12 is not the header of this program's layout"},
+  };
+  for (const Foreign& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenReader::FileBytes files = FilesOf(content);
+    files[0] = c.bbs;
+    const ScreenReader::Opened opened = ScreenReader::Read("WELCOME5", files);
+    EXPECT_EQ(opened.problem, c.problem);
+    EXPECT_EQ(ScreenReader::ExitCodeFor(opened), 65);
+  }
+}
+
+TEST(ScreenReader, OtherFilesThatDisagreeAreNamedAndTheBbsCounts) {
+  const Screen::Content content = ContentOf({"the text"}, "35");
+  ScreenReader::FileBytes files = FilesOf(ContentOf({"other text"}, "35"));
+  files[0] = WholeScreen(Form::Bbs, content);
+  files[2].reset();
+  const ScreenReader::Opened opened = ScreenReader::Read("WELCOME5", files);
+  ASSERT_EQ(opened.problem, "");
+  EXPECT_EQ(opened.disagreeing, (std::vector<std::string>{"WELCOME5.CLR", "WELCOME5.RIP"}));
+  EXPECT_EQ(Lines(opened.content), Lines(content));
+  EXPECT_EQ(opened.content.ansiColourCode, "35");  // the colour its text was last set to
+}
+
+TEST(ScreenReader, AMissingScreenOpensEmptyAndAnEmptyBbsHasNone) {
+  const ScreenReader::Opened missing = ScreenReader::Read("WELCOME5", {});
+  EXPECT_FALSE(missing.exists);
+  EXPECT_EQ(missing.problem, "");
+  EXPECT_TRUE(missing.content.lines.empty());
+  ScreenReader::FileBytes empty;
+  empty[0] = "";
+  const ScreenReader::Opened opened = ScreenReader::Read("WELCOME5", empty);
+  EXPECT_TRUE(opened.exists);
+  EXPECT_EQ(opened.screens, 0);
+  EXPECT_EQ(opened.problem, "");
+}
+
+TEST(ScreenSave, WritesAllThreeOrLeavesAllAsTheyWere) {
+  ScratchFolder folder;
+  const Screen::Content old = ContentOf({"old"});
+  for (Form form : Screen::Forms) WriteBytes("WELCOME5" + std::string(Extension(form)), WholeScreen(form, old));
+  ScreenReader::Opened opened = ScreenReader::ReadFiles("WELCOME5");
+  ASSERT_EQ(opened.problem, "");
+  const Screen::Content edited = ContentOf({"new"}, "31");
+
+  // A .RIP that is a folder: nothing may change, nothing be left.
+  fs::remove("WELCOME5.RIP");
+  fs::create_directory("WELCOME5.RIP");
+  opened.present[2] = false;
+  EXPECT_EQ(ScreenSave::Save(opened, edited), "WELCOME5.RIP: not a plain file");
+  EXPECT_EQ(ReadBytes("WELCOME5.BBS"), WholeScreen(Form::Bbs, old));
+  EXPECT_EQ(ReadBytes("WELCOME5.CLR"), WholeScreen(Form::Clr, old));
+  fs::remove("WELCOME5.RIP");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"WELCOME5.BBS", "WELCOME5.CLR"}));
+
+  ASSERT_EQ(ScreenSave::Save(opened, edited), "");
+  for (Form form : Screen::Forms)
+    EXPECT_EQ(ReadBytes("WELCOME5" + std::string(Extension(form))), WholeScreen(form, edited));
+  EXPECT_TRUE(opened.disagreeing.empty());
+  ScreenLock::Release();
+}
+
+TEST(ScreenSave, AScreenMadeMeanwhileIsNotWrittenOver) {
+  ScratchFolder folder;
+  ScreenReader::Opened opened = ScreenReader::ReadFiles("WELCOME5");
+  ASSERT_FALSE(opened.exists);
+  WriteBytes("WELCOME5.BBS", "a form run's");
+  EXPECT_EQ(ScreenSave::Save(opened, ContentOf({"mine"})), "WELCOME5.BBS: made by someone else meanwhile");
+  EXPECT_EQ(ReadBytes("WELCOME5.BBS"), "a form run's");
+  EXPECT_FALSE(fs::exists("WELCOME5.CLR"));
+  EXPECT_FALSE(fs::exists("WELCOME5.RIP"));
+  ScreenLock::Release();
+}
+
+}  // namespace
