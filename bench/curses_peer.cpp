@@ -12,7 +12,9 @@
 #include <cwchar>
 #include <cwctype>
 #include <string>
+#include <string_view>
 
+#include "frontend/setup_questions.h"
 #include "platform/console.h"
 #include "vantrel_version.h"
 
@@ -113,9 +115,12 @@ void Say(const wchar_t* text) {
   move(row, column + static_cast<int>(std::wcslen(text)));
 }
 
+// The same for the program's own question texts (plain ASCII).
+void Say(std::string_view ascii) { Say(std::wstring(ascii.begin(), ascii.end()).c_str()); }
+
 void AskColour() {
   move(6, 5);
-  Say(L"Enter Foreground Color (ANSI/RIP Screens) (");
+  Say(SetupQuestions::Colour);
   for (int n = 0; n <= 5; ++n) {
     const wchar_t digit[3] = {static_cast<wchar_t>(L'0' + n), L'=', L'\0'};
     Say(digit);
@@ -124,7 +129,7 @@ void AskColour() {
     Put(column + 1, row + 1, L"█", 10 + n, Red);
     move(row, column + 1);
   }
-  Say(L"):  ");
+  Say(SetupQuestions::ColourEnd);
 }
 
 }  // namespace
@@ -148,7 +153,7 @@ int main() {
   PaintScreen();
   PaintSetupStatusBar();
   move(4, 5);
-  Say(L"Enter Number Of WELCOME Screen 2-9 Or Enter N For SFNWSLTR:  ");
+  Say(SetupQuestions::Target);
   refresh();
 
   int answered = 0;   // setup keys taken so far
@@ -177,7 +182,7 @@ int main() {
         AskColour();
       } else if (answered == 2) {
         move(8, 5);
-        Say(L"Add Clear Screen Character To Beginning?  [Y/N]  ");
+        Say(SetupQuestions::Clear);
       } else {
         PaintScreen();
         PaintWritingStatusBar();

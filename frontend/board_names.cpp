@@ -6,20 +6,13 @@
 namespace BoardNames {
 namespace {
 
-// The byte for one character, or why there is none.
+// The byte for one character, or why there is none: what no text may hold,
+// and the three characters that would break the name's RIPscrip text.
 std::string ByteOf(char32_t c, std::string& bytes) {
-  using Kind = Codepage::TextByte::Kind;
-  const Codepage::TextByte text = Codepage::ToTextByte(c);
-  if (text.kind == Kind::Control) return "a control character (" + Codepage::CodePointName(c) + ") cannot stand in a name";
   if (c == '|' || c == '!' || c == '\\')
     return ShownText::Quoted(Codepage::EncodeUtf8(c)) + " cannot stand in a name: it starts or escapes a RIPscrip command in the .RIP file";
-  if (text.kind == Kind::Missing)
-    return "code page 437 has no " + ShownText::Quoted(Codepage::EncodeUtf8(c)) + " (" + Codepage::CodePointName(c) + ")";
-  // The house (0x7F) is DEL to the board as well.
-  if (text.kind == Kind::ControlGlyph || text.byte == 0x7F)
-    return ShownText::Quoted(Codepage::EncodeUtf8(c)) + " would be written as the control byte " + Codepage::ByteName(text.byte) +
-           ", which the board and the caller's terminal act on";
-  bytes += static_cast<char>(text.byte);
+  if (std::string refusal = Codepage::RefusalOf(c); !refusal.empty()) return refusal;
+  bytes += static_cast<char>(Codepage::ToTextByte(c).byte);
   return {};
 }
 

@@ -54,7 +54,7 @@ struct OptionSpec {
 
 std::span<const OptionSpec> Table();
 
-// The first line is "vantrel 3.2".
+// The first line is "vantrel" and the version from project().
 std::string VersionText();
 std::string UsageText();
 

@@ -7,7 +7,7 @@
 #include "frontend/run_state.h"
 #include "platform/console.h"
 #include "platform/dos_keys.h"
-#include "screenfile/glyphs.h"
+#include "platform/glyphs.h"
 
 namespace LineEditor {
 namespace {

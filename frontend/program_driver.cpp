@@ -5,8 +5,8 @@
 #include "frontend/screen_painter.h"
 #include "frontend/setup_dialog.h"
 #include "platform/console.h"
+#include "platform/glyphs.h"
 #include "screenfile/date_stamper.h"
-#include "screenfile/glyphs.h"
 #include "screenfile/screen_file_set.h"
 
 namespace ProgramDriver {

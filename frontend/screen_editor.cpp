@@ -16,7 +16,7 @@
 #include "platform/screen_lock.h"
 #include "platform/text_file.h"
 #include "screenfile/date_stamper.h"
-#include "screenfile/glyphs.h"
+#include "platform/glyphs.h"
 #include "screenfile/screen_reader.h"
 #include "screenfile/screen_save.h"
 

@@ -4,7 +4,7 @@
 
 #include "frontend/run_state.h"
 #include "platform/console.h"
-#include "screenfile/glyphs.h"
+#include "platform/glyphs.h"
 #include "screenfile/screen_texts.h"
 
 namespace ScreenPainter {

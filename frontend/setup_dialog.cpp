@@ -4,23 +4,19 @@
 #include <string_view>
 
 #include "frontend/program_driver.h"
+#include "frontend/setup_questions.h"
 #include "platform/console.h"
 #include "platform/dos_keys.h"
+#include "platform/glyphs.h"
 #include "screenfile/screen_file_set.h"
-#include "screenfile/glyphs.h"
 
 namespace SetupDialog {
 namespace {
 
 using enum Console::Colour;
-// Every question after the first starts this far right of column 1.
-constexpr int Indent = 5;
-
-constexpr std::string_view TargetQuestion = "Enter Number Of WELCOME Screen 2-9 Or Enter N For SFNWSLTR:  ";
-constexpr std::string_view ExistsQuestion = "File Exists... Overwrite/Append/Restart/Exit? [O/A/R/E]  ";
-constexpr std::string_view ColourQuestion = "Enter Foreground Color (ANSI/RIP Screens) (";
-constexpr std::string_view ColourQuestionEnd = "):  ";
-constexpr std::string_view ClearQuestion = "Add Clear Screen Character To Beginning?  [Y/N]  ";
+// Every question after the first starts this far right of column 1, at
+// the start of the row the one before left the cursor on.
+constexpr int Indent = SetupQuestions::Column - 1;
 
 // The last key read, kept as the dialog's own variable.
 int key = 0;
@@ -70,8 +66,8 @@ bool ScreenExists() { return ScreenFileSet::Exists(RunState.BaseName); }
 void AskSetup() {
   Console::SetTextColour(Yellow);
   Console::SetBackground(Red);
-  Console::MoveCursor(6, 5);
-  Console::Write(TargetQuestion);
+  Console::MoveCursor(SetupQuestions::Column, SetupQuestions::TargetRow);
+  Console::Write(SetupQuestions::Target);
   ReadKey([](int code) { return code == DosKeys::Escape || OneOf(code, "23456789N"); });
   if (key == DosKeys::Escape) ProgramDriver::ShowExitScreen();
   // The target key is echoed as typed: a lower-case n stays lower-case.
@@ -83,7 +79,7 @@ void AskSetup() {
   RunState.TargetSettled = true;
   RunState.WriteMode = WriteMode::Create;
   if (ScreenExists()) {
-    StartQuestion(ExistsQuestion);
+    StartQuestion(SetupQuestions::Exists);
     ReadKey([](int code) { return OneOf(code, "OARE"); });
     key = UpperCase(key);
     switch (key) {
@@ -104,16 +100,16 @@ void AskSetup() {
     if (key == 'E') ProgramDriver::ShowExitScreen();
   }
 
-  StartQuestion(ColourQuestion);
+  StartQuestion(SetupQuestions::Colour);
   WriteSwatches();
-  Console::Write(ColourQuestionEnd);
+  Console::Write(SetupQuestions::ColourEnd);
   ReadKey([](int code) { return OneOf(code, "012345"); });
   Echo(key);
   Console::EndLine();
   RunState.ColourChoice = static_cast<char>(key);
   Console::EndLine();
 
-  StartQuestion(ClearQuestion);
+  StartQuestion(SetupQuestions::Clear);
   ReadKey([](int code) { return OneOf(code, "YN"); });
   key = UpperCase(key);
   RunState.AddClearScreen = key == 'Y';

@@ -5,12 +5,11 @@
 // line leaves it), then the key codes. Two Enters follow them, which end any
 // line: a full one refuses the first.
 //
-// After EditLine returns, the line must be what the editor's rules keep of
-// the keys — every character in order, a Backspace taking the last one back,
-// the 65th key and what follows it refused until a Backspace, Enter or
-// Escape — padded with blanks to cell 65; EditColumn 65; the tones those
-// rules sound, in order; no ESC, CR or BS in any cell; the colours and the
-// cursor where the rules leave them.
+// After EditLine returns, the line must be what the editor's rules
+// (tests/support/editor_rules.h, which the reliability tests hold typed
+// runs against too) keep of the keys, padded with blanks to cell 65;
+// EditColumn 65; the tones those rules sound, in order; no ESC, CR or BS in
+// any cell; the colours and the cursor where the rules leave them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,59 +21,13 @@
 #include "frontend/run_state.h"
 #include "platform/console.h"
 #include "platform/headless_console.h"
-#include "platform/terminal.h"
-
-// The editor's only companions: the shared record, and a terminal that the
-// headless console makes unnecessary.
-RunStateRecord RunState;
-Console::Backend& Terminal::Open() { std::abort(); }
+#include "tests/support/editor_rules.h"
 
 namespace {
 
 [[noreturn]] void Fail(const char* what, int detail = 0) {
   std::fprintf(stderr, "invariant broken: %s (%d)\n", what, detail);
   std::abort();
-}
-
-struct Outcome {
-  std::string kept;
-  std::vector<int> tones;
-  bool escape = false;
-  std::size_t keysRead = 0;
-};
-
-// The line editor's rules, key by key.
-Outcome ByTheRules(const std::vector<int>& keys) {
-  Outcome o;
-  bool refusing = false;
-  for (int code : keys) {
-    ++o.keysRead;
-    if (o.kept.size() == 64 && !refusing) {
-      refusing = true;  // the 65th key, whatever it is
-      o.tones.push_back(700);
-      continue;
-    }
-    if (refusing) {
-      if (code != 8 && code != 13 && code != 27) {
-        o.tones.push_back(700);
-        continue;
-      }
-      refusing = false;
-    }
-    if (code == 8) {
-      if (o.kept.empty()) {
-        o.tones.push_back(300);
-      } else {
-        o.kept.pop_back();
-      }
-    } else if (code == 13 || code == 27) {
-      o.escape = code == 27;
-      return o;
-    } else {
-      o.kept += static_cast<char>(code);
-    }
-  }
-  Fail("two Enters did not end the line");
 }
 
 }  // namespace
@@ -92,13 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   HeadlessConsole console;
   for (int key : keys) console.Press(key);
+  // Each input starts from a fresh record, as the program does.
+  RunState = RunStateRecord{};
   RunState.ColourChoice = choice;
   RunState.LineCount = lineCount;
   RunState.LineBuffer.Fill(leftover);
   RunState.EditColumn = static_cast<std::int16_t>(data[4] % 66);
   Console::MoveCursor(column, row);
 
-  const Outcome want = ByTheRules(keys);
+  const e2e::EditedLine want = e2e::EditByRules(keys);
+  if (!want.ended) Fail("two Enters did not end the line");
   try {
     LineEditor::EditLine();
   } catch (const HeadlessConsole::KeysRanOut&) {

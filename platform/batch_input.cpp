@@ -16,31 +16,15 @@ constexpr char32_t Tab = 0x09;
 constexpr std::size_t MaxCharacterBytes = 4;
 constexpr std::size_t MaxLineEndBytes = 2;
 
-// The byte a character of a line is written as, or why it cannot be.
+// The byte a character of a line is written as, or why it cannot be. A
+// tab is kept as the editor keeps the Tab key.
 std::string ByteOf(char32_t c, std::string& line) {
-  using Kind = Codepage::TextByte::Kind;
   if (c == Tab) {
     line += static_cast<char>(Tab);
     return {};
   }
-  const Codepage::TextByte text = Codepage::ToTextByte(c);
-  switch (text.kind) {
-    case Kind::Control:
-      return "a control character (" + Codepage::CodePointName(c) + ")";
-    case Kind::Missing:
-      // Named by number only: the character itself may be one that upsets
-      // the terminal the message is read on.
-      return "code page 437 has no character " + Codepage::CodePointName(c);
-    case Kind::ControlGlyph:
-      // The keyboard refuses these as text too, and the board and the
-      // caller's terminal would act on their bytes.
-      return "\"" + std::string(Codepage::ToUtf8(text.byte)) + "\" (" + Codepage::CodePointName(c) +
-             ") would be written as the control byte " + Codepage::ByteName(text.byte) +
-             ", which the board and the caller's terminal act on";
-    case Kind::Byte:
-      break;
-  }
-  line += static_cast<char>(text.byte);
+  if (std::string refusal = Codepage::RefusalOf(c); !refusal.empty()) return refusal;
+  line += static_cast<char>(Codepage::ToTextByte(c).byte);
   return {};
 }
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/shown_text.h"
+
 namespace Codepage {
 namespace {
 
@@ -146,6 +148,23 @@ std::string Hex(unsigned value, int digits) {
 std::string CodePointName(char32_t character) { return "U+" + Hex(character, 4); }
 
 std::string ByteName(unsigned char byte) { return "0x" + Hex(byte, 2); }
+
+std::string RefusalOf(char32_t character) {
+  const TextByte text = ToTextByte(character);
+  switch (text.kind) {
+    case TextByte::Kind::Control:
+      return "a control character (" + CodePointName(character) + ")";
+    case TextByte::Kind::Missing:
+      return "code page 437 has no " + ShownText::Quoted(EncodeUtf8(character)) + " (" + CodePointName(character) + ")";
+    case TextByte::Kind::ControlGlyph:
+      return ShownText::Quoted(ToUtf8(text.byte)) + " (" + CodePointName(character) +
+             ") would be written as the control byte " + ByteName(text.byte) +
+             ", which the board and the caller's terminal act on";
+    case TextByte::Kind::Byte:
+      break;
+  }
+  return {};
+}
 
 Utf8Character FirstUtf8Character(std::string_view text) {
   if (text.empty()) return {};

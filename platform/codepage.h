@@ -31,13 +31,21 @@ std::optional<unsigned char> FromUnicode(char32_t character);
 // What a character of text (typed, pasted or given as UTF-8) is written as.
 // A control character (C0, DEL, C1) is no text; nor is a glyph that code
 // page 437 keeps on a control byte (☺ … ▼), since that byte would act as a
-// key or on the caller's terminal.
+// key or on the caller's terminal. The house (⌂) is text: byte 0x7F is the
+// one glyph above the control range that DOS shows as it is, and a typed
+// line, a batch line and a name all take it, as the keyboard gives it.
 struct TextByte {
   enum class Kind { Byte, Control, Missing, ControlGlyph };
   Kind kind;
   unsigned char byte = 0;  // for Byte and ControlGlyph
 };
 TextByte ToTextByte(char32_t character);
+
+// Why a character given as UTF-8 (a name, a batch line) cannot be written,
+// or nothing when ToTextByte gives it a byte: the one wording of these
+// refusals. The character stands quoted as ShownText quotes outside text,
+// with its number.
+std::string RefusalOf(char32_t character);
 
 // Numbers for messages, which name a character or a byte rather than show
 // it where it might upset the terminal: "U+00E9" and "0x1A".

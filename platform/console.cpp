@@ -98,6 +98,7 @@ Backend* CurrentBackend() { return backend; }
 const Screen& Model() { return model; }
 
 void Reset() {
+  waited = false;
   model = Screen{};
   model.colour = 7;
   model.background = 0;

@@ -97,8 +97,8 @@ class Backend {
 void UseBackend(Backend* backend);
 Backend* CurrentBackend();
 
-// The model, for the backends and for tests. Reset blanks it and puts the
-// cursor home in light grey on black.
+// The model, for the backends and for tests. Reset blanks it, puts the
+// cursor home in light grey on black and forgets a wait not yet asked about.
 const Screen& Model();
 void Reset();
 

@@ -45,9 +45,3 @@ void HeadlessConsole::End(const Console::Screen&, int exitCode, std::string_view
   if (!reason.empty()) std::fwrite(reason.data(), 1, reason.size(), stderr);
   std::exit(exitCode);
 }
-
-std::string ScreenText(int column, int row, int length) {
-  std::string text;
-  for (int col = column; col < column + length; ++col) text += Console::Model().At(col, row).glyph;
-  return text;
-}

@@ -65,6 +65,3 @@ class HeadlessConsole : public Console::Backend {
   Ending ending_;
   Console::Backend* previous_;
 };
-
-// The text on row `row` of the model from `column` on, `length` glyphs.
-std::string ScreenText(int column, int row, int length);

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "screenfile/glyphs.h"
+#include "platform/glyphs.h"
 #include "screenfile/layout_pieces.h"
 
 // The plain picture on a magenta panel. Every box, the panel included, has

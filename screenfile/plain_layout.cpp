@@ -1,6 +1,6 @@
 #include "screenfile/plain_layout.h"
 
-#include "screenfile/glyphs.h"
+#include "platform/glyphs.h"
 #include "screenfile/layout_pieces.h"
 
 // The picture is a frame 79 columns wide: three boxes on its top edge hold

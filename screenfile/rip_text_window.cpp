@@ -5,6 +5,7 @@
 #include <charconv>
 #include <vector>
 
+#include "platform/dos_palette.h"
 #include "platform/pc_font.h"
 
 namespace RipTextWindow {
@@ -26,8 +27,8 @@ constexpr std::array<CellSize, 5> CellSizes = {{
 }};
 
 // ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white)
-// as palette indices.
-constexpr std::array<std::uint8_t, 8> AnsiToPalette = {0, 4, 2, 6, 1, 5, 3, 7};
+// as palette indices: the DOS palette's own swap.
+constexpr const std::array<int, 8>& AnsiToPalette = DosPalette::SwapOrder;
 
 // Parameters of one sequence are kept to this many bytes; a longer run is
 // read no further.
@@ -119,7 +120,7 @@ void TextWindow::GoTo(int column, int row) {
 
 void TextWindow::Colours(std::uint8_t& foreground, std::uint8_t& background) const {
   foreground = static_cast<std::uint8_t>(AnsiToPalette[static_cast<std::size_t>(foreground_)] + (bold_ ? 8 : 0));
-  background = AnsiToPalette[static_cast<std::size_t>(background_)];
+  background = static_cast<std::uint8_t>(AnsiToPalette[static_cast<std::size_t>(background_)]);
   if (reverse_) std::swap(foreground, background);
 }
 

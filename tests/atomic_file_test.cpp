@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-#include "tests/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

@@ -13,7 +13,9 @@
 #include "frontend/program_driver.h"
 #include "platform/dos_keys.h"
 #include "platform/headless_console.h"
-#include "tests/scratch_folder.h"
+#include "tests/support/program_stop.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/run_state_test.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ void PrintTo(const ScriptCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string Full(64, 'F');
 
-class KeyScript : public ::testing::TestWithParam<ScriptCase> {};
+class KeyScript : public RunStateTest, public ::testing::WithParamInterface<ScriptCase> {};
 
 TEST_P(KeyScript, AreTheKeysOfTheInteractiveRun) {
   EXPECT_EQ(BatchRun::KeyScript(GetParam().answers, GetParam().lines), GetParam().keys);
@@ -46,15 +48,9 @@ TEST_P(KeyScript, IsReadToItsEndByTheProgram) {
   ScratchFolder folder;
   HeadlessConsole console;
   console.Type(BatchRun::KeyScript(GetParam().answers, GetParam().lines));
-  int exitCode = -1;
-  try {
-    ProgramDriver::Run();
-  } catch (const HeadlessConsole::Ended& end) {
-    exitCode = end.exitCode;
-  } catch (const HeadlessConsole::KeysRanOut&) {
-    ADD_FAILURE() << "the program asked for more keys than the script has";
-  }
-  EXPECT_EQ(exitCode, 0);
+  const Stop stop = StopOf(ProgramDriver::Run);
+  EXPECT_FALSE(stop.keysRanOut) << "the program asked for more keys than the script has";
+  EXPECT_EQ(stop.exitCode, 0);
   EXPECT_TRUE(console.keys.empty()) << console.keys.size() << " keys left unread";
   const std::string bbs = ReadBytes(RunState.BaseName + ".BBS");
   const std::size_t header = 2 + 78 + 4 * 81, row = 81, footer = 81 + 81 + 82;

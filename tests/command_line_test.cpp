@@ -17,7 +17,7 @@
 #include "vantrel_version.h"
 #include "frontend/board_names.h"
 #include "frontend/config_file.h"
-#include "tests/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ TEST(CommandLine, RefusesWithOneReason) {
       {{"--batch", "--screen=\x1b[6n"}, "--screen: $'\\033''[6n' is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
       {{"-C", "/no\x1b[2Jpe"}, "--directory: '/no'$'\\033''[2Jpe': No such file or directory"},
       {{"\x9b" "31m"}, "unexpected argument $'\\233''31m'"},
-      {{"--sysop=Ann\x1b[31m"}, "--sysop: a control character (U+001B) cannot stand in a name"},
+      {{"--sysop=Ann\x1b[31m"}, "--sysop: a control character (U+001B)"},
       {{"--edit"}, "option '--edit' needs a value"},
       {{"--edit=1"}, "--edit: '1' is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
       {{"--text=WELCOME5"}, "--text: 'WELCOME5' is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
@@ -211,19 +211,20 @@ TEST(BoardNames, CentresInCodePage437OrSaysWhyNot) {
       {"Café Ñandú", 20, std::string(5, ' ') + "Caf\x82 \xA5" "and\xA3" + std::string(5, ' '), ""},
       {"≡ Zoë ≡", 30, std::string(11, ' ') + "\xF0 Zo\x89 \xF0" + std::string(12, ' '), ""},
       {"βeta", 4, "\xE1" "eta", ""},  // a Greek beta for the German sharp s, as keyboards give it
+      {"⌂ Home", 6, "\x7F Home", ""},  // the house is text, as in a typed or a batch line
       {"Café" + std::string(17, 'x'), 20, "", "'Café" + std::string(17, 'x') + "' is 21 characters long; at most 20 fit"},
       {"a|b", 20, "", "'|' cannot stand in a name: it starts or escapes a RIPscrip command in the .RIP file"},
       {"Hi!", 20, "", "'!' cannot stand in a name: it starts or escapes a RIPscrip command in the .RIP file"},
       {"C:\\BBS", 20, "", "'\\' cannot stand in a name: it starts or escapes a RIPscrip command in the .RIP file"},
-      {"Tab\there", 20, "", "a control character (U+0009) cannot stand in a name"},
-      {"Esc\x1B[31m", 20, "", "a control character (U+001B) cannot stand in a name"},
-      {"C1\xC2\x85", 20, "", "a control character (U+0085) cannot stand in a name"},
-      {"\x7F", 20, "", "a control character (U+007F) cannot stand in a name"},
+      {"Tab\there", 20, "", "a control character (U+0009)"},
+      {"Esc\x1B[31m", 20, "", "a control character (U+001B)"},
+      {"C1\xC2\x85", 20, "", "a control character (U+0085)"},
+      {"\x7F", 20, "", "a control character (U+007F)"},
       {"日本", 20, "", "code page 437 has no '日' (U+65E5)"},
       {"€uro", 20, "", "code page 437 has no '€' (U+20AC)"},
-      {"☺ Smile", 20, "", "'☺' would be written as the control byte 0x01, which the board and the caller's terminal act on"},
-      {"►Go", 20, "", "'►' would be written as the control byte 0x10, which the board and the caller's terminal act on"},
-      {"←", 20, "", "'←' would be written as the control byte 0x1B, which the board and the caller's terminal act on"},
+      {"☺ Smile", 20, "", "'☺' (U+263A) would be written as the control byte 0x01, which the board and the caller's terminal act on"},
+      {"►Go", 20, "", "'►' (U+25BA) would be written as the control byte 0x10, which the board and the caller's terminal act on"},
+      {"←", 20, "", "'←' (U+2190) would be written as the control byte 0x1B, which the board and the caller's terminal act on"},
       {"Caf\xE9", 20, "", "not valid UTF-8"},
       {"\xC0\xAF", 20, "", "not valid UTF-8"},        // overlong "/"
       {"\xED\xA0\x80", 20, "", "not valid UTF-8"},    // a surrogate

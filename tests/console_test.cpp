@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless_console.h"
+#include "tests/support/program_stop.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
@@ -98,12 +100,7 @@ TEST(Console, BreakDropsTypeAheadShowsCaretCAndEnds255) {
   console.Press(Console::BreakKey);
   console.Type("abc");
   Console::MoveCursor(4, 4);
-  try {
-    Console::ReadKeyCode();
-    FAIL() << "break did not end the program";
-  } catch (const HeadlessConsole::Ended& end) {
-    EXPECT_EQ(end.exitCode, 255);
-  }
+  EXPECT_EQ(StopOf([] { Console::ReadKeyCode(); }).exitCode, 255) << "the break did not end the program";
   EXPECT_EQ(ScreenText(4, 4, 2), "^C");
   EXPECT_TRUE(console.keys.empty());
 }

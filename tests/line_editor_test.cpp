@@ -10,6 +10,8 @@
 #include "frontend/run_state.h"
 #include "platform/console.h"
 #include "platform/headless_console.h"
+#include "tests/support/run_state_test.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
@@ -63,7 +65,7 @@ struct EditCase {
 
 void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
-class EditLineKeys : public ::testing::TestWithParam<EditCase> {};
+class EditLineKeys : public RunStateTest, public ::testing::WithParamInterface<EditCase> {};
 
 TEST_P(EditLineKeys, LeaveTheCellsScreenAndTones) {
   const EditCase& c = GetParam();
@@ -143,7 +145,7 @@ struct ColourCase {
   const char* ansiCode;
 };
 
-class EditLineColours : public ::testing::TestWithParam<ColourCase> {};
+class EditLineColours : public RunStateTest, public ::testing::WithParamInterface<ColourCase> {};
 
 TEST_P(EditLineColours, FollowTheColourChoice) {
   const ColourCase& c = GetParam();
@@ -165,7 +167,9 @@ INSTANTIATE_TEST_SUITE_P(Table, EditLineColours,
                                            ColourCase{'4', 14, "33"}, ColourCase{'5', 15, "37"}),
                          [](const auto& info) { return std::string(1, info.param.choice); });
 
-TEST(EditLine, EscapeRewritesTheStatusRowWithoutScrolling) {
+using EditLine = RunStateTest;
+
+TEST_F(EditLine, EscapeRewritesTheStatusRowWithoutScrolling) {
   HeadlessConsole console;
   FillScreenWithDots();
   StartLine(15, '0');
@@ -187,7 +191,7 @@ TEST(EditLine, EscapeRewritesTheStatusRowWithoutScrolling) {
   EXPECT_EQ(Console::Model().background, 7);
 }
 
-TEST(EditLine, ALongLineLeavesNothingInTheNextShortOne) {
+TEST_F(EditLine, ALongLineLeavesNothingInTheNextShortOne) {
   HeadlessConsole console;
   StartLine(1, '4');
   console.Type(std::string(60, 'L') + "\r");
@@ -204,7 +208,7 @@ TEST(EditLine, ALongLineLeavesNothingInTheNextShortOne) {
 
 // The editor keeps its short tone for a character code page 437 lacks;
 // nothing is stored or shown.
-TEST(EditLine, ACharacterTheCodePageLacksSoundsTheToneAndTakesNoCell) {
+TEST_F(EditLine, ACharacterTheCodePageLacksSoundsTheToneAndTakesNoCell) {
   HeadlessConsole console;
   FillScreenWithDots();
   StartLine(3, '2');

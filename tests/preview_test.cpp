@@ -25,6 +25,9 @@
 #include "screenfile/screen_file_set.h"
 #include "screenfile/screen_model.h"
 #include "tests/support/png_picture.h"
+#include "tests/support/program_stop.h"
+#include "tests/support/run_state_test.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -67,22 +70,12 @@ PngPicture Render(const fs::path& screenFile) {
 
 // One run of the screen-file set in a scratch folder: headers, one text
 // line, footers, as the program driver calls them.
-class ScreenFilePictures : public ::testing::Test {
+class ScreenFilePictures : public RunStateTest {
  protected:
   void SetUp() override {
+    RunStateTest::SetUp();
     ASSERT_EQ(std::system("command -v ansilove >/dev/null 2>&1"), 0)
         << "ansilove is not installed; `scripts/install-deps test` installs it";
-    char pattern[] = "/tmp/vantrel-preview-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(folder_);
-  }
-
-  void TearDown() override {
-    std::error_code ignored;
-    fs::current_path(previous_, ignored);
-    fs::remove_all(folder_, ignored);
   }
 
   void WriteScreen(std::string_view baseName, std::string_view ansiColourCode, std::string_view text) {
@@ -93,20 +86,18 @@ class ScreenFilePictures : public ::testing::Test {
     content.ansiColourCode = ansiColourCode;
     Screen::TextLine line;
     line.cells.replace(0, text.size(), text);
-    try {
+    const Stop stop = StopOf([&] {
       ScreenFileSet::WriteHeaders(content, WriteMode::Create);
       ScreenFileSet::AppendLine(content, line);
       ScreenFileSet::WriteFooters(content);
-    } catch (const HeadlessConsole::Ended& end) {
-      ADD_FAILURE() << "the screen-file set stopped the program: " << end.message;
-    }
+    });
+    EXPECT_EQ(stop.exitCode, -1) << "the screen-file set stopped the program: " << stop.message;
   }
 
-  fs::path File(std::string_view name) const { return folder_ / name; }
+  fs::path File(std::string_view name) const { return folder_.path / name; }
 
  private:
-  fs::path folder_;
-  fs::path previous_;
+  ScratchFolder folder_;
 };
 
 // Rows of the drawn with one text line: header 1–5, the text row 6,

@@ -21,10 +21,11 @@
 #include "tests/support/expected_screen.h"
 #include "tests/support/resource_limit.h"
 #include "platform/console.h"
+#include "tests/support/run_state_test.h"
 #include "platform/headless_console.h"
 #include "platform/text_file.h"
-#include "program_stop.h"
-#include "scratch_folder.h"
+#include "tests/support/program_stop.h"
+#include "tests/support/scratch_folder.h"
 #include "screenfile/screen_texts.h"
 
 namespace {
@@ -137,7 +138,7 @@ struct WholeRun {
 };
 void PrintTo(const WholeRun& c, std::ostream* out) { *out << c.name; }
 
-class WholeRuns : public ::testing::TestWithParam<WholeRun> {
+class WholeRuns : public RunStateTest, public ::testing::WithParamInterface<WholeRun> {
  protected:
   HeadlessConsole console;
   ScratchFolder folder;
@@ -195,7 +196,7 @@ struct EarlierContents {
 };
 void PrintTo(const EarlierContents& c, std::ostream* out) { *out << c.name; }
 
-class OverEarlierFiles : public ::testing::TestWithParam<EarlierContents> {
+class OverEarlierFiles : public RunStateTest, public ::testing::WithParamInterface<EarlierContents> {
  protected:
   HeadlessConsole console;
   ScratchFolder folder;
@@ -242,7 +243,7 @@ struct UnwritableFile {
 };
 void PrintTo(const UnwritableFile& c, std::ostream* out) { *out << c.name; }
 
-class HeaderCheck : public ::testing::TestWithParam<UnwritableFile> {
+class HeaderCheck : public RunStateTest, public ::testing::WithParamInterface<UnwritableFile> {
  protected:
   HeadlessConsole console;
   ScratchFolder folder;
@@ -310,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Another run writing the same screen holds its lock: whatever the mode,
 // this one stops before any file is touched.
-class HeldByAnotherRun : public ::testing::TestWithParam<WriteMode> {
+class HeldByAnotherRun : public RunStateTest, public ::testing::WithParamInterface<WriteMode> {
  protected:
   HeadlessConsole console;
   ScratchFolder folder;
@@ -353,7 +354,7 @@ const char* ModeName(WriteMode mode) {
 // the run either ends whole or stops with 101 and leaves every file as it
 // was, byte for byte (a file that was not there is not there), and says so,
 // with the lines typed after its reason.
-class OnADiskThatFills : public ::testing::TestWithParam<WriteMode> {};
+class OnADiskThatFills : public RunStateTest, public ::testing::WithParamInterface<WriteMode> {};
 
 TEST_P(OnADiskThatFills, EachFileIsWholeOrAsItWas) {
   const WriteMode mode = GetParam();
@@ -412,7 +413,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, OnADiskThatFills,
 // A stop once the lock is taken (here: no descriptor left for the header)
 // leaves no file the run made, not even the empty .BBS that carried the
 // lock.
-TEST(AfterTheLock, AStopLeavesNoFileTheRunMade) {
+using AfterTheLock = RunStateTest;
+
+TEST_F(AfterTheLock, AStopLeavesNoFileTheRunMade) {
   HeadlessConsole console;
   ScratchFolder folder;
   // The sanitizer checks the console's type through a pipe the first time
@@ -433,7 +436,9 @@ TEST(AfterTheLock, AStopLeavesNoFileTheRunMade) {
 
 // The second half of a stop's address names the set's call that failed, so
 // a full disk at the headers, at a line and at the footers reads apart.
-TEST(FullDiskAddress, TellsTheMomentApart) {
+using FullDiskAddress = RunStateTest;
+
+TEST_F(FullDiskAddress, TellsTheMomentApart) {
   const Screen screen = MakeScreen("WELCOME2", NumberedLines(1, true));
   // Full from the largest file's present end on.
   const auto fullFromNowOn = [] {
@@ -475,7 +480,7 @@ TEST(FullDiskAddress, TellsTheMomentApart) {
 // A DOS board sees welcome2.bbs and WELCOME2.BBS as one file: the set
 // finds each file in whatever case the folder spells it and writes it
 // under that name, and makes no second file beside it.
-class NamesInAnotherCase : public ::testing::TestWithParam<WriteMode> {
+class NamesInAnotherCase : public RunStateTest, public ::testing::WithParamInterface<WriteMode> {
  protected:
   HeadlessConsole console;
   ScratchFolder folder;
@@ -506,7 +511,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, NamesInAnotherCase,
 // Two names side by side that the board takes for one: the run stops with
 // 5, naming both, before it touches any file; for the .BBS already at the
 // existence test.
-TEST(TwoNamesSideBySide, StopWith5BeforeAnythingIsTouched) {
+using TwoNamesSideBySide = RunStateTest;
+
+TEST_F(TwoNamesSideBySide, StopWith5BeforeAnythingIsTouched) {
   for (const char* pair : {".BBS", ".RIP"}) {
     HeadlessConsole console;
     ScratchFolder folder;

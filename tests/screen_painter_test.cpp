@@ -11,6 +11,7 @@
 #include "platform/headless_console.h"
 #include "screenfile/screen_texts.h"
 #include "tests/support/expected_screen.h"
+#include "tests/support/run_state_test.h"
 
 namespace {
 
@@ -29,7 +30,9 @@ void ScribbleOverEverything() {
   Console::MoveCursor(41, 13);
 }
 
-TEST(PaintScreen, GivesEveryCellOfTheLayoutTable) {
+using PaintScreen = RunStateTest;
+
+TEST_F(PaintScreen, GivesEveryCellOfTheLayoutTable) {
   HeadlessConsole console;
   ScreenPainter::PaintScreen();
   EXPECT_TRUE(ModelShows(Expected::PaintedScreen()));
@@ -39,7 +42,7 @@ TEST(PaintScreen, GivesEveryCellOfTheLayoutTable) {
   EXPECT_EQ(Console::Model().background, 1);
 }
 
-TEST(PaintScreen, RepaintLeavesNothingOfTheEarlierScreen) {
+TEST_F(PaintScreen, RepaintLeavesNothingOfTheEarlierScreen) {
   HeadlessConsole console;
   ScreenPainter::PaintScreen();
   ScreenPainter::PaintSetupStatusBar();
@@ -49,7 +52,9 @@ TEST(PaintScreen, RepaintLeavesNothingOfTheEarlierScreen) {
   EXPECT_FALSE(Console::Model().blink);
 }
 
-TEST(PaintSetupStatusBar, StandsOnItsColumnsAndLeavesTheRestOfTheScreen) {
+using PaintSetupStatusBar = RunStateTest;
+
+TEST_F(PaintSetupStatusBar, StandsOnItsColumnsAndLeavesTheRestOfTheScreen) {
   HeadlessConsole console;
   ScreenPainter::PaintScreen();
   ScreenPainter::PaintSetupStatusBar();
@@ -61,7 +66,7 @@ TEST(PaintSetupStatusBar, StandsOnItsColumnsAndLeavesTheRestOfTheScreen) {
   EXPECT_EQ(Console::Model().background, 7);
 }
 
-class PaintWritingStatusBar : public ::testing::TestWithParam<const char*> {};
+class PaintWritingStatusBar : public RunStateTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(PaintWritingStatusBar, ShowsDateTargetAndSysopOnTheirColumns) {
   HeadlessConsole console;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "screenfile/screen_model.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

@@ -13,7 +13,10 @@
 #include "frontend/run_state.h"
 #include "platform/console.h"
 #include "platform/headless_console.h"
-#include "tests/scratch_folder.h"
+#include "tests/support/program_stop.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/run_state_test.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
@@ -27,13 +30,12 @@ const std::string Thanks = " \xAF Thanks for using VANTREL for Spitfire! \xAE";
 
 // Each test runs in a directory of its own, so that the existence test sees
 // only the files the test makes.
-class SetupDialogTest : public ::testing::Test {
+class SetupDialogTest : public RunStateTest {
  protected:
   static void MakeFile(const std::string& name, const std::string& bytes) { WriteBytes(name, bytes); }
   std::set<std::string> Files() const {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_.path)) names.insert(entry.path().filename());
-    return names;
+    const std::vector<std::string> names = folder_.Entries();
+    return {names.begin(), names.end()};
   }
 
  private:
@@ -200,12 +202,8 @@ TEST_P(AskSetupLeaves, ToTheExitScreenWithoutTouchingAFile) {
   const std::set<std::string> before = Files();
   HeadlessConsole console;
   console.Type(c.keys);
-  try {
-    SetupDialog::AskSetup();
-    FAIL() << "the dialog returned";
-  } catch (const HeadlessConsole::Ended& end) {
-    EXPECT_EQ(end.exitCode, 0);
-  }
+  const Stop stop = StopOf(SetupDialog::AskSetup);
+  EXPECT_EQ(stop.exitCode, 0) << (stop.keysRanOut ? "the dialog asked for more keys" : "the dialog returned");
   EXPECT_EQ(ScreenText(1, 1, 44), Thanks + " ");
   EXPECT_EQ(console.keys.size(), c.keysLeft);
   EXPECT_EQ(Files(), before);

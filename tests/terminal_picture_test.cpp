@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -70,7 +71,7 @@ TEST(TerminalPicture, TheTerminalsAnswersChooseTheWay) {
   EXPECT_EQ(TerminalPicture::Ask(-1), TerminalPicture::Way::Cells);
 }
 
-TEST(TerminalPicture, EachWayWritesItsOwnForm) {
+void DrawEachWay() {
   TerminalPicture::Image image;
   image.width = 64;
   image.height = 32;
@@ -93,6 +94,20 @@ TEST(TerminalPicture, EachWayWritesItsOwnForm) {
 
   EXPECT_EQ(TerminalPicture::Draw(image, TerminalPicture::Way::Sixels, 8).rfind("\x1bP", 0), 0u);
   EXPECT_EQ(TerminalPicture::Draw(image, TerminalPicture::Way::Kitty, 8).rfind("\x1b_G", 0), 0u);
+}
+
+// Drawing loads libchafa, which starts glib's threads; a child forked from
+// this process after that (the terminal tests run the backend in one) has
+// their memory but not the threads and reports it leaked at its end. So the
+// drawing runs in a process of its own.
+TEST(TerminalPicture, EachWayWritesItsOwnForm) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        DrawEachWay();
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

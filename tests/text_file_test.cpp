@@ -19,10 +19,11 @@
 
 #include "platform/console.h"
 #include "platform/headless_console.h"
-#include "program_stop.h"
-#include "scratch_folder.h"
+#include "tests/support/program_stop.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/process.h"
 #include "tests/support/resource_limit.h"
+#include "tests/support/run_state_test.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TextFile::Handle TestFile;
 
 std::uintmax_t SizeOnDisk(const char* name) { return fs::file_size(name); }
 
-class TextFileTest : public ::testing::Test {
+class TextFileTest : public RunStateTest {
  protected:
   HeadlessConsole console;
   ScratchFolder folder;

@@ -13,13 +13,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <iostream>
 #include <string>
 #include <string_view>
 
 #include "platform/codepage.h"
 #include "platform/dos_palette.h"
+#include "tests/support/form_driver.h"
 #include "tests/support/pty_session.h"
 
 namespace {
@@ -42,12 +42,8 @@ constexpr std::string_view Lines[] = {
 // Line 3, typed no further than this before the picture is taken.
 constexpr std::string_view Unfinished = "\u25A0 The file areas are o";
 
-// Where the questions leave the cursor, and where typed lines start.
-constexpr int TargetEchoColumn = 67;
-constexpr int ColourEchoColumn = 71;
-constexpr int ClearEchoColumn = 55;
-constexpr int TextColumn = 7;
-int TextRow(int line) { return 5 + line; }
+using e2e::TextColumn;
+using e2e::TextRow;
 
 // DOS colour number of a terminal palette index: ANSI numbers red first,
 // DOS numbers blue first.
@@ -87,60 +83,11 @@ std::string ScreenFile(const PtySession& s) {
   return out + "\x1b[0m";
 }
 
-// The code points of a UTF-8 text (well-formed text only).
-std::u32string CodePoints(std::string_view utf8) {
-  std::u32string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (int k = 1; k < length; ++k) c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    out += c;
-    i += static_cast<std::size_t>(length);
-  }
-  return out;
+// A step of the typed run, or what it waited for in vain and the screen.
+bool Done(const ::testing::AssertionResult& step) {
+  if (!step) std::cerr << "screenshot: " << step.message() << "\n";
+  return static_cast<bool>(step);
 }
-
-class Typist {
- public:
-  explicit Typist(PtySession& s) : s_(s) {}
-
-  // Waits for what should show; on a timeout says what was awaited and
-  // shows the screen.
-  bool Await(const std::function<bool()>& shown, std::string_view what) {
-    if (s_.WaitFor(shown)) return true;
-    std::cerr << "screenshot: timed out waiting for " << what << "\n" << s_.Dump();
-    return false;
-  }
-
-  // Answers a one-key question once its text is on screen and the cursor
-  // waits after it.
-  bool Answer(std::string_view question, int row, int echoColumn, char key) {
-    if (!Await([&] { return s_.RowText(row).find(question) != std::string::npos && CursorAt(echoColumn, row); },
-               "the question \"" + std::string(question) + "\" on row " + std::to_string(row)))
-      return false;
-    s_.Send(std::string_view(&key, 1));
-    return true;
-  }
-
-  // Types text key by key, each key once the one before it is echoed.
-  bool Type(std::string_view utf8, int column, int row) {
-    for (char32_t c : CodePoints(utf8)) {
-      const std::string key = e2e::Utf8Of(c);
-      s_.Send(key);
-      if (!Await([&] { return s_.GlyphAt(column, row) == c && CursorAt(column + 1, row); },
-                 "the echo of '" + key + "' at column " + std::to_string(column) + " of row " + std::to_string(row)))
-        return false;
-      ++column;
-    }
-    return true;
-  }
-
-  bool CursorAt(int column, int row) const { return s_.CursorColumn() == column && s_.CursorRow() == row; }
-
- private:
-  PtySession& s_;
-};
 
 int Main(int argc, char** argv) {
   if (argc < 3 || argc > 4) {
@@ -160,25 +107,16 @@ int Main(int argc, char** argv) {
   options.rows = Rows;
   options.fakeTime = fakeTime;
   PtySession s(options);
-  Typist t(s);
 
-  if (!t.Answer("Enter Number Of WELCOME Screen", 5, TargetEchoColumn, Target)) return 1;
-  if (!t.Answer("Enter Foreground Color", 7, ColourEchoColumn, Colour)) return 1;
-  if (!t.Answer("Add Clear Screen Character", 9, ClearEchoColumn, Clear)) return 1;
-  if (!t.Await([&] { return s.RowText(24).find("ESC=Exit") != std::string::npos && t.CursorAt(TextColumn, 6); },
-               "the writing screen"))
-    return 1;
-
+  // The questions, answered and the lines typed as the tests' form driver
+  // does it: each key once the one before it is echoed.
+  if (!Done(e2e::AnswerSetup(s, Target, std::nullopt, Colour, Clear)) || !Done(e2e::AwaitEditor(s))) return 1;
   int line = 1;
   for (std::string_view text : Lines) {
-    if (!t.Type(text, TextColumn, TextRow(line))) return 1;
-    s.Send("\r");
+    if (!Done(e2e::TypeKeyByKey(s, text, TextColumn, TextRow(line))) || !Done(e2e::EndLine(s, line))) return 1;
     ++line;
-    if (!t.Await([&] { return t.CursorAt(TextColumn, TextRow(line)); },
-                 "the cursor at the start of line " + std::to_string(line)))
-      return 1;
   }
-  if (!t.Type(Unfinished, TextColumn, TextRow(line))) return 1;
+  if (!Done(e2e::TypeKeyByKey(s, Unfinished, TextColumn, TextRow(line)))) return 1;
   s.Pump(100ms);  // anything still on its way
 
   const std::string screen = (outDir / "screen.CLR").string();

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/byte_comparison.h"
+#include "tests/support/form_driver.h"
 #include "tests/support/pty_session.h"
 
 namespace e2e {
@@ -73,20 +75,6 @@ std::vector<std::string> CharactersOf(std::string_view utf8) {
   return out;
 }
 
-// Equality of a batch run's file with the typed run's, told at the first
-// difference.
-::testing::AssertionResult SameBytes(const std::string& name, const std::string& batch, const std::string& typed) {
-  if (batch == typed) return ::testing::AssertionSuccess();
-  std::size_t at = 0;
-  while (at < batch.size() && at < typed.size() && batch[at] == typed[at]) ++at;
-  const std::size_t from = at < 20 ? 0 : at - 20;
-  return ::testing::AssertionFailure() << name << ": " << batch.size() << " bytes, the typed run's " << typed.size()
-                                       << "; first difference at offset " << at << "\n  batch: "
-                                       << ::testing::PrintToString(batch.substr(std::min(from, batch.size()), 48))
-                                       << "\n  typed: "
-                                       << ::testing::PrintToString(typed.substr(std::min(from, typed.size()), 48));
-}
-
 struct BatchCase {
   const char* name;
   char screen;
@@ -109,44 +97,32 @@ struct BatchCase {
 
 std::ostream& operator<<(std::ostream& out, const BatchCase& c) { return out << c.name; }
 
-::testing::AssertionResult CursorAt(PtySession& s, int column, int row, const std::string& what) {
-  if (s.WaitFor([&] { return s.CursorColumn() == column && s.CursorRow() == row; }))
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the cursor never reached column " << column << " row " << row << " ("
-                                       << what << ")\n"
-                                       << s.Dump();
+::testing::AssertionResult AwaitCursor(PtySession& s, int column, int row, const std::string& what) {
+  return Await(s, [&] { return CursorAt(s, column, row); },
+               "the cursor at column " + std::to_string(column) + " row " + std::to_string(row) + " (" + what + ")");
 }
 
 // Types the answers and lines as a person would: each key once the screen
 // shows the one before it taken. A full line refuses its first end key with
 // a tone, so the end key goes twice there.
 void TypeInteractively(PtySession& s, const BatchCase& c) {
-  ASSERT_TRUE(CursorAt(s, 67, 5, "the first question"));
-  s.Send(std::string(1, c.screen));
-  int row = 7;
-  if (c.older) {
-    ASSERT_TRUE(CursorAt(s, 63, row, "the file-exists question"));
-    s.Send(c.mode == "append" ? "a" : "o");
-    row += 2;
-  }
-  ASSERT_TRUE(CursorAt(s, 71, row, "the colour question"));
-  s.Send(std::string(1, c.colour));
-  ASSERT_TRUE(CursorAt(s, 55, row + 2, "the clear-screen question"));
-  s.Send(c.clear ? "y" : "n");
+  const std::optional<char> existing =
+      c.older ? std::optional<char>(c.mode == "append" ? 'a' : 'o') : std::nullopt;
+  ASSERT_TRUE(AnswerSetup(s, c.screen, existing, c.colour, c.clear ? 'y' : 'n'));
 
   std::vector<std::string> lines = LinesOf(c.input);
   const bool fifteen = lines.size() == 15;
   if (lines.empty()) lines.push_back("");
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const int textRow = 6 + static_cast<int>(i);
-    ASSERT_TRUE(CursorAt(s, 7, textRow, "the start of line " + std::to_string(i + 1)));
-    int column = 7;
+    const int textRow = TextRow(static_cast<int>(i) + 1);
+    ASSERT_TRUE(AwaitCursor(s, TextColumn, textRow, "the start of line " + std::to_string(i + 1)));
+    int column = TextColumn;
     const std::vector<std::string> characters = CharactersOf(lines[i]);
     for (const std::string& character : characters) {
       s.Send(character);
-      ASSERT_TRUE(CursorAt(s, ++column, textRow, "the echo of '" + character + "'"));
+      ASSERT_TRUE(AwaitCursor(s, ++column, textRow, "the echo of '" + character + "'"));
     }
-    const std::string end = i + 1 < lines.size() || fifteen ? "\r" : "\x1b";
+    const std::string_view end = i + 1 < lines.size() || fifteen ? Enter : Escape;
     if (characters.size() == 64) {
       const auto bells = std::count(s.RawOutput().begin(), s.RawOutput().end(), '\a');
       s.Send(end);
@@ -263,11 +239,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"LineTooLong", Welcome4, true, "fine\n" + std::string(65, 'x') + "\n", "",
                     "vantrel: standard input, line 2 has 65 characters, a line holds 64"},
         RefusedCase{"NotInCodePage", Welcome4, true, "a\nb\nprice 5 \xE2\x82\xAC\n", "",
-                    "vantrel: standard input, line 3: code page 437 has no character U+20AC"},
+                    "vantrel: standard input, line 3: code page 437 has no '\xE2\x82\xAC' (U+20AC)"},
         RefusedCase{"ControlCharacter", Welcome4, true, "\x1b[1mbold\n", "",
                     "vantrel: standard input, line 1: a control character (U+001B)"},
         RefusedCase{"ControlRangeGlyph", Welcome4, false, "ok\n\xE2\x99\xAA\n", "",
-                    "vantrel: standard input, line 2: \"\xE2\x99\xAA\" (U+266A) would be written as the control byte 0x0D, "
+                    "vantrel: standard input, line 2: '\xE2\x99\xAA' (U+266A) would be written as the control byte 0x0D, "
                     "which the board and the caller's terminal act on"},
         RefusedCase{"NotUtf8", Welcome4, false, "caf\xE9\n", "", "vantrel: standard input, line 1: not valid UTF-8"},
         RefusedCase{"EndlessInput", Welcome4, true, "", "/dev/zero",

@@ -13,6 +13,7 @@
 #include "screenfile/screen_texts.h"
 #include "tests/support/colour_output.h"
 #include "tests/support/expected_screen.h"
+#include "tests/support/form_driver.h"
 #include "tests/support/pty_session.h"
 
 namespace e2e {
@@ -39,26 +40,17 @@ Screens TypeScreen(const std::vector<std::string>& options, const std::string& w
   start.argv.insert(start.argv.end(), options.begin(), options.end());
   start.workingDirectory = workingDirectory;
   start.env = std::move(env);
-  start.fakeTime = "1995-03-07 12:00:00";
+  start.fakeTime = FakeTime;
   PtySession s(start);
 
   Screens screens;
-  auto await = [&](const std::function<bool()>& shown, const std::string& what) {
-    EXPECT_TRUE(s.WaitFor(shown)) << "never showed " << what << "\n" << s.Dump();
-  };
-  await([&] { return s.ScreenContains("Enter Number Of WELCOME Screen"); }, "the first question");
-  s.Send("2");
-  await([&] { return s.ScreenContains("Enter Foreground Color"); }, "the colour question");
-  s.Send("1");
-  await([&] { return s.ScreenContains("Add Clear Screen Character"); }, "the clear-screen question");
-  s.Send(std::string(1, clear));
-  await([&] { return s.ScreenContains("Saved:  WELCOME2") && s.CursorRow() == 6; }, "the writing screen");
+  EXPECT_TRUE(AnswerSetup(s, '2', std::nullopt, '1', clear));
+  EXPECT_TRUE(AwaitEditor(s));
+  EXPECT_TRUE(s.ScreenContains("Saved:  WELCOME2")) << s.Dump();
   screens.sysopOnStatusBar = s.TextAt(58, 24, 20);
-  for (char c : std::string("Hello")) s.Send(std::string(1, c));
-  await([&] { return s.TextAt(7, 6, 5) == "Hello" && s.CursorColumn() == 12; }, "the typed line");
-  s.Send("\r");
-  await([&] { return s.CursorRow() == 7 && s.CursorColumn() == 7; }, "line 2");
-  s.Send("\x1b");
+  EXPECT_TRUE(TypeLine(s, "Hello", 1));
+  EXPECT_TRUE(EndLine(s, 1));
+  s.Send(Escape);
   const auto status = s.WaitForExit();
   EXPECT_TRUE(status.has_value() && status->Describe() == "exit code 0") << s.Dump();
   for (const std::string& name : ScreenFiles) screens.files[name] = ReadFileBytes(filesIn + "/" + name).value_or("");

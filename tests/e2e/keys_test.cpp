@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "platform/dos_keys.h"
-#include "tests/e2e/reliability_support.h"
+#include "tests/support/byte_comparison.h"
+#include "tests/support/form_driver.h"
+#include "tests/support/terminal_output.h"
 
 namespace e2e {
 namespace {
 
-using namespace reliability;
 
 namespace Scan = DosKeys::Scan;
 

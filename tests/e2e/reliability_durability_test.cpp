@@ -6,7 +6,12 @@
 
 #include <csignal>
 
-#include "tests/e2e/reliability_support.h"
+#include "tests/support/editor_rules.h"
+#include "tests/support/form_driver.h"
+#include "tests/support/process_probes.h"
+#include "tests/support/screen_files.h"
+#include "tests/support/terminal_output.h"
+#include "tests/support/wrapped_run.h"
 
 namespace e2e::reliability {
 namespace {
@@ -239,7 +244,7 @@ TEST(StopAndContinue, TakesRawModeBackRepaintsAndKeepsTheLine) {
   s.Send(Escape);
   auto end = run.End();
   ASSERT_TRUE(end.has_value()) << s.Dump();
-  EXPECT_EQ(*end, "exit 0");
+  EXPECT_EQ(end->Describe(), "exit code 0");
   EXPECT_TRUE(run.ModesRestored());
   EXPECT_TRUE(TerminalGivenBack(s.RawOutput()));
   Expected::Screen screen;

@@ -12,7 +12,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/e2e/reliability_support.h"
+#include "tests/support/form_driver.h"
+#include "tests/support/process_probes.h"
+#include "tests/support/screen_files.h"
+#include "tests/support/terminal_output.h"
+#include "tests/support/wrapped_run.h"
 
 namespace e2e::reliability {
 namespace {
@@ -90,7 +94,7 @@ TEST_P(ExitPath, EndsWithItsCodeAndGivesTheTerminalBack) {
   }
   auto end = run.End();
   ASSERT_TRUE(end.has_value()) << "the program did not end\n" << s.Dump();
-  EXPECT_EQ(*end, c.end);
+  EXPECT_EQ(end->Describe(), c.end);
   EXPECT_TRUE(run.ModesRestored());
   EXPECT_TRUE(OnlyMeantBytes(s.RawOutput()));
 
@@ -141,32 +145,32 @@ TEST_P(ExitPath, EndsWithItsCodeAndGivesTheTerminalBack) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, ExitPath,
     ::testing::Values(
-        ExitCase{"EscapeEndsTheText", Place::MidLine, false, false, 'O', Escape, 0, "exit 0", Shows::ExitScreen},
-        ExitCase{"EscapeAtTheFirstQuestion", Place::Target, false, false, 'O', Escape, 0, "exit 0",
+        ExitCase{"EscapeEndsTheText", Place::MidLine, false, false, 'O', Escape, 0, "exit code 0", Shows::ExitScreen},
+        ExitCase{"EscapeAtTheFirstQuestion", Place::Target, false, false, 'O', Escape, 0, "exit code 0",
                  Shows::ExitScreen},
-        ExitCase{"ExitAtTheFileExistsQuestion", Place::Existing, true, true, 'O', "e", 0, "exit 0",
+        ExitCase{"ExitAtTheFileExistsQuestion", Place::Existing, true, true, 'O', "e", 0, "exit code 0",
                  Shows::ExitScreen},
-        ExitCase{"CtrlCAtTheFirstQuestion", Place::Target, false, false, 'O', CtrlC, 0, "exit 255", Shows::CaretC},
-        ExitCase{"CtrlCAtTheFileExistsQuestion", Place::Existing, true, true, 'O', CtrlC, 0, "exit 255",
+        ExitCase{"CtrlCAtTheFirstQuestion", Place::Target, false, false, 'O', CtrlC, 0, "exit code 255", Shows::CaretC},
+        ExitCase{"CtrlCAtTheFileExistsQuestion", Place::Existing, true, true, 'O', CtrlC, 0, "exit code 255",
                  Shows::CaretC},
-        ExitCase{"CtrlCAtTheColourQuestion", Place::Colour, true, true, 'O', CtrlC, 0, "exit 255", Shows::CaretC},
-        ExitCase{"CtrlCAtTheClearScreenQuestion", Place::Clear, false, false, 'O', CtrlC, 0, "exit 255",
+        ExitCase{"CtrlCAtTheColourQuestion", Place::Colour, true, true, 'O', CtrlC, 0, "exit code 255", Shows::CaretC},
+        ExitCase{"CtrlCAtTheClearScreenQuestion", Place::Clear, false, false, 'O', CtrlC, 0, "exit code 255",
                  Shows::CaretC},
-        ExitCase{"CtrlCInTheMiddleOfALine", Place::MidLine, false, false, 'O', CtrlC, 0, "exit 255", Shows::CaretC},
-        ExitCase{"TermAtTheFirstQuestion", Place::Target, false, false, 'O', "", SIGTERM, "exit 143",
+        ExitCase{"CtrlCInTheMiddleOfALine", Place::MidLine, false, false, 'O', CtrlC, 0, "exit code 255", Shows::CaretC},
+        ExitCase{"TermAtTheFirstQuestion", Place::Target, false, false, 'O', "", SIGTERM, "exit code 143",
                  Shows::Nothing},
-        ExitCase{"TermInALine", Place::MidLine, false, false, 'O', "", SIGTERM, "exit 143", Shows::Nothing},
-        ExitCase{"QuitAtTheColourQuestion", Place::Colour, false, false, 'O', "", SIGQUIT, "exit 131",
+        ExitCase{"TermInALine", Place::MidLine, false, false, 'O', "", SIGTERM, "exit code 143", Shows::Nothing},
+        ExitCase{"QuitAtTheColourQuestion", Place::Colour, false, false, 'O', "", SIGQUIT, "exit code 131",
                  Shows::Nothing},
-        ExitCase{"QuitInALine", Place::MidLine, false, false, 'O', "", SIGQUIT, "exit 131", Shows::Nothing},
-        ExitCase{"InterruptAtTheFileExistsQuestion", Place::Existing, true, true, 'O', "", SIGINT, "exit 130",
+        ExitCase{"QuitInALine", Place::MidLine, false, false, 'O', "", SIGQUIT, "exit code 131", Shows::Nothing},
+        ExitCase{"InterruptAtTheFileExistsQuestion", Place::Existing, true, true, 'O', "", SIGINT, "exit code 130",
                  Shows::Nothing},
-        ExitCase{"StopFromOutsideInALine", Place::MidLine, false, false, 'O', "", SIGTSTP, "exit 148",
+        ExitCase{"StopFromOutsideInALine", Place::MidLine, false, false, 'O', "", SIGTSTP, "exit code 148",
                  Shows::Nothing},
-        ExitCase{"HangUpAtTheFirstQuestion", Place::Target, false, false, 'O', "", SIGHUP, "exit 129",
+        ExitCase{"HangUpAtTheFirstQuestion", Place::Target, false, false, 'O', "", SIGHUP, "exit code 129",
                  Shows::HungUp},
-        ExitCase{"HangUpInALine", Place::MidLine, false, false, 'O', "", SIGHUP, "exit 129", Shows::HungUp},
-        ExitCase{"RuntimeErrorWhenAnAppendFindsNoRip", Place::Clear, true, false, 'A', "n", 0, "exit 2",
+        ExitCase{"HangUpInALine", Place::MidLine, false, false, 'O', "", SIGHUP, "exit code 129", Shows::HungUp},
+        ExitCase{"RuntimeErrorWhenAnAppendFindsNoRip", Place::Clear, true, false, 'A', "n", 0, "exit code 2",
                  Shows::RuntimeError, 2, "vantrel: WELCOME2.RIP: No such file or directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -323,7 +327,7 @@ TEST(PromptAfterAStop, OnATallerTerminalGoesBelowTheFormWithoutScrolling) {
   s.Send(CtrlC);
   auto end = run.End();
   ASSERT_TRUE(end.has_value()) << s.Dump();
-  EXPECT_EQ(*end, "exit 255");
+  EXPECT_EQ(end->Describe(), "exit code 255");
   EXPECT_TRUE(TextShown(s, 3, 1, "VANTREL")) << "the form scrolled\n" << s.Dump();
   EXPECT_TRUE(TextShown(s, 67, 5, "^C")) << s.Dump();
   EXPECT_TRUE(CursorAt(s, 1, 26)) << s.Dump();
@@ -346,7 +350,7 @@ TEST(PromptAfterAStop, InAWindowTooSmallGoesBelowTheNotice) {
   ::kill(*program, SIGTERM);
   auto end = run.End();
   ASSERT_TRUE(end.has_value()) << s.Dump();
-  EXPECT_EQ(*end, "exit 143");
+  EXPECT_EQ(end->Describe(), "exit code 143");
   int notice = 0;
   for (int row = 1; row <= s.Rows() && notice == 0; ++row) {
     if (s.RowText(row).find(TooSmallNotice) != std::string::npos) notice = row;
@@ -373,7 +377,7 @@ TEST(PromptAfterAStop, TheReasonGoesToStandardErrorAlone) {
   ASSERT_TRUE(AnswerSetup(s, '2', std::nullopt, '1', 'N'));
   auto end = run.End();
   ASSERT_TRUE(end.has_value()) << s.Dump();
-  EXPECT_EQ(*end, "exit 5");
+  EXPECT_EQ(end->Describe(), "exit code 5");
   EXPECT_TRUE(RuntimeErrorShown(s, 5)) << s.Dump();
   EXPECT_EQ(ReadOr(tools / "stderr"), "vantrel: WELCOME2.CLR: Is a directory\n");
   EXPECT_EQ(s.RawOutput().find("vantrel:"), std::string::npos);

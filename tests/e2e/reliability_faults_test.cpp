@@ -11,7 +11,11 @@
 #include <map>
 #include <sstream>
 
-#include "tests/e2e/reliability_support.h"
+#include "tests/support/form_driver.h"
+#include "tests/support/process_probes.h"
+#include "tests/support/screen_files.h"
+#include "tests/support/terminal_output.h"
+#include "tests/support/wrapped_run.h"
 
 namespace e2e::reliability {
 namespace {
@@ -49,7 +53,7 @@ class StopsOnAFault : public ::testing::Test {
   void Expect(WrappedRun& run, int code) {
     auto end = run.End();
     ASSERT_TRUE(end.has_value()) << "the program did not stop\n" << run.S().Dump();
-    EXPECT_EQ(*end, "exit " + std::to_string(code)) << run.S().Dump();
+    EXPECT_EQ(end->Describe(), "exit code " + std::to_string(code)) << run.S().Dump();
     EXPECT_TRUE(RuntimeErrorShown(run.S(), code)) << run.S().Dump();
     EXPECT_TRUE(run.ModesRestored());
     EXPECT_TRUE(TerminalGivenBack(run.S().RawOutput()));
@@ -246,7 +250,7 @@ TEST_P(UnwritableFile, StopsWith5AndLeavesEveryFileAsItWas) {
   auto end = run.End();
   ::chmod(work_.Path().c_str(), 0755);
   ASSERT_TRUE(end.has_value()) << "the program did not stop\n" << s.Dump();
-  EXPECT_EQ(*end, "exit 5") << s.Dump();
+  EXPECT_EQ(end->Describe(), "exit code 5") << s.Dump();
   EXPECT_TRUE(RuntimeErrorShown(s, 5)) << s.Dump();
   // The first file found unwritable is named, with the system's words. In a
   // read-only folder, Create meets the missing .BBS first.
@@ -343,13 +347,13 @@ TEST_P(ReadOnlyFileSystem, StopsWith150AndLeavesEveryFileAsItWas) {
   PtySession& s = run.S();
   if (!s.WaitFor([&] { return TextShown(s, QuestionColumn, 5, AskTarget); })) {
     auto end = run.End();
-    if (end && *end == "shell exit code 99") GTEST_SKIP() << "the folder could not be made read-only";
+    if (end && end->Describe() == "the program never ran: the shell's exit code 99") GTEST_SKIP() << "the folder could not be made read-only";
     FAIL() << "the first question never came\n" << s.Dump();
   }
   ASSERT_TRUE(AnswerSetup(s, '2', c.earlierScreen ? std::optional<char>(c.existingAnswer) : std::nullopt, '1', 'N'));
   auto end = run.End();
   ASSERT_TRUE(end.has_value()) << s.Dump();
-  EXPECT_EQ(*end, "exit 150");
+  EXPECT_EQ(end->Describe(), "exit code 150");
   EXPECT_TRUE(RuntimeErrorShown(s, 150)) << s.Dump();
   EXPECT_TRUE(run.ModesRestored());
   EXPECT_TRUE(TerminalGivenBack(s.RawOutput()));

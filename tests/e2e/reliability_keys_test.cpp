@@ -6,7 +6,12 @@
 #include <random>
 
 #include "platform/dos_keys.h"
-#include "tests/e2e/reliability_support.h"
+#include "tests/support/editor_rules.h"
+#include "tests/support/form_driver.h"
+#include "tests/support/process_probes.h"
+#include "tests/support/screen_files.h"
+#include "tests/support/terminal_output.h"
+#include "tests/support/wrapped_run.h"
 
 namespace e2e::reliability {
 namespace {
@@ -382,7 +387,7 @@ TEST_P(OnEveryTerminal, EveryByteValueAndTheTerminalGivenBack) {
   s.Send("\x1b[27u\x1b[27u");
   auto end = run.End(60s);
   ASSERT_TRUE(end.has_value()) << s.Dump();
-  EXPECT_EQ(*end, "exit 0");
+  EXPECT_EQ(end->Describe(), "exit code 0");
   EXPECT_TRUE(ExitScreenShown(s)) << s.Dump();
   EXPECT_TRUE(run.ModesRestored());
   EXPECT_TRUE(TerminalGivenBack(s.RawOutput()));

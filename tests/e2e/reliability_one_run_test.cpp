@@ -3,7 +3,10 @@
 // nobody out.
 #include <csignal>
 
-#include "tests/e2e/reliability_support.h"
+#include "tests/support/form_driver.h"
+#include "tests/support/process_probes.h"
+#include "tests/support/screen_files.h"
+#include "tests/support/terminal_output.h"
 
 namespace e2e::reliability {
 namespace {

@@ -1,6 +1,5 @@
 #include "tests/support/emulator.h"
 
-#include <cstdio>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -13,12 +12,6 @@ namespace e2e {
 
 namespace {
 
-std::string Hex(unsigned char byte) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", byte);
-  return text;
-}
-
 std::string Printable(std::string_view bytes) {
   std::string out;
   for (unsigned char b : bytes) {
@@ -26,7 +19,7 @@ std::string Printable(std::string_view bytes) {
       out += static_cast<char>(b);
     } else {
       out += '<';
-      out += Hex(b);
+      out += Codepage::ByteName(b);
       out += '>';
     }
   }
@@ -40,7 +33,7 @@ struct EmulatorCallbacks {
   static Emulator& Of(void* user) { return *static_cast<Emulator*>(user); }
 
   static int Control(unsigned char control, void* user) {
-    Of(user).unknown_.push_back("control byte " + Hex(control));
+    Of(user).unknown_.push_back("control byte " + Codepage::ByteName(control));
     return 1;
   }
   static int Escape(const char* bytes, size_t length, void* user) {

@@ -66,6 +66,12 @@ inline std::string TitleLine() {
 inline const std::string BbsName = "          This BBS            ";
 inline const std::string SysopName = "    Your SysOp      ";
 
+// The ANSI colour code of a colour answer, '0' … '5'.
+inline std::string ColourCode(char colour) {
+  static constexpr std::string_view Codes[] = {"32", "36", "31", "35", "33", "37"};
+  return std::string(Codes[colour - '0']);
+}
+
 // One line as the editor hands it over: the 64 cells that are written.
 struct Line {
   std::string cells;  // exactly 64 bytes
@@ -78,6 +84,8 @@ struct Screen {
   std::string baseName = "WELCOME2";
   std::string date = "03-07-95";
   std::string credit;  // the program's credit text, 42 bytes
+  std::string bbsName = BbsName;  // the two header fields, centred
+  std::string sysopName = SysopName;
   bool clearScreen = false;
   std::vector<Line> lines;
 };
@@ -90,7 +98,7 @@ inline Rows BbsHeader(const Screen& s) {
   return {
       Blanks(2) + Bytes("┌") + Run(30, "─") + Bytes("┐") + Blanks(5) + Bytes("┌") + Run(20, "─") + Bytes("┐") +
           Blanks(5) + Bytes("┌") + Run(8, "─") + Bytes("┐"),
-      Bytes("┌─│") + BbsName + Bytes("│") + Run(5, "─") + Bytes("│") + SysopName + Bytes("│") + Run(5, "─") +
+      Bytes("┌─│") + s.bbsName + Bytes("│") + Run(5, "─") + Bytes("│") + s.sysopName + Bytes("│") + Run(5, "─") +
           Bytes("│") + s.date + Bytes("│──┐"),
       Bytes("│ └") + Run(30, "─") + Bytes("┘█") + Blanks(4) + Bytes("└") + Run(20, "─") + Bytes("┘█") + Blanks(4) +
           Bytes("└") + Run(8, "─") + Bytes("┘█ │"),
@@ -118,7 +126,7 @@ inline Rows ClrHeader(const Screen& s) {
   return {
       Bytes("␛[?7h␛[255D␛[2C␛[0;1;34;44m┌") + Run(30, "─") + Bytes("␛[0;30;44m┐␛[5C␛[1;34m┌") + Run(20, "─") +
           Bytes("␛[0;30;44m┐␛[5C␛[1;34m┌") + Run(8, "─") + Bytes("␛[0;30;44m┐␛[40m"),
-      Bytes("␛[1;35;45m┌─␛[34;44m│␛[33m") + BbsName + betweenFields + SysopName + betweenFields + s.date +
+      Bytes("␛[1;35;45m┌─␛[34;44m│␛[33m") + s.bbsName + betweenFields + s.sysopName + betweenFields + s.date +
           Bytes("␛[0;30;44m│␛[1;40m─␛[35;45m─␛[0;30;45m┐␛[40m"),
       Bytes("␛[1;35;45m│ ␛[34;44m└␛[0;30;44m") + Run(30, "─") + Bytes("┘␛[45m█    ␛[1;34;44m└␛[0;30;44m") +
           Run(20, "─") + Bytes("┘␛[45m█    ␛[1;34;44m└␛[0;30;44m") + Run(8, "─") + Bytes("┘␛[45m█ │␛[40m"),
@@ -153,8 +161,8 @@ inline Rows RipHeader(const Screen& s) {
       "!|w0000271610",
       "!|v0000HR9P|*|1K|1B0000020PWE060F080B080300020407000000|=00000001|W00",
       "!|Y00000100|1U0A0AHI961U00<><>|c09|S0100|B141OGO8M|R141OGO8M|Y08000200|c00",
-      "!|@0U0K" + BbsName + "|c0E|@0W0M" + BbsName,
-      "!|Y02000500|c00|@9Q1A" + SysopName + "|c0F|@9S1B" + SysopName,
+      "!|@0U0K" + s.bbsName + "|c0E|@0W0M" + s.bbsName,
+      "!|Y02000500|c00|@9Q1A" + s.sysopName + "|c0F|@9S1B" + s.sysopName,
       "!|Y03000100|c00|@E60O" + s.date + "|c0E|@E90Q" + s.date,
       "!|1B00000201EE030F0809080100020407000000|Y00000100|1U168P3M910C00<><CLICK><>^M",
       "!|w0609211110|c00|@7B8N" + s.credit + "|c0B",

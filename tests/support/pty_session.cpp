@@ -26,6 +26,7 @@
 
 
 #include "tests/support/process.h"
+#include "tests/support/process_probes.h"
 
 namespace e2e {
 
@@ -83,6 +84,7 @@ ExitStatus StatusOf(int waitStatus) {
 }  // namespace
 
 std::string ExitStatus::Describe() const {
+  if (!notRun.empty()) return notRun;
   if (signalled) return "killed by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
   return "exit code " + std::to_string(code);
 }
@@ -253,16 +255,7 @@ bool PtySession::ModesAsOpened() const {
          now.c_lflag == opened_.c_lflag && std::memcmp(now.c_cc, opened_.c_cc, sizeof now.c_cc) == 0;
 }
 
-int PtySession::PendingInput() const {
-  int count = 0;
-  if (held_ < 0) return count;
-  // Typed bytes may still wait in the kernel's work queue, which FIONREAD
-  // does not count; a poll that finds the input empty hands them over first.
-  pollfd look{held_, POLLIN, 0};
-  poll(&look, 1, 0);
-  ioctl(held_, FIONREAD, &count);
-  return count;
-}
+int PtySession::PendingInput() const { return held_ < 0 ? 0 : std::max(0, UnreadInput(held_)); }
 
 void PtySession::WriteToChild(std::string_view text) {
   if (linkDelay_ == 0ms && bitsPerSecond_ == 0) return WriteNow(text);
@@ -542,43 +535,6 @@ DetachedRun RunWithoutTerminal(const std::vector<std::string>& argvIn, const std
   unlink(errPath);
   if (options.input) unlink(inPath);
   return result;
-}
-
-}  // namespace e2e
-
-namespace e2e {
-
-ScratchDirectory::ScratchDirectory() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/vantrel-e2e-XXXXXX";
-  if (!mkdtemp(pattern.data())) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
-  path_ = pattern;
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::vector<std::string> ScratchDirectory::Entries() const {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::optional<std::string> ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void WriteFileBytes(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace e2e

@@ -23,16 +23,20 @@
 
 #include "tests/support/emulator.h"
 #include "tests/support/picture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace e2e {
 
 using namespace std::chrono_literals;
 
-// How a child ended: its exit code, or the signal that killed it.
+// How a run ended: its exit code, or the signal that killed it. Every test
+// says and checks an end one way, by Describe: "exit code 0", "killed by
+// signal 9 (Killed)", or why a wrapped program never ran.
 struct ExitStatus {
   bool signalled = false;
   int code = 0;    // exit code when !signalled
   int signal = 0;  // signal number when signalled
+  std::string notRun;  // why the program never ran, when it did not
   std::string Describe() const;
 };
 
@@ -204,27 +208,6 @@ class PtySession {
   int bitsPerSecond_ = 0;
   std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> inTransit_;
 };
-
-// A fresh directory under the system's temporary folder, removed with
-// everything in it when the object goes.
-class ScratchDirectory {
- public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-  // The names of the entries in it, sorted.
-  std::vector<std::string> Entries() const;
-
- private:
-  std::string path_;
-};
-
-// The bytes of a file; nothing if it cannot be read.
-std::optional<std::string> ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, std::string_view bytes);
 
 // A program run without any terminal: standard input from /dev/null (or
 // the given bytes, or file), standard output and error caught in files, no

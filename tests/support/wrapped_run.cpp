@@ -1,5 +1,6 @@
 #include "tests/support/wrapped_run.h"
 
+#include <cstdio>
 #include <string_view>
 #include <utility>
 
@@ -43,20 +44,29 @@ WrappedRun::WrappedRun(const Options& options) {
   session_ = std::make_unique<PtySession>(session);
 }
 
-std::optional<std::string> WrappedRun::End(std::chrono::milliseconds limit) {
+std::optional<ExitStatus> WrappedRun::End(std::chrono::milliseconds limit) {
   auto shell = S().WaitForExit(limit);
   if (!shell) return std::nullopt;
-  auto status = ReadFileBytes(modes_ / "status");
-  if (!status || status->empty()) return "shell " + shell->Describe();
-  while (!status->empty() && status->back() == '\n') status->pop_back();
-  return *status;
+  const std::string record = ReadFileBytes(modes_ / "status").value_or("");
+  ExitStatus end;
+  int number = 0;
+  if (std::sscanf(record.c_str(), "exit %d", &number) == 1) {
+    end.code = number;
+  } else if (std::sscanf(record.c_str(), "signal %d", &number) == 1) {
+    end.signalled = true;
+    end.signal = number;
+  } else if (record.starts_with("failed")) {
+    end.notRun = "the program failed to start";
+  } else {
+    end.notRun = "the program never ran: the shell's " + shell->Describe();
+  }
+  return end;
 }
 
 std::optional<int> WrappedRun::ExitCode(std::chrono::milliseconds limit) {
-  constexpr std::string_view Exited = "exit ";
-  auto end = End(limit);
-  if (!end || !end->starts_with(Exited)) return std::nullopt;
-  return std::stoi(end->substr(Exited.size()));
+  const auto end = End(limit);
+  if (!end || !end->notRun.empty() || end->signalled) return std::nullopt;
+  return end->code;
 }
 
 ::testing::AssertionResult WrappedRun::ModesRestored() const {

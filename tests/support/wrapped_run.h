@@ -42,11 +42,10 @@ class WrappedRun {
 
   PtySession& S() { return *session_; }
 
-  // How the program ended ("exit 0", "signal 9"; "failed" if it could not
-  // be started), once the shell is done; "shell " and the shell's end if
-  // the shell ended before the program ran. Nothing if the shell still runs
-  // after limit.
-  std::optional<std::string> End(std::chrono::milliseconds limit = 20s);
+  // How the program itself ended, as its parent saw it, once the shell is
+  // done (notRun says so when it could not be started or the shell ended
+  // before it ran). Nothing if the shell still runs after limit.
+  std::optional<ExitStatus> End(std::chrono::milliseconds limit = 20s);
 
   // The program's exit code, once the shell is done; nothing if it did not
   // end by exiting.

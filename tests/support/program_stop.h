@@ -1,6 +1,7 @@
-// What ended a piece of the program on the headless console: an action that
-// stops the program (the exit screen, a run-time error) ends in
-// HeadlessConsole::Ended, which this turns into a value to check.
+// How a piece of the program ended on the headless console, said one way:
+// an action that stops the program (the exit screen, a run-time error, a
+// break) ends in HeadlessConsole::Ended, one that asks for a key the script
+// lacks in KeysRanOut, and this turns either into a value to check.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,9 +13,10 @@
 #include "platform/headless_console.h"
 
 struct Stop {
-  int exitCode = -1;  // -1: the action returned
+  int exitCode = -1;  // -1: the action returned, or the keys ran out
   std::string message;
   std::string reason;  // the line for standard error
+  bool keysRanOut = false;
 };
 
 inline Stop StopOf(const std::function<void()>& action) {
@@ -22,6 +24,10 @@ inline Stop StopOf(const std::function<void()>& action) {
     action();
   } catch (const HeadlessConsole::Ended& ended) {
     return {ended.exitCode, ended.message, ended.reason};
+  } catch (const HeadlessConsole::KeysRanOut&) {
+    Stop stop;
+    stop.keysRanOut = true;
+    return stop;
   }
   return {};
 }

@@ -1,5 +1,6 @@
-// Code page 437 bytes of every glyph the screens and the screen files draw,
-// in one place so that no layout spells a box corner as a bare number.
+// Code page 437 bytes of every glyph the painted screen, the questions, the
+// editor and the screen files draw, by name: in one place, on the code
+// page's own layer, so that no caller spells a box corner as a bare number.
 #pragma once
 
 namespace Glyph {
