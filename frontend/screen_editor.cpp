@@ -64,9 +64,12 @@ void RemoveLeftovers() {
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(folder)) names.emplace_back(entry->d_name);
   ::closedir(folder);
+  // The new versions are named for the file they replace, in its case.
   for (const std::string& name : names)
     for (Screen::Form form : Screen::Forms)
-      if (AtomicFile::IsTemporaryOf(FileName(Screen::Extension(form)), name)) ::unlink(name.c_str());
+      if (AtomicFile::IsTemporaryOf(FileName(Screen::Extension(form)), name) ||
+          AtomicFile::IsTemporaryOf(opened.names[static_cast<std::size_t>(form)], name))
+        ::unlink(name.c_str());
 }
 
 std::string Padded(std::string text, int width) {
@@ -202,7 +205,11 @@ bool AskToLeave() {
 }  // namespace
 
 Refusal Open(const std::string& baseName) {
-  if (ScreenLock::Hold(baseName + ".BBS") == ScreenLock::Outcome::Busy)
+  // The lock is on the .BBS a form run locks: the one file the board sees
+  // under that name, in whatever case the folder spells it.
+  const TextFile::DosName bbs = TextFile::FindAsDosSees(baseName + ".BBS");
+  if (!bbs.clash.empty()) return {bbs.clash, TextFile::AccessDenied};
+  if (ScreenLock::Hold(bbs.name) == ScreenLock::Outcome::Busy)
     return {baseName + ": another vantrel is writing this screen", TextFile::AccessDenied};
   opened = ScreenReader::ReadFiles(baseName);
   if (!opened.problem.empty()) return {opened.problem, ScreenReader::ExitCodeFor(opened)};

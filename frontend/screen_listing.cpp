@@ -7,6 +7,7 @@
 
 #include "frontend/setup_dialog.h"
 #include "platform/codepage.h"
+#include "platform/text_file.h"
 #include "screenfile/screen_reader.h"
 
 namespace ScreenListing {
@@ -56,8 +57,9 @@ std::string BaseNameOf(const std::string& operand) {
 
 bool IsScreenName(const std::string& operand) { return !BaseNameOf(operand).empty(); }
 
-std::vector<std::string> ShowOperands(const std::vector<std::string>& operands, const std::string& folder) {
-  std::vector<std::string> files;
+Operands ShowOperands(const std::vector<std::string>& operands, const std::string& folder) {
+  Operands shown;
+  std::vector<std::string>& files = shown.files;
   for (const std::string& operand : operands) {
     const std::string baseName = BaseNameOf(operand);
     if (baseName.empty()) {
@@ -67,13 +69,14 @@ std::vector<std::string> ShowOperands(const std::vector<std::string>& operands, 
     const std::string stem = (folder.empty() ? "" : folder + "/") + baseName;
     const std::size_t before = files.size();
     for (Screen::Form form : Screen::Forms) {
-      const std::string path = stem + std::string(Screen::Extension(form));
-      if (::access(path.c_str(), F_OK) == 0) files.push_back(path);
+      TextFile::DosName found = TextFile::FindAsDosSees(stem + std::string(Screen::Extension(form)));
+      if (!found.clash.empty()) return {{}, std::move(found.clash)};
+      if (::access(found.name.c_str(), F_OK) == 0) files.push_back(std::move(found.name));
     }
     // None there: the .BBS is named, so that the show says it is missing.
     if (files.size() == before) files.push_back(stem + ".BBS");
   }
-  return files;
+  return shown;
 }
 
 int PrintText(const std::string& baseName) {
@@ -98,12 +101,17 @@ int PrintList() {
   std::string listing;
   for (char key : ScreenKeys) {
     const std::string baseName = SetupDialog::BaseNameFor(key);
+    // A screen copied in lower case is one line, under its screen name.
     const ScreenReader::Opened opened = ScreenReader::ReadFiles(baseName);
+    if (opened.twoNames) {
+      std::fprintf(stderr, "vantrel: %s\n", opened.problem.c_str());
+      return ScreenReader::ExitCodeFor(opened);
+    }
     std::string files;
     bool any = false;
     for (Screen::Form form : Screen::Forms) {
       const std::string extension(Screen::Extension(form).substr(1));
-      const bool there = ::access((baseName + "." + extension).c_str(), F_OK) == 0;
+      const bool there = ::access(opened.names[static_cast<std::size_t>(form)].c_str(), F_OK) == 0;
       any = any || there;
       files += (files.empty() ? "" : " ") + (there ? extension : std::string(extension.size(), '-'));
     }

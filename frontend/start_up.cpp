@@ -83,8 +83,9 @@ CommandLine::Options Prepare(int argc, char* argv[]) {
         std::any_of(options.operands.begin(), options.operands.end(), ScreenListing::IsScreenName)) {
       folder = ReadConfigFile(parsed.given).directory.value_or("");
     }
-    const std::vector<std::string> files = ScreenListing::ShowOperands(options.operands, folder);
-    std::exit(options.show ? ScreenShow::ShowFiles(files) : ScreenRender::RenderFiles(files, options.output));
+    const ScreenListing::Operands shown = ScreenListing::ShowOperands(options.operands, folder);
+    if (!shown.problem.empty()) Refuse(TextFile::AccessDenied, shown.problem, false);
+    std::exit(options.show ? ScreenShow::ShowFiles(shown.files) : ScreenRender::RenderFiles(shown.files, options.output));
   }
 
   const bool directoryGiven = options.directory.has_value();

@@ -242,24 +242,32 @@ void Assign(Handle& file, std::string_view name) {
   file.used = 0;
 }
 
-void AssignAsDosSees(Handle& file, std::string_view name, TextFile::CallSite where) {
-  Assign(file, name);
-  const std::string::size_type slash = file.name.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : file.name.substr(0, slash + 1);
-  const std::string_view base = std::string_view(file.name).substr(folder.size());
+DosName FindAsDosSees(std::string_view name) {
+  const std::string::size_type slash = name.rfind('/');
+  const std::string folder(name.substr(0, slash == std::string_view::npos ? 0 : slash + 1));
+  const std::string_view base = name.substr(folder.size());
+  DosName found{std::string(name), ""};
   DIR* entries = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (entries == nullptr) return;
-  std::vector<std::string> found;
+  if (entries == nullptr) return found;
+  std::vector<std::string> names;
   while (const dirent* entry = ::readdir(entries)) {
-    if (SameForDos(entry->d_name, base)) found.push_back(folder + entry->d_name);
+    if (SameForDos(entry->d_name, base)) names.push_back(folder + entry->d_name);
   }
   ::closedir(entries);
-  if (found.size() == 1) Assign(file, found.front());
-  if (found.size() < 2) return;
-  std::sort(found.begin(), found.end());
-  std::string all = ShownName(found.front());
-  for (std::size_t i = 1; i < found.size(); ++i) all += (i + 1 == found.size() ? " and " : ", ") + ShownName(found[i]);
-  RuntimeErrorStop(AccessDenied, OpName, where, "vantrel: " + all + ": names a DOS board takes for one file\n");
+  if (names.size() == 1) found.name = names.front();
+  if (names.size() < 2) return found;
+  std::sort(names.begin(), names.end());
+  found.clash = ShownName(names.front());
+  for (std::size_t i = 1; i < names.size(); ++i)
+    found.clash += (i + 1 == names.size() ? " and " : ", ") + ShownName(names[i]);
+  found.clash += ": names a DOS board takes for one file";
+  return found;
+}
+
+void AssignAsDosSees(Handle& file, std::string_view name, TextFile::CallSite where) {
+  const DosName found = FindAsDosSees(name);
+  Assign(file, found.name);
+  if (!found.clash.empty()) RuntimeErrorStop(AccessDenied, OpName, where, "vantrel: " + found.clash + "\n");
 }
 
 void OpenForReading(Handle& file) {

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/text_file.h"
+
 namespace ScreenReader {
 namespace {
 
@@ -210,6 +212,7 @@ Opened Read(const std::string& baseName, const FileBytes& files) {
   for (Form form : Screen::Forms) {
     opened.present[Index(form)] = files[Index(form)].has_value();
     opened.bytes[Index(form)] = files[Index(form)].value_or(std::string());
+    opened.names[Index(form)] = FileName(baseName, form);
   }
   opened.content.baseName = baseName;
   opened.exists = opened.present[Index(Form::Bbs)];
@@ -247,9 +250,19 @@ Opened Read(const std::string& baseName, const FileBytes& files) {
 }
 
 Opened ReadFiles(const std::string& baseName) {
+  Opened refused;
+  for (Form form : Screen::Forms) {
+    TextFile::DosName found = TextFile::FindAsDosSees(FileName(baseName, form));
+    if (!found.clash.empty() && refused.problem.empty()) {
+      refused.problem = std::move(found.clash);
+      refused.twoNames = true;
+    }
+    refused.names[Index(form)] = std::move(found.name);
+  }
+  if (refused.twoNames) return refused;
   FileBytes files;
   for (Form form : Screen::Forms) {
-    const std::string name = FileName(baseName, form);
+    const std::string& name = refused.names[Index(form)];
     const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat info {};
     int error = fd < 0 ? errno : ::fstat(fd, &info) != 0 ? errno : !S_ISREG(info.st_mode) ? EISDIR : 0;
@@ -265,18 +278,20 @@ Opened ReadFiles(const std::string& baseName) {
     }
     if (fd >= 0) ::close(fd);
     if (error != 0) {
-      Opened opened;
-      opened.problem = name + ": " + (error == EISDIR ? std::string("not a plain file") : std::strerror(error));
-      opened.unreadable = true;
-      return opened;
+      refused.problem = name + ": " + (error == EISDIR ? std::string("not a plain file") : std::strerror(error));
+      refused.unreadable = true;
+      return refused;
     }
     files[Index(form)] = std::move(bytes);
   }
-  return Read(baseName, files);
+  Opened opened = Read(baseName, files);
+  opened.names = refused.names;
+  return opened;
 }
 
 int ExitCodeFor(const Opened& opened) {
   if (opened.problem.empty()) return 0;
+  if (opened.twoNames) return TextFile::AccessDenied;
   return opened.unreadable ? UnreadableExitCode : NotOurLayoutExitCode;
 }
 

@@ -22,6 +22,7 @@ struct Opened {
   // line of this program's layout"); empty when it can.
   std::string problem;
   bool unreadable = false;  // the problem is a file that cannot be read
+  bool twoNames = false;    // the problem is two names a DOS board takes for one file
   bool exists = false;     // the .BBS is there
   int screens = 0;         // how many screens the .BBS holds
   Screen::Content content;  // the newest screen; none: one empty line
@@ -31,6 +32,10 @@ struct Opened {
   std::array<std::string, 3> bytes;
   std::array<bool, 3> present{};
   std::array<std::size_t, 3> newestStart{};
+  // Each file's name in the folder, in whatever case it spells it (a
+  // welcome5.bbs copied from a DOS disk); the upper-case name for a
+  // missing one.
+  std::array<std::string, 3> names;
   // The .CLR and .RIP that are missing or not this screen in their form.
   std::vector<std::string> disagreeing;
 };
@@ -41,12 +46,15 @@ using FileBytes = std::array<std::optional<std::string>, 3>;
 
 Opened Read(const std::string& baseName, const FileBytes& files);
 
-// The same over the files in the current folder. A file that is there but
-// cannot be read is a problem of its own, with the system's reason.
+// The same over the files in the current folder, each found in any case
+// as a DOS board finds it (TextFile::FindAsDosSees). A file that is there
+// but cannot be read is a problem of its own, with the system's reason;
+// so are two names side by side that the board takes for one file.
 Opened ReadFiles(const std::string& baseName);
 
 // Exit codes of a refusal: the .BBS not in the layout (EX_DATAERR), a
-// file that cannot be read (EX_NOINPUT).
+// file that cannot be read (EX_NOINPUT), two names side by side (the
+// form's error 5, TextFile::AccessDenied).
 inline constexpr int NotOurLayoutExitCode = 65;
 inline constexpr int UnreadableExitCode = 66;
 int ExitCodeFor(const Opened& opened);

@@ -4,6 +4,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/screen_lock.h"
+#include "platform/text_file.h"
 
 namespace ScreenSave {
 namespace {
@@ -12,13 +13,23 @@ using Screen::Form;
 
 std::size_t Index(Form form) { return static_cast<std::size_t>(form); }
 
-std::string FileName(const ScreenReader::Opened& opened, Form form) {
-  return opened.content.baseName + std::string(Screen::Extension(form));
+using Names = std::array<std::string, 3>;
+
+// Each file is replaced under the name the folder spells it in now, in
+// whatever case, as the board sees one file: a welcome5.bbs copied in since
+// the screen was read is the .BBS that must not have appeared. Two names
+// side by side that the board takes for one are refused with their names.
+std::string FindNames(const ScreenReader::Opened& opened, Names& names) {
+  for (Form form : Screen::Forms) {
+    TextFile::DosName found = TextFile::FindAsDosSees(opened.content.baseName + std::string(Screen::Extension(form)));
+    if (!found.clash.empty()) return found.clash;
+    names[Index(form)] = std::move(found.name);
+  }
+  return {};
 }
 
 // Puts back a file that was already replaced when a later one failed.
-void PutBack(const ScreenReader::Opened& opened, Form form) {
-  const std::string name = FileName(opened, form);
+void PutBack(const ScreenReader::Opened& opened, const std::string& name, Form form) {
   if (!opened.present[Index(form)]) {
     ::unlink(name.c_str());
     return;
@@ -42,10 +53,11 @@ std::array<std::string, 3> NewBytes(const ScreenReader::Opened& opened, const Sc
 std::string Save(ScreenReader::Opened& opened, const Screen::Content& content) {
   const std::array<std::string, 3> bytes = NewBytes(opened, content);
   std::array<AtomicFile::Pending, 3> pending;
-  std::string problem;
+  Names names;
+  std::string problem = FindNames(opened, names);
   for (Form form : Screen::Forms) {
-    problem = AtomicFile::Prepare(FileName(opened, form), bytes[Index(form)], pending[Index(form)]);
     if (!problem.empty()) break;
+    problem = AtomicFile::Prepare(names[Index(form)], bytes[Index(form)], pending[Index(form)]);
   }
   // The .BBS first: it is the one a form run looks at and locks, and the
   // one that must not have appeared meanwhile.
@@ -62,7 +74,7 @@ std::string Save(ScreenReader::Opened& opened, const Screen::Content& content) {
     }
   }
   if (committed < Screen::Forms.size()) {
-    for (std::size_t i = 0; i < committed; ++i) PutBack(opened, Screen::Forms[i]);
+    for (std::size_t i = 0; i < committed; ++i) PutBack(opened, names[i], Screen::Forms[i]);
   }
   for (AtomicFile::Pending& p : pending) AtomicFile::Discard(p);
   if (committed < Screen::Forms.size()) return problem;
@@ -71,6 +83,7 @@ std::string Save(ScreenReader::Opened& opened, const Screen::Content& content) {
     opened.bytes[Index(form)] = bytes[Index(form)];
     opened.present[Index(form)] = true;
   }
+  opened.names = names;
   opened.exists = true;
   opened.disagreeing.clear();
   opened.content = content;

@@ -202,4 +202,52 @@ TEST(ScreenSave, AScreenMadeMeanwhileIsNotWrittenOver) {
   ScreenLock::Release();
 }
 
+// The board takes welcome5.bbs for WELCOME5.BBS: a save replaces each file
+// under the name the folder spells it in when the save is made.
+TEST(ScreenSave, ReplacesEachFileUnderItsOwnNameInAnyCase) {
+  ScratchFolder folder;
+  const std::array<std::string, 3> lower = {"welcome5.bbs", "Welcome5.Clr", "WELCOME5.rip"};
+  const Screen::Content old = ContentOf({"old"});
+  for (Form form : Screen::Forms) WriteBytes(lower[static_cast<std::size_t>(form)], WholeScreen(form, old));
+  ScreenReader::Opened opened = ScreenReader::ReadFiles("WELCOME5");
+  ASSERT_EQ(opened.problem, "");
+  EXPECT_EQ(opened.names, lower);
+  EXPECT_TRUE(opened.disagreeing.empty());
+  const Screen::Content edited = ContentOf({"new"}, "31");
+  ASSERT_EQ(ScreenSave::Save(opened, edited), "");
+  for (Form form : Screen::Forms)
+    EXPECT_EQ(ReadBytes(lower[static_cast<std::size_t>(form)]), WholeScreen(form, edited));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"WELCOME5.rip", "Welcome5.Clr", "welcome5.bbs"}));
+  ScreenLock::Release();
+
+  // Copied in beside one of them since: which is the screen's the board
+  // cannot tell, and nothing is written.
+  WriteBytes("WELCOME5.CLR", "the copy beside it");
+  EXPECT_EQ(ScreenSave::Save(opened, old), "WELCOME5.CLR and Welcome5.Clr: names a DOS board takes for one file");
+  for (Form form : Screen::Forms)
+    EXPECT_EQ(ReadBytes(lower[static_cast<std::size_t>(form)]), WholeScreen(form, edited));
+  EXPECT_EQ(ReadBytes("WELCOME5.CLR"), "the copy beside it");
+  const ScreenReader::Opened refused = ScreenReader::ReadFiles("WELCOME5");
+  EXPECT_EQ(refused.problem, "WELCOME5.CLR and Welcome5.Clr: names a DOS board takes for one file");
+  EXPECT_EQ(ScreenReader::ExitCodeFor(refused), 5);
+}
+
+// A screen missing when read and copied in lower case since is the .BBS
+// that must not have appeared: it is not written over.
+TEST(ScreenSave, AScreenCopiedInLowerCaseMeanwhileIsNotWrittenOver) {
+  ScratchFolder folder;
+  ScreenReader::Opened opened = ScreenReader::ReadFiles("WELCOME5");
+  ASSERT_FALSE(opened.exists);
+  WriteBytes("welcome5.bbs", "copied from a DOS disk");
+  EXPECT_EQ(ScreenSave::Save(opened, ContentOf({"mine"})), "welcome5.bbs: made by someone else meanwhile");
+  EXPECT_EQ(ReadBytes("welcome5.bbs"), "copied from a DOS disk");
+  EXPECT_FALSE(fs::exists("WELCOME5.BBS"));
+  EXPECT_FALSE(fs::exists("WELCOME5.CLR"));
+  EXPECT_FALSE(fs::exists("WELCOME5.RIP"));
+  ScreenLock::Release();
+}
+
 }  // namespace

@@ -3,8 +3,10 @@
 // form writes with the edited lines; --text fed to batch mode makes it too.
 // A save killed at any write, flush or rename leaves each file whole, old
 // or new; a foreign .BBS is refused untouched; an edit and a form run on
-// one screen keep each other out.
+// one screen keep each other out. Files in lower case are the screen's own
+// for every way in; two names of one file side by side are refused.
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -319,11 +321,34 @@ TEST(Edit, FilesThatDisagreeAreNamedAndTheSaveWritesThemAnew) {
   EXPECT_EQ(Contents(dir), Contents(expected));
 }
 
+// Files copied from a DOS disk in lower case are the screen's own: each
+// way in finds them in whatever case the folder spells them, and the
+// editor's save replaces each under its own name, with no second file.
+const Files LowerCaseNames = {{".BBS", "welcome5.bbs"}, {".CLR", "Welcome5.Clr"}, {".RIP", "WELCOME5.rip"}};
+
+void RenameToLowerCase(const ScratchDirectory& dir) {
+  for (const auto& [extension, name] : LowerCaseNames)
+    ASSERT_EQ(std::rename((dir / ("WELCOME5" + extension)).c_str(), (dir / name).c_str()), 0) << name;
+}
+
+// The files of `upper` under the lower-case names, for comparing.
+Files UnderLowerCaseNames(const Files& upper) {
+  Files files;
+  for (const auto& [extension, name] : LowerCaseNames) files[name] = upper.at("WELCOME5" + extension);
+  return files;
+}
+
 // An edit and a form run on one screen at once, in two terminals: whichever
-// comes second is kept out, and the files are the first one's.
-TEST(EditLock, AFormRunMeetsTheEditsLockAcrossItsSaves) {
+// comes second is kept out, and the files are the first one's. Copied in
+// lower case, the .BBS both lock is the one file of that name.
+class EditLockInAnyCase : public ::testing::TestWithParam<bool> {};
+
+TEST_P(EditLockInAnyCase, AFormRunMeetsTheEditsLockAcrossItsSaves) {
   ScratchDirectory dir;
   ASSERT_EQ(Batch(dir, '5', '0', false, "text\n").status->Describe(), "exit code 0");
+  if (GetParam()) {
+    ASSERT_NO_FATAL_FAILURE(RenameToLowerCase(dir));
+  }
   auto edit = StartEdit(dir, '5');
   Keys(*edit, {"a"});
   edit->Send(F2);
@@ -349,9 +374,13 @@ TEST(EditLock, AFormRunMeetsTheEditsLockAcrossItsSaves) {
   EXPECT_EQ(second.status->Describe(), "exit code 5");
   EXPECT_EQ(second.standardError, "vantrel: WELCOME5: another vantrel is writing this screen\n");
   EXPECT_EQ(Contents(dir), saved);
+  EXPECT_EQ(dir.Entries().size(), 3u) << "no second file beside the copied ones";
   edit->Send(Escape);
   EXPECT_TRUE(edit->WaitForExit());
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, EditLockInAnyCase, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "LowerCase" : "UpperCase"; });
 
 TEST(EditLock, AnEditIsKeptOutWhileAFormRunWrites) {
   ScratchDirectory dir;
@@ -476,6 +505,77 @@ TEST(ScreenNames, ListAndShowFindTheScreensOfTheConfigFolder) {
   EXPECT_EQ(missing.status->Describe(), "exit code 66");
   EXPECT_NE(missing.standardError.find(board.Path() + "/WELCOME9.BBS"), std::string::npos) << missing.standardError;
 }
+
+TEST(ScreenNames, AScreenInLowerCaseIsReadListedShownAndSavedUnderItsOwnNames) {
+  ScratchDirectory dir, expected;
+  ASSERT_EQ(Batch(dir, '5', '0', false, "copied from a DOS disk\n").status->Describe(), "exit code 0");
+  RenameToLowerCase(dir);
+
+  const DetachedRun text = RunWithoutTerminal({VANTREL_BINARY, "--text=5"}, dir.Path());
+  ASSERT_TRUE(text.status);
+  EXPECT_EQ(text.status->Describe(), "exit code 0") << text.standardError;
+  EXPECT_EQ(text.standardOutput, "copied from a DOS disk\n");
+
+  const DetachedRun list = RunWithoutTerminal({VANTREL_BINARY, "--list"}, dir.Path());
+  ASSERT_TRUE(list.status);
+  EXPECT_EQ(list.status->Describe(), "exit code 0") << list.standardError;
+  EXPECT_EQ(list.standardOutput,
+            "WELCOME5  BBS CLR RIP  " + std::string(FakeDateStamp) + "  1 screen   copied from a DOS disk\n");
+
+  const DetachedRun show = RunWithoutTerminal({VANTREL_BINARY, "--show", "5"}, dir.Path());
+  ASSERT_TRUE(show.status);
+  EXPECT_EQ(show.status->Describe(), "exit code 0") << show.standardError;
+  EXPECT_EQ(show.standardError, "");
+  EXPECT_NE(show.standardOutput.find("copied from a DOS disk"), std::string::npos);
+  EXPECT_NE(show.standardOutput.find("\u2580"), std::string::npos) << "the .RIP drawn too";
+
+  auto s = StartEdit(dir, '5');
+  EXPECT_EQ(s->TextAt(7, 6, 22), "copied from a DOS disk") << s->Dump();
+  EXPECT_FALSE(s->ScreenContains("differ")) << s->Dump();
+  Keys(*s, {End, "!"});
+  EXPECT_TRUE(SavedAndLeft(*s));
+  ASSERT_EQ(Batch(expected, '5', '0', false, "copied from a DOS disk!\n").status->Describe(), "exit code 0");
+  EXPECT_EQ(Contents(dir), UnderLowerCaseNames(Contents(expected)));
+}
+
+struct SideBySide {
+  const char* name;
+  std::vector<std::string> args;
+  const char* extension;  // of the pair
+};
+void PrintTo(const SideBySide& c, std::ostream* out) { *out << c.name; }
+
+class TwoNamesSideBySide : public ::testing::TestWithParam<SideBySide> {};
+
+// WELCOME5.BBS and welcome5.bbs side by side are one file to the board,
+// which of the two it cannot tell: each way in refuses the screen as the
+// form does, with 5 and both names, before anything is touched.
+TEST_P(TwoNamesSideBySide, AreRefusedWith5AndEveryFileUntouched) {
+  const SideBySide& c = GetParam();
+  ScratchDirectory dir;
+  ASSERT_EQ(Batch(dir, '5', '0', false, "text\n").status->Describe(), "exit code 0");
+  std::string lower = "WELCOME5"s + c.extension;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](char ch) { return std::tolower(ch); });
+  WriteFileBytes(dir / lower, "the copy beside it");
+  const Files before = Contents(dir);
+  std::vector<std::string> argv = {VANTREL_BINARY};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  const DetachedRun run = RunWithoutTerminal(argv, dir.Path());
+  ASSERT_TRUE(run.status);
+  EXPECT_EQ(run.status->Describe(), "exit code 5");
+  EXPECT_EQ(run.standardError,
+            "vantrel: WELCOME5"s + c.extension + " and " + lower + ": names a DOS board takes for one file\n");
+  EXPECT_EQ(run.standardOutput, "");
+  EXPECT_EQ(Contents(dir), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWayIn, TwoNamesSideBySide,
+    ::testing::Values(SideBySide{"EditBbs", {"--edit=5"}, ".BBS"}, SideBySide{"EditRip", {"--edit=5"}, ".RIP"},
+                      SideBySide{"TextBbs", {"--text=5"}, ".BBS"}, SideBySide{"TextClr", {"--text=5"}, ".CLR"},
+                      SideBySide{"ListBbs", {"--list"}, ".BBS"}, SideBySide{"ListRip", {"--list"}, ".RIP"},
+                      SideBySide{"ShowBbs", {"--show", "5"}, ".BBS"}, SideBySide{"ShowRip", {"--show", "5"}, ".RIP"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e
