@@ -190,17 +190,27 @@ TEST(ScreenSave, WritesAllThreeOrLeavesAllAsTheyWere) {
   ScreenLock::Release();
 }
 
-TEST(ScreenSave, AScreenMadeMeanwhileIsNotWrittenOver) {
+// A screen missing when read and made since (by a form run, or copied in
+// lower case) is the .BBS that must not have appeared: it is not written
+// over, and nothing is made beside it.
+class AScreenMadeMeanwhile : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(AScreenMadeMeanwhile, IsNotWrittenOver) {
+  const std::string& made = GetParam();
   ScratchFolder folder;
   ScreenReader::Opened opened = ScreenReader::ReadFiles("WELCOME5");
   ASSERT_FALSE(opened.exists);
-  WriteBytes("WELCOME5.BBS", "a form run's");
-  EXPECT_EQ(ScreenSave::Save(opened, ContentOf({"mine"})), "WELCOME5.BBS: made by someone else meanwhile");
-  EXPECT_EQ(ReadBytes("WELCOME5.BBS"), "a form run's");
-  EXPECT_FALSE(fs::exists("WELCOME5.CLR"));
-  EXPECT_FALSE(fs::exists("WELCOME5.RIP"));
+  WriteBytes(made, "made meanwhile");
+  EXPECT_EQ(ScreenSave::Save(opened, ContentOf({"mine"})), made + ": made by someone else meanwhile");
+  EXPECT_EQ(ReadBytes(made), "made meanwhile");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{made});
   ScreenLock::Release();
 }
+
+INSTANTIATE_TEST_SUITE_P(UnderAnyCase, AScreenMadeMeanwhile, ::testing::Values("WELCOME5.BBS", "welcome5.bbs"),
+                         [](const auto& info) { return info.index == 0 ? "ByAFormRun" : "CopiedInLowerCase"; });
 
 // The board takes welcome5.bbs for WELCOME5.BBS: a save replaces each file
 // under the name the folder spells it in when the save is made.
@@ -233,21 +243,6 @@ TEST(ScreenSave, ReplacesEachFileUnderItsOwnNameInAnyCase) {
   const ScreenReader::Opened refused = ScreenReader::ReadFiles("WELCOME5");
   EXPECT_EQ(refused.problem, "WELCOME5.CLR and Welcome5.Clr: names a DOS board takes for one file");
   EXPECT_EQ(ScreenReader::ExitCodeFor(refused), 5);
-}
-
-// A screen missing when read and copied in lower case since is the .BBS
-// that must not have appeared: it is not written over.
-TEST(ScreenSave, AScreenCopiedInLowerCaseMeanwhileIsNotWrittenOver) {
-  ScratchFolder folder;
-  ScreenReader::Opened opened = ScreenReader::ReadFiles("WELCOME5");
-  ASSERT_FALSE(opened.exists);
-  WriteBytes("welcome5.bbs", "copied from a DOS disk");
-  EXPECT_EQ(ScreenSave::Save(opened, ContentOf({"mine"})), "welcome5.bbs: made by someone else meanwhile");
-  EXPECT_EQ(ReadBytes("welcome5.bbs"), "copied from a DOS disk");
-  EXPECT_FALSE(fs::exists("WELCOME5.BBS"));
-  EXPECT_FALSE(fs::exists("WELCOME5.CLR"));
-  EXPECT_FALSE(fs::exists("WELCOME5.RIP"));
-  ScreenLock::Release();
 }
 
 }  // namespace
