@@ -21,9 +21,12 @@
 //     reply. Before every timed key the output has been quiet for a while.
 //   - write() calls are counted in separate runs under strace, by the
 //     wall-clock time of each traced write against the time each key was
-//     sent: a write before the first key belongs to the first paint, one
-//     after key k and before key k + 1 to the reply to key k. Only writes to
-//     the terminal (a /dev/pts or /dev/tty path) count.
+//     sent: a write before the program's first read of the terminal belongs
+//     to the first paint (the picture and the queries sent with it), one
+//     after that read and before the first key to what the terminal's
+//     answers call for, one after key k and before key k + 1 to the reply
+//     to key k. Only writes to the terminal (a /dev/pts or /dev/tty path)
+//     count.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -57,6 +60,7 @@
 #include "screenfile/screen_reader.h"
 #include "screenfile/screen_save.h"
 #include "tests/support/emulator.h"
+#include "tests/support/form_driver.h"
 #include "tests/support/pty_session.h"
 
 #ifndef VANTREL_BINARY
@@ -617,6 +621,9 @@ class Session {
 
   PictureCell Cell(int row, int column) const { return {session_->GlyphAt(column, row), session_->LookAt(column, row)}; }
   std::string RowText(int row) const { return session_->RowText(row); }
+  std::string TextAt(int column, int row, int length) const { return session_->TextAt(column, row, length); }
+  int CursorColumn() const { return session_->CursorColumn(); }
+  int CursorRow() const { return session_->CursorRow(); }
   std::pair<int, int> Cursor() const { return {session_->CursorRow(), session_->CursorColumn()}; }  // row, column
   Picture Capture() const { return session_->Snapshot(); }
 
@@ -649,6 +656,8 @@ struct Figures {
   std::vector<double> paintBytes, paintMs;
   std::vector<double> cpuMs, wallMs, rssKiB, runBytes;
   std::vector<double> paintWrites, charWrites, csiWrites, ss3Writes;
+  // Before the first key, what the terminal's answers to the queries call for.
+  std::vector<double> answerWrites;
   // The screen editor: a typed character's reply, and opening and saving a
   // 15-line screen against a plain copy of its three files.
   std::vector<double> editCharMs, editCharBytes, editCharWrites, openMs, saveMs, copyMs;
@@ -679,16 +688,14 @@ struct Options {
   int straceRuns = 3;
 };
 
-const std::string QuestionMark = "SFNWSLTR:";  // the end of the first question's text
-const std::string Escape = "\x1b";
+using e2e::Escape;
 const std::string ArrowCsi = "\x1b[D";
 const std::string ArrowSs3 = "\x1bOD";
 
-// Waits for the setup screen to stand: the first question's text is on
-// row 5 and the output has gone quiet. Takes the paint figures.
+// Waits for the setup screen to stand: the first question is asked and
+// the output has gone quiet. Takes the paint figures.
 bool AwaitFirstPaint(Session& s, Figures& f, bool record, std::int64_t patience = 5000 * Ms) {
-  const bool shown =
-      s.WaitUntil([&] { return s.RowText(5).find(QuestionMark) != std::string::npos; }, patience);
+  const bool shown = s.WaitUntil([&] { return e2e::QuestionShown(s, e2e::TargetQuestion()); }, patience);
   if (!shown) {
     // What stands on the screen instead, to say where it stopped.
     std::string seen;
@@ -723,11 +730,19 @@ bool Answer(Session& s, Figures& f, std::string_view key, std::int64_t quiet, st
   return true;
 }
 
-// The three setup answers: screen 3, colour 1, no clear-screen code.
+// The three setup answers: screen 3, colour 1, no clear-screen code; each
+// once its question is asked, the last let settle longer.
 bool AnswerSetup(Session& s, Figures& f, std::int64_t quiet) {
-  if (!Answer(s, f, "3", quiet) || !Answer(s, f, "1", quiet) || !Answer(s, f, "N", quiet + 10 * Ms)) return false;
-  const auto [row, column] = s.Cursor();
-  if (row != 6 || column != 7) f.Problem("after setup the cursor is not at column 7 of row 6");
+  const std::vector<e2e::SetupStep> steps = e2e::SetupSteps('3', std::nullopt, '1', 'N');
+  for (const auto& [question, key] : steps) {
+    if (!s.WaitUntil([&] { return e2e::QuestionShown(s, question); }, 2000 * Ms)) {
+      f.Problem("the question on row " + std::to_string(question.row) + " not asked");
+      return false;
+    }
+    const bool last = &question == &steps.back().question;
+    if (!Answer(s, f, std::string(1, key), last ? quiet + 10 * Ms : quiet)) return false;
+  }
+  if (!e2e::CursorAt(s, e2e::TextColumn, e2e::TextRow(1))) f.Problem("after setup the cursor is not on line 1's first cell");
   return true;
 }
 
@@ -938,7 +953,7 @@ void RunWholeScript(const Options& o, const std::string& program, Figures& f) {
       if (s.ReplyAfter(sent, 2000 * Ms) < 0) return f.Problem("no echo within 2 s during the scripted run");
     }
     for (int enter = 0; enter < 2 && !s.Ended() && s.Cursor().first == row; ++enter) {
-      const std::int64_t sent = s.Send("\r");
+      const std::int64_t sent = s.Send(e2e::Enter);
       s.ReplyAfter(sent, 200 * Ms);
       s.WaitQuiet(3 * Ms, 500 * Ms);
     }
@@ -997,7 +1012,7 @@ void RunScreenEditorKey(const Options& o, const std::string& program, Figures& f
   // Each key's status bar is let through before the next key.
   s.Send("\x1b[F");  // End: the text ends at column 64 of the full line
   s.WaitQuiet(StatusQuietNs, 2000 * Ms);
-  s.Send("\x7f");    // Backspace: room for one more character
+  s.Send(e2e::Backspace);  // room for one more character
   s.WaitQuiet(StatusQuietNs, 2000 * Ms);
   const KeyReply r = TimedKey(s, "y");
   if (r.latency < 0) return f.Problem("no echo of a character typed in the screen editor");
@@ -1036,50 +1051,83 @@ void RunOpenAndSave(Figures& f) {
   std::filesystem::remove_all(root, ignored);
 }
 
-// The write() calls to the terminal in a trace, by the key they follow:
-// entry k holds the writes after key k (entry 0: before any key).
-std::vector<int> TerminalWritesPerKey(const std::string& file, const std::vector<double>& keys) {
-  std::vector<int> perPhase(keys.size() + 1, 0);
+// The calls on the terminal in a trace, in order: when each began, whether
+// it wrote (else it read), and what it returned.
+struct TerminalCall {
+  double at = 0;
+  bool write = false;
+  long result = -1;
+};
+
+std::vector<TerminalCall> TerminalCalls(const std::string& file) {
+  std::vector<TerminalCall> calls;
   std::ifstream in(file);
   std::string line;
-  std::map<std::string, std::pair<double, bool>> pending;  // pid → (time, to the terminal)
+  std::map<std::string, TerminalCall> pending;  // pid → its call on the terminal under way
+  auto result = [](const std::string& text) {
+    const std::size_t equals = text.rfind(") = ");
+    return equals == std::string::npos ? -1L : std::strtol(text.c_str() + equals + 4, nullptr, 10);
+  };
   while (std::getline(in, line)) {
     std::istringstream fields(line);
     std::string pid;
     double at = 0;
     fields >> pid >> at;
-    const bool resumed = line.find("resumed>") != std::string::npos;
-    double when = at;
-    bool toTerminal = false;
-    if (resumed) {
+    if (line.find("resumed>") != std::string::npos) {
       auto it = pending.find(pid);
       if (it == pending.end()) continue;
-      std::tie(when, toTerminal) = it->second;
+      TerminalCall call = it->second;
       pending.erase(it);
-    } else {
-      const std::size_t call = line.find(" write");
-      const std::size_t pcall = line.find(" pwrite64(");
-      if (call == std::string::npos && pcall == std::string::npos) continue;
-      const std::size_t open = line.find('<');
-      const std::size_t close = line.find('>', open);
-      if (open == std::string::npos || close == std::string::npos) continue;
-      const std::string path = line.substr(open + 1, close - open - 1);
-      toTerminal = path.rfind("/dev/pts/", 0) == 0 || path == "/dev/tty";
-      if (line.find("<unfinished ...>") != std::string::npos) {
-        pending[pid] = {when, toTerminal};
-        continue;
-      }
+      call.result = result(line);
+      calls.push_back(call);
+      continue;
     }
-    if (!toTerminal) continue;
-    const std::size_t phase = static_cast<std::size_t>(std::upper_bound(keys.begin(), keys.end(), when) - keys.begin());
-    ++perPhase[phase];
+    const bool write = line.find(" write") != std::string::npos || line.find(" pwrite64(") != std::string::npos;
+    if (!write && line.find(" read(") == std::string::npos) continue;
+    const std::size_t open = line.find('<');
+    const std::size_t close = line.find('>', open);
+    if (open == std::string::npos || close == std::string::npos) continue;
+    const std::string path = line.substr(open + 1, close - open - 1);
+    if (path.rfind("/dev/pts/", 0) != 0 && path != "/dev/tty") {
+      pending.erase(pid);
+      continue;
+    }
+    const TerminalCall call{at, write, -1};
+    if (line.find("<unfinished ...>") != std::string::npos) {
+      pending[pid] = call;
+    } else {
+      calls.push_back(call);
+      calls.back().result = result(line);
+    }
+  }
+  return calls;
+}
+
+// The write() calls to the terminal, by the phase they fall in: entry k
+// holds the writes after the k-th moment of `phases` (entry 0: before any).
+std::vector<int> TerminalWritesPerPhase(const std::vector<TerminalCall>& calls, const std::vector<double>& phases) {
+  std::vector<int> perPhase(phases.size() + 1, 0);
+  for (const TerminalCall& call : calls) {
+    if (!call.write) continue;
+    ++perPhase[static_cast<std::size_t>(std::upper_bound(phases.begin(), phases.end(), call.at) - phases.begin())];
   }
   return perPhase;
 }
 
-// The editor run again under strace, counting the write() calls of each reply.
+// When the program first read something from the terminal.
+std::optional<double> FirstTerminalRead(const std::vector<TerminalCall>& calls) {
+  for (const TerminalCall& call : calls) {
+    if (!call.write && call.result > 0) return call.at;
+  }
+  return std::nullopt;
+}
+
+// The editor run again under strace, counting the write() calls of each
+// reply. The first paint is what goes out before the program has read
+// anything: the picture with the queries that go with it; what the
+// terminal's answers to them call for is counted apart.
 void RunTracedWrites(const Options& o, const std::string& program, Figures& f) {
-  std::vector<std::string> argv{o.strace, "-f", "-y", "-ttt", "-s", "0", "-e", "trace=write,writev,pwrite64",
+  std::vector<std::string> argv{o.strace, "-f", "-y", "-ttt", "-s", "0", "-e", "trace=write,writev,pwrite64,read",
                                 "-o", "", "--", program};
   Session traced;
   // The trace file lives beside the scratch directory, not in it.
@@ -1104,18 +1152,24 @@ void RunTracedWrites(const Options& o, const std::string& program, Figures& f) {
   traced.Send(Escape);
   traced.Reap(5000 * Ms);
 
-  // Keys in order: 3, 1, N, x, CSI arrow, SS3 arrow, Escape. Phase k holds
-  // the writes after key k (phase 0: before any key).
+  // The program's first read, then the keys in order: 3, 1, N, x, CSI
+  // arrow, SS3 arrow, Escape. Phase 0 holds the writes before that read,
+  // phase 1 those after it and before the first key, phase k + 1 those
+  // after key k.
+  const std::vector<TerminalCall> calls = TerminalCalls(file);
   const std::vector<double>& keys = traced.KeysAtRealtime();
-  const std::vector<int> perPhase = TerminalWritesPerKey(file, keys);
-  const int counted = std::accumulate(perPhase.begin(), perPhase.end(), 0);
   cleanup();
-  if (keys.size() != 7 || counted == 0) return f.Problem("traced run incomplete");
+  if (keys.size() != 7) return f.Problem("traced run incomplete");
+  std::vector<double> phases = keys;
+  phases.insert(phases.begin(), std::min(FirstTerminalRead(calls).value_or(keys[0]), keys[0]));
+  const std::vector<int> perPhase = TerminalWritesPerPhase(calls, phases);
+  if (std::accumulate(perPhase.begin(), perPhase.end(), 0) == 0) return f.Problem("traced run incomplete");
   f.tracedWrites = true;
   f.paintWrites.push_back(perPhase[0]);
-  f.charWrites.push_back(perPhase[4]);
-  f.csiWrites.push_back(perPhase[5]);
-  f.ss3Writes.push_back(perPhase[6]);
+  f.answerWrites.push_back(perPhase[1]);
+  f.charWrites.push_back(perPhase[5]);
+  f.csiWrites.push_back(perPhase[6]);
+  f.ss3Writes.push_back(perPhase[7]);
 }
 
 // The screen editor under strace: the write() calls of a typed character's
@@ -1134,13 +1188,13 @@ void RunTracedEditWrites(const Options& o, const std::string& program, Figures& 
       traced.ReplyAfter(NowNs(), 2000 * Ms);
       traced.WaitQuiet(StatusQuietNs, 3000 * Ms);
     }
-    traced.Send("\x03");
+    traced.Send(e2e::CtrlC);
     traced.Reap(5000 * Ms);
     // The status bar cannot go out sooner than the editor's pause after the
     // key was sent: what the key itself costs is written before that.
     std::vector<double> phases = traced.KeysAtRealtime();
     if (phases.size() == 4) phases.insert(phases.begin() + 3, phases[2] + ScreenEditor::StatusIdleMs / 1000.0);
-    const std::vector<int> perPhase = TerminalWritesPerKey(file, phases);
+    const std::vector<int> perPhase = TerminalWritesPerPhase(TerminalCalls(file), phases);
     if (perPhase.size() == 6) {
       f.editCharWrites.push_back(perPhase[3]);
       f.editStatusWrites.push_back(perPhase[4]);
@@ -1292,6 +1346,8 @@ void PrintTable(const Options& o, const Figures& ours, const Figures& peer) {
     rows.push_back(q);
   }
   counted("First paint, write() calls", ours.paintWrites, peer.paintWrites, "1", 1);
+  counted("Start-up after the terminal's answers, write() calls", ours.answerWrites, peer.answerWrites, "",
+          std::nullopt);
   timed("First paint, start -> screen stands, ms", ours.paintMs, peer.paintMs, "", std::nullopt);
   timed("Whole scripted run, CPU user+sys, ms", ours.cpuMs, peer.cpuMs, "< 50 ms", 49.999);
   timed("Whole scripted run, wall, ms", ours.wallMs, peer.wallMs, "", std::nullopt);

@@ -88,7 +88,7 @@ constexpr std::array<OptionSpec, 18> Options_ = {{
   {"sysop",     '\0', "TEXT", "the SysOp name, at most 20", true, TakeName<&Options::sysopNameField, SysopNameWidth>},
   {"show",      '\0', nullptr, "show each FILE or screen NAME (5, N) as callers see it", false,
    TakeFlag<&Options::show>},
-  {"render",    '\0', nullptr, "write a PNG picture of each FILE, as FILE.png", false, TakeFlag<&Options::render>},
+  {"render",    '\0', nullptr, "write a PNG picture of each FILE or NAME, as FILE.png", false, TakeFlag<&Options::render>},
   {"output",    'o',  "OUT.png", "with --render: the picture; - is standard output", false, TakeOutput},
   {"edit",      '\0', "2-9|N", "edit the newest text of a screen in the form", false, TakeScreen<&Options::edit>},
   {"text",      '\0', "2-9|N", "print the newest text of a screen as UTF-8 lines", false, TakeScreen<&Options::text>},
@@ -97,7 +97,7 @@ constexpr std::array<OptionSpec, 18> Options_ = {{
   {"screen",    '\0', "2-9|N", "with --batch: WELCOME2 to WELCOME9, or N for SFNWSLTR", false, TakeScreen},
   {"colour",    '\0', "0-5",  "with --batch: the text colour of .CLR and .RIP (0)", false, TakeColour},
   {"clear",     '\0', nullptr, "with --batch: start each file by clearing the screen", false, TakeFlag<&Options::clear>},
-  {"mode",      '\0', "overwrite|append", "with --batch: what to do with a screen", false, TakeMode},
+  {"mode",      '\0', "overwrite|append", "with --batch: what to do when the screen exists", false, TakeMode},
   {"wrap",      '\0', nullptr, "with --batch: break lines longer than 64 at a blank", false, TakeFlag<&Options::wrap>},
   {"true-year", '\0', nullptr, "the date stamp's year as its last two digits, not !!", true,
    TakeFlag<&Options::trueYear>},
@@ -201,7 +201,7 @@ std::string UsageText() {
       "       vantrel --batch --screen=2-9|N [OPTION]... < LINES\n"
       "       vantrel --edit=2-9|N [OPTION]...\n"
       "       vantrel --text=2-9|N | --list | --show FILE|NAME...\n"
-       "       vantrel --render FILE [-o OUT.png]\n"
+      "       vantrel --render FILE|NAME... [-o OUT.png]\n"
       "Compose a welcome or newsletter screen of a bulletin board in a full-screen\n"
       "form and write it as NAME.BBS, NAME.CLR and NAME.RIP. With --batch, the\n"
       "same files come from up to 15 lines of UTF-8 on standard input, no terminal\n"
@@ -209,7 +209,7 @@ std::string UsageText() {
       "existing screen's newest text to be changed and saved over all three files.\n"
       "--show writes each screen file to standard output as UTF-8 text with\n"
       "colours (a .RIP as a picture where the terminal can show one, else in\n"
-      "character cells); --render writes FILE.png, or OUT.png, in the VGA font.\n"
+      "character cells); --render writes the picture as FILE.png, or OUT.png.\n"
       "\n";
   for (const OptionSpec& entry : Options_) {
     std::string left = entry.shortName != '\0' ? std::string("  -") + entry.shortName + ", " : "      ";
@@ -226,10 +226,11 @@ std::string UsageText() {
       "(~/.config/vantrel/config), a value in double quotes or not, ~/ at the\n"
       "start of directory for $HOME; an option given here wins over the file.\n"
       "\n"
-      "Exit status: 0 done; 64 a wrong command line or batch input; 78 a wrong\n"
-      "config file; 66 a --show or --render FILE that cannot be read; 73 a\n"
-      "picture that cannot be written; 1 no terminal; 255 Ctrl-C; other codes\n"
-      "are run-time errors (see vantrel(1)).\n";
+      "Exit status: 0 done; 1 no terminal; 64 a wrong command line or batch input;\n"
+      "65 a .BBS that --edit or --text cannot read back; 66 a FILE or screen file\n"
+      "that cannot be read; 73 a picture that cannot be written; 78 a wrong config\n"
+      "file; 128 + N the signal N; 255 Ctrl-C; other codes are run-time errors\n"
+      "(see vantrel(1)).\n";
   return text;
 }
 

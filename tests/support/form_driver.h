@@ -10,12 +10,14 @@
 
 #include <cctype>
 #include <chrono>
+#include <concepts>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <regex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -88,11 +90,20 @@ inline ::testing::AssertionResult Await(PtySession& s, const std::function<bool(
   return ::testing::AssertionFailure() << "timed out waiting for " << what << "\n" << s.Dump();
 }
 
-inline bool TextShown(const PtySession& s, int column, int row, std::string_view ascii) {
+// What a look at the screen needs of a session: the tests' PtySession and
+// the bench's timed session both have it.
+template <class S>
+concept ScreenSession = requires(const S& s) {
+  { s.TextAt(1, 1, 1) } -> std::convertible_to<std::string>;
+  { s.CursorColumn() } -> std::convertible_to<int>;
+  { s.CursorRow() } -> std::convertible_to<int>;
+};
+
+inline bool TextShown(const ScreenSession auto& s, int column, int row, std::string_view ascii) {
   return s.TextAt(column, row, static_cast<int>(ascii.size())) == ascii;
 }
 
-inline bool CursorAt(const PtySession& s, int column, int row) {
+inline bool CursorAt(const ScreenSession auto& s, int column, int row) {
   return s.CursorColumn() == column && s.CursorRow() == row;
 }
 
@@ -149,9 +160,14 @@ struct Question {
   bool operator==(const Question&) const = default;
 };
 
+// The question stands: its text on its row, the cursor on its echo column.
+inline bool QuestionShown(const ScreenSession auto& s, const Question& q) {
+  return TextShown(s, QuestionColumn, q.row, q.text) && CursorAt(s, q.echoColumn, q.row);
+}
+
 inline ::testing::AssertionResult AwaitQuestion(PtySession& s, const Question& q) {
   return Await(
-      s, [&] { return TextShown(s, QuestionColumn, q.row, q.text) && CursorAt(s, q.echoColumn, q.row); },
+      s, [&] { return QuestionShown(s, q); },
       "the question \"" + std::string(q.text) + "\" on row " + std::to_string(q.row));
 }
 
@@ -159,6 +175,23 @@ inline Question TargetQuestion() { return {AskTarget, SetupQuestions::TargetRow,
 inline Question ExistingQuestion() { return {AskExisting, SetupQuestions::ExistsRow, ExistingEcho}; }
 inline Question ColourQuestion(bool existed) { return {AskColour, SetupQuestions::ColourRow(existed), ColourEcho}; }
 inline Question ClearQuestion(bool existed) { return {AskClear, SetupQuestions::ClearRow(existed), ClearEcho}; }
+
+// The setup walk for one set of answers: the questions in the order the
+// dialog asks them, each with the key that answers it; `existing` answers
+// the file-exists question, asked only when the target file is there.
+struct SetupStep {
+  Question question;
+  char key;
+};
+
+inline std::vector<SetupStep> SetupSteps(char target, std::optional<char> existing, char colour, char clear) {
+  const bool existed = existing.has_value();
+  std::vector<SetupStep> steps{{TargetQuestion(), target}};
+  if (existed) steps.push_back({ExistingQuestion(), *existing});
+  steps.push_back({ColourQuestion(existed), colour});
+  steps.push_back({ClearQuestion(existed), clear});
+  return steps;
+}
 
 inline ::testing::AssertionResult AwaitEditor(PtySession& s) {
   return Await(
@@ -223,31 +256,26 @@ inline ::testing::AssertionResult AwaitScreen(PtySession& s, const Picture& want
 enum class WholeScreen { Unchecked, Checked };
 inline ::testing::AssertionResult AnswerSetup(PtySession& s, char target, std::optional<char> existing, char colour,
                                               char clear, WholeScreen whole = WholeScreen::Unchecked) {
-  const bool existed = existing.has_value();
   Picture screen = FirstQuestionScreen();
-  auto await = [&](const Question& q) {
-    if (whole == WholeScreen::Unchecked) return AwaitQuestion(s, q);
-    SetCursor(screen, q.echoColumn, q.row);
-    return AwaitScreen(s, screen, "the question \"" + std::string(q.text) + "\" on row " + std::to_string(q.row));
-  };
-  // The dialog echoes the target as typed, the other answers upper-cased.
-  auto answer = [&](const Question& q, char key) {
+  for (const auto& [q, key] : SetupSteps(target, existing, colour, clear)) {
+    if (q.text == AskColour) {
+      AddColourQuestion(screen, q.row);
+    } else {
+      AddQuestion(screen, q.row, q.text);
+    }
+    if (whole == WholeScreen::Checked) {
+      SetCursor(screen, q.echoColumn, q.row);
+      if (auto r = AwaitScreen(s, screen, "the question \"" + std::string(q.text) + "\" on row " + std::to_string(q.row));
+          !r) {
+        return r;
+      }
+    } else if (auto r = AwaitQuestion(s, q); !r) {
+      return r;
+    }
     s.Send(std::string(1, key));
+    // The dialog echoes the target as typed, the other answers upper-cased.
     AddEcho(screen, q.echoColumn, q.row, q == TargetQuestion() ? key : static_cast<char>(std::toupper(key)));
-  };
-  if (auto r = await(TargetQuestion()); !r) return r;
-  answer(TargetQuestion(), target);
-  if (existed) {
-    AddQuestion(screen, SetupQuestions::ExistsRow, AskExisting);
-    if (auto r = await(ExistingQuestion()); !r) return r;
-    answer(ExistingQuestion(), *existing);
   }
-  AddColourQuestion(screen, SetupQuestions::ColourRow(existed));
-  if (auto r = await(ColourQuestion(existed)); !r) return r;
-  answer(ColourQuestion(existed), colour);
-  AddQuestion(screen, SetupQuestions::ClearRow(existed), AskClear);
-  if (auto r = await(ClearQuestion(existed)); !r) return r;
-  s.Send(std::string(1, clear));
   return ::testing::AssertionSuccess();
 }
 
