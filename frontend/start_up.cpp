@@ -85,6 +85,12 @@ CommandLine::Options Prepare(int argc, char* argv[]) {
     }
     const ScreenListing::Operands shown = ScreenListing::ShowOperands(options.operands, folder);
     if (!shown.problem.empty()) Refuse(TextFile::AccessDenied, shown.problem, false);
+    // A screen's NAME stands for up to three files, and one picture cannot
+    // hold them all: each would be drawn over the one before.
+    if (options.output && shown.files.size() > 1)
+      Refuse(CommandLine::UsageExitCode, "-o names the picture of one FILE; " + ShownText::Quoted(options.operands.front()) +
+                                             " stands for " + std::to_string(shown.files.size()) + " files",
+             true);
     std::exit(options.show ? ScreenShow::ShowFiles(shown.files) : ScreenRender::RenderFiles(shown.files, options.output));
   }
 

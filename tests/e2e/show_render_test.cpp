@@ -208,6 +208,23 @@ TEST(ShowAndRender, RenderWritesWhereToldAndSaysWhatItCannot) {
   EXPECT_EQ(ReadFileBytes(work / "WELCOME2.CLR"), Expected::File(Expected::Forms[1], OwnScreen()));
   EXPECT_EQ(work.Entries(), (std::vector<std::string>{"WELCOME2.CLR", "notes.txt", "notes.txt.png", "web.png"}))
       << "no picture left half-written";
+
+  // A screen's NAME stands for each of its files, and one picture cannot
+  // hold them all: -o with such a NAME is refused before anything is drawn.
+  ScratchDirectory board;
+  for (const Expected::Form& form : Expected::Forms)
+    WriteFileBytes(board / (std::string("WELCOME2") + form.extension), Expected::File(form, OwnScreen()));
+  const DetachedRun many = RunWithoutTerminal({VANTREL_BINARY, "--render", "2", "-o", "one.png"}, board.Path());
+  ASSERT_TRUE(many.status.has_value());
+  EXPECT_EQ(many.status->Describe(), "exit code 64");
+  EXPECT_EQ(many.standardError,
+            "vantrel: -o names the picture of one FILE; '2' stands for 3 files\nTry 'vantrel --help'.\n");
+  EXPECT_EQ(board.Entries(), (std::vector<std::string>{"WELCOME2.BBS", "WELCOME2.CLR", "WELCOME2.RIP"}));
+  const DetachedRun each = RunWithoutTerminal({VANTREL_BINARY, "--render", "2"}, board.Path());
+  ASSERT_TRUE(each.status.has_value());
+  EXPECT_EQ(each.status->Describe(), "exit code 0") << each.standardError;
+  EXPECT_EQ(board.Entries(), (std::vector<std::string>{"WELCOME2.BBS", "WELCOME2.BBS.png", "WELCOME2.CLR",
+                                                        "WELCOME2.CLR.png", "WELCOME2.RIP", "WELCOME2.RIP.png"}));
 }
 
 // The .RIP: a 640 × 350 picture from the RIPscrip drawing, whatever it
