@@ -175,9 +175,21 @@ std::optional<std::string> LastColourCode(std::string_view bytes) {
 }
 
 // Where the newest screen of a file that is not in its form seems to
-// begin: its last LeadIn, with a clear-screen byte before it.
-std::size_t LastLeadIn(std::string_view bytes) {
-  const std::size_t at = bytes.rfind(Screen::LeadIn);
+// begin: the last start of the form's header, with a clear-screen byte
+// before it. LeadIn alone is no mark: a text line may hold the same two
+// glyphs, and the save would keep the old screen down to them. The start
+// is the header's bytes that no answer changes, found as the layout
+// builds them for two screens that differ in every field.
+std::size_t LastLeadIn(Form form, std::string_view bytes) {
+  Content one, other;
+  other.dateStamp = "99-99-99";
+  other.bbsNameField.assign(one.bbsNameField.size(), '\xDB');
+  other.sysopNameField.assign(one.sysopNameField.size(), '\xDB');
+  other.ansiColourCode = "37";
+  const std::string a = Header(form, one), b = Header(form, other);
+  const std::string_view start(
+      a.data(), static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin()));
+  const std::size_t at = bytes.rfind(start);
   if (at == std::string_view::npos) return 0;
   return at > 0 && bytes[at - 1] == ClearScreenByte ? at - 1 : at;
 }
@@ -237,7 +249,7 @@ Opened Read(const std::string& baseName, const FileBytes& files) {
       continue;
     }
     opened.disagreeing.push_back(FileName(baseName, form));
-    start = LastLeadIn(bytes);
+    start = LastLeadIn(form, bytes);
   }
   for (Form form : {Form::Clr, Form::Rip}) {
     if (colourKnown) break;

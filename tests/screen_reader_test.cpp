@@ -149,6 +149,27 @@ TEST(ScreenReader, OtherFilesThatDisagreeAreNamedAndTheBbsCounts) {
   EXPECT_EQ(opened.content.ansiColourCode, "35");  // the colour its text was last set to
 }
 
+// A .CLR or .RIP that is not the .BBS's screen keeps its earlier screens
+// all the same, even where the text of its newest holds the header's own
+// lead-in bytes: the new screen replaces the newest whole.
+TEST(ScreenReader, AFileThatDisagreesKeepsItsEarlierScreensWhatEverItsTextHolds) {
+  const Screen::Content first = ContentOf({"first screen"}, "31");
+  const Screen::Content bbsNewest = ContentOf({"the text"}, "31");
+  const Screen::Content otherNewest = ContentOf({"smile \x02\x03 heart", "\x0C\x02\x03"}, "31");
+  ScreenReader::FileBytes files;
+  for (Form form : Screen::Forms)
+    files[static_cast<std::size_t>(form)] =
+        WholeScreen(form, first) + WholeScreen(form, form == Form::Bbs ? bbsNewest : otherNewest);
+  const ScreenReader::Opened opened = ScreenReader::Read("WELCOME5", files);
+  ASSERT_EQ(opened.problem, "");
+  EXPECT_EQ(opened.disagreeing, (std::vector<std::string>{"WELCOME5.CLR", "WELCOME5.RIP"}));
+  const Screen::Content edited = ContentOf({"edited"}, "31");
+  const auto bytes = ScreenSave::NewBytes(opened, edited);
+  for (Form form : Screen::Forms)
+    EXPECT_EQ(bytes[static_cast<std::size_t>(form)], WholeScreen(form, first) + WholeScreen(form, edited))
+        << Extension(form);
+}
+
 TEST(ScreenReader, AMissingScreenOpensEmptyAndAnEmptyBbsHasNone) {
   const ScreenReader::Opened missing = ScreenReader::Read("WELCOME5", {});
   EXPECT_FALSE(missing.exists);
