@@ -29,13 +29,18 @@ std::string FindNames(const ScreenReader::Opened& opened, Names& names) {
 }
 
 // Puts back a file that was already replaced when a later one failed.
+// The .BBS put back is a new file again, locked before it is in place as
+// the one it replaces was: the edit goes on, and so does its lock.
 void PutBack(const ScreenReader::Opened& opened, const std::string& name, Form form) {
   if (!opened.present[Index(form)]) {
     ::unlink(name.c_str());
     return;
   }
   AtomicFile::Pending pending;
-  if (AtomicFile::Prepare(name, opened.bytes[Index(form)], pending).empty()) AtomicFile::Commit(pending);
+  if (AtomicFile::Prepare(name, opened.bytes[Index(form)], pending).empty()) {
+    if (form == Form::Bbs) ScreenLock::Adopt(pending.fd);
+    AtomicFile::Commit(pending);
+  }
   AtomicFile::Discard(pending);
 }
 

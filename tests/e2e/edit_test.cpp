@@ -469,6 +469,27 @@ INSTANTIATE_TEST_SUITE_P(AtEveryStep, EditKilled,
                            return std::string(info.param.syscall) + "_" + std::to_string(info.param.when);
                          });
 
+// A save whose .CLR cannot be renamed into place puts the .BBS it had
+// already replaced back, by a rename again: the file then under the name
+// is still locked against a form run for the rest of the edit.
+TEST(EditLock, ASaveThatFailsAfterTheBbsKeepsTheScreenLocked) {
+  if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace cannot trace here";
+  ScratchDirectory dir;
+  ASSERT_EQ(Batch(dir, '5', '0', false, "text\n").status->Describe(), "exit code 0");
+  const Files old = Contents(dir);
+  auto s = StartEdit(dir, '5', {"strace", "-f", "-q", "-o", "/dev/null", "-e", "trace=rename", "-e",
+                                "inject=rename:error=EACCES:when=2"});
+  Keys(*s, {"new "});
+  s->Send(F2);
+  ASSERT_TRUE(s->WaitFor([&] { return s->ScreenContains("Not saved"); })) << s->Dump();
+  EXPECT_EQ(Contents(dir), old);
+  const DetachedRun batch = Batch(dir, '5', '0', false, "batch\n");
+  EXPECT_EQ(batch.status->Describe(), "exit code 5") << batch.standardError;
+  EXPECT_EQ(Contents(dir), old);
+  Keys(*s, {Escape, "n"});
+  EXPECT_TRUE(s->WaitForExit()) << s->Dump();
+}
+
 // The screens of a folder, named where the config file says they are
 // written, and shown by their names.
 TEST(ScreenNames, ListAndShowFindTheScreensOfTheConfigFolder) {
