@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 namespace ScreenLock {
@@ -55,6 +56,18 @@ void Adopt(int fd) {
   if (copy < 0) return;
   LockWithoutWaiting(copy);
   held.push_back(copy);
+}
+
+void LetGoOfReplaced(const std::string& path) {
+  std::vector<int> kept;
+  for (int fd : held) {
+    if (SameFile(fd, path)) {
+      kept.push_back(fd);
+    } else {
+      ::close(fd);
+    }
+  }
+  held = std::move(kept);
 }
 
 bool HeldElsewhere(const std::string& path) {

@@ -28,6 +28,13 @@ Outcome Hold(const std::string& path);
 // the lock until Release.
 void Adopt(int fd);
 
+// Lets go of the locks on files that an earlier rename took from under
+// `path`, keeping the one on the file there now. Called before the next
+// rename, when any run that opened such a file has long met its lock, it
+// keeps a session that saves again and again from holding a descriptor
+// for each save.
+void LetGoOfReplaced(const std::string& path);
+
 // Whether another process holds the lock on the file under `path`.
 bool HeldElsewhere(const std::string& path);
 

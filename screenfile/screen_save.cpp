@@ -68,6 +68,7 @@ std::string Save(ScreenReader::Opened& opened, const Screen::Content& content) {
   // one that must not have appeared meanwhile.
   std::size_t committed = 0;
   if (problem.empty()) {
+    ScreenLock::LetGoOfReplaced(names[Index(Form::Bbs)]);
     ScreenLock::Adopt(pending[Index(Form::Bbs)].fd);
     for (Form form : Screen::Forms) {
       problem = AtomicFile::Commit(pending[Index(form)], form == Form::Bbs && !opened.exists);

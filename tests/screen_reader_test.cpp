@@ -6,7 +6,11 @@
 #include "screenfile/screen_save.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -208,6 +212,34 @@ TEST(ScreenSave, WritesAllThreeOrLeavesAllAsTheyWere) {
   for (Form form : Screen::Forms)
     EXPECT_EQ(ReadBytes("WELCOME5" + std::string(Extension(form))), WholeScreen(form, edited));
   EXPECT_TRUE(opened.disagreeing.empty());
+  ScreenLock::Release();
+}
+
+// An edit saved again and again keeps the screen locked with the same few
+// descriptors: each save would otherwise keep one more open, and a long
+// session would meet the process's limit and save no more.
+TEST(ScreenSave, SavedManyTimesKeepsTheLockWithoutADescriptorEach) {
+  ScratchFolder folder;
+  const auto openDescriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+  };
+  for (Form form : Screen::Forms) WriteBytes("WELCOME5" + std::string(Extension(form)), WholeScreen(form, ContentOf({"old"})));
+  ASSERT_EQ(ScreenLock::Hold("WELCOME5.BBS"), ScreenLock::Outcome::Held);
+  ScreenReader::Opened opened = ScreenReader::ReadFiles("WELCOME5");
+  ASSERT_EQ(opened.problem, "");
+  ASSERT_EQ(ScreenSave::Save(opened, ContentOf({"save 0"})), "");
+  const auto before = openDescriptors();
+  for (int i = 1; i <= 50; ++i) ASSERT_EQ(ScreenSave::Save(opened, ContentOf({"save " + std::to_string(i)})), "");
+  EXPECT_EQ(openDescriptors(), before);
+  EXPECT_FALSE(ScreenLock::HeldElsewhere("WELCOME5.BBS"));
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::open("WELCOME5.BBS", O_RDONLY);
+    _exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "the file under the name is not locked";
   ScreenLock::Release();
 }
 
