@@ -164,7 +164,10 @@ Screen::Content ContentToSave() {
   content.addClearScreen = buffer.text.clear;
   // Fifteen lines are all ended by Enter, as the form ends them, unless
   // the screen as opened had its fifteenth ended by Escape.
-  const bool lastWasEscaped = !opened.content.lines.empty() && opened.content.lines.back().endedByEscape;
+  // (A screen of fewer lines always had its last ended by Escape, which
+  // says nothing of a fifteenth.)
+  const bool lastWasEscaped = opened.content.lines.size() == static_cast<std::size_t>(Screen::MaxLines) &&
+                              opened.content.lines.back().endedByEscape;
   content.lines.clear();
   for (const std::string& cells : buffer.text.lines) content.lines.push_back({cells, false});
   content.lines.back().endedByEscape =

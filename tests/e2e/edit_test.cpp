@@ -196,6 +196,20 @@ TEST(Edit, AnEditedScreenIsWhatTheFormWritesWithTheEditedLines) {
   EXPECT_EQ(Contents(edited), Contents(expected));
 }
 
+// A screen of fewer lines, its last ended by Escape as the form ends it,
+// edited up to fifteen: those are all ended by Enter, as the form writes
+// fifteen lines.
+TEST(Edit, AScreenEditedUpToFifteenLinesIsWhatTheFormWritesWithFifteen) {
+  ScratchDirectory edited, expected;
+  ASSERT_EQ(Batch(edited, '5', '2', false, Numbered(14)).status->Describe(), "exit code 0");
+  ASSERT_EQ(Batch(expected, '5', '2', false, Numbered(15)).status->Describe(), "exit code 0");
+  auto s = StartEdit(edited, '5');
+  Keys(*s, {"\x1b[6~", "\r", "line 15"});
+  EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains("15 lines"); })) << s->Dump();
+  EXPECT_TRUE(SavedAndLeft(*s));
+  EXPECT_EQ(Contents(edited), Contents(expected));
+}
+
 TEST(Edit, LeavingWithoutSavingOrByCtrlCChangesNothing) {
   ScratchDirectory dir;
   ASSERT_EQ(Batch(dir, '5', '0', false, "text\n").status->Describe(), "exit code 0");
