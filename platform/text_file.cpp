@@ -161,11 +161,18 @@ int CutEndOfFileMark(int fd) {
   return 0;
 }
 
+FileId IdOf(const struct stat& info) {
+  return {static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)};
+}
+
 // A file's bytes as the check reads them, through the descriptor it opened.
 std::string ContentsOf(Handle& file, int fd, Operation operation, TextFile::CallSite where) {
   std::string bytes;
-  const int error = ReadAll(fd, bytes);
+  int error = ReadAll(fd, bytes);
+  struct stat info {};
+  if (error == 0 && ::fstat(fd, &info) != 0) error = errno;
   ::close(fd);
+  file.checked = IdOf(info);
   if (error != 0) Stop(file, error, operation, where);
   return bytes;
 }
@@ -194,12 +201,25 @@ int WriteBack(int fd, const std::string& earlier) {
   return ::ftruncate(fd, size) != 0 ? errno : 0;
 }
 
+// What OpenToPutBack gives for a name that leads to another file than
+// the one checked.
+constexpr int AnotherFile = -2;
+
+bool IsTheCheckedFile(int fd, FileId checked) {
+  struct stat info {};
+  return checked == FileId{} || (::fstat(fd, &info) == 0 && checked == IdOf(info));
+}
+
 // The file to put back, made again if it has gone since. With no
 // descriptor to spare, the lock's is the one to give up: the run ends in a
 // moment anyway.
-int OpenToPutBack(const std::string& name, bool makeIfGone) {
+int OpenToPutBack(const std::string& name, bool makeIfGone, FileId checked) {
   for (int attempt = 0;; ++attempt) {
     int fd = OpenRegular(name, O_RDWR);
+    if (fd >= 0 && !IsTheCheckedFile(fd, checked)) {
+      ::close(fd);
+      return AnotherFile;
+    }
     if (fd < 0 && errno == ENOENT && makeIfGone) fd = OpenWithoutWaiting(name, O_RDWR | O_CREAT | O_EXCL, 0666);
     if (fd >= 0 || attempt > 0 || (errno != EMFILE && errno != ENFILE) || lockDescriptor < 0) return fd;
     ReleaseWriteLock();
@@ -240,6 +260,7 @@ void Assign(Handle& file, std::string_view name) {
   file.name = std::string(name);
   file.fd = -1;
   file.used = 0;
+  file.checked = {};
 }
 
 DosName FindAsDosSees(std::string_view name) {
@@ -327,12 +348,12 @@ void OpenForAppend(Handle& file, TextFile::CallSite where) {
   if (::lseek(file.fd, 0, SEEK_END) < 0) Stop(file, errno, OpAppend, where);
 }
 
-void MakeRoom(const std::string& name, const std::optional<std::string>& earlier) {
+void MakeRoom(const std::string& name, const std::optional<std::string>& earlier, FileId checked) {
   if (!earlier) {
     PutBack(name, earlier);
     return;
   }
-  const int fd = OpenToPutBack(name, false);
+  const int fd = OpenToPutBack(name, false, checked);
   struct stat info {};
   if (fd >= 0 && ::fstat(fd, &info) == 0 && info.st_size > static_cast<off_t>(earlier->size())) {
     [[maybe_unused]] const int cut = ::ftruncate(fd, static_cast<off_t>(earlier->size()));
@@ -340,7 +361,7 @@ void MakeRoom(const std::string& name, const std::optional<std::string>& earlier
   if (fd >= 0) ::close(fd);
 }
 
-std::string PutBack(const std::string& name, const std::optional<std::string>& earlier) {
+std::string PutBack(const std::string& name, const std::optional<std::string>& earlier, FileId checked) {
   if (!earlier) {
     struct stat info {};
     if (::lstat(name.c_str(), &info) != 0) return errno == ENOENT ? "" : std::strerror(errno);
@@ -354,7 +375,8 @@ std::string PutBack(const std::string& name, const std::optional<std::string>& e
     size.rlim_cur = size.rlim_max;
     ::setrlimit(RLIMIT_FSIZE, &size);
   }
-  const int fd = OpenToPutBack(name, true);
+  const int fd = OpenToPutBack(name, true, checked);
+  if (fd == AnotherFile) return "not the file this run found there";
   if (fd < 0) return std::strerror(errno);
   const int error = WriteBack(fd, *earlier);
   if (::close(fd) != 0 && error == 0 && errno != EINTR) return std::strerror(errno);

@@ -33,11 +33,20 @@ inline constexpr int DiskWriteError = 101;
 inline constexpr int WriteProtected = 150;
 inline constexpr int DriveNotReady = 152;
 
+// Which file a name led to when a check read it (a link followed to its
+// end): a put-back writes only into that one. Zero: no file was read.
+struct FileId {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
 struct Handle {
   std::string name;
   int fd = -1;
   std::array<char, BufferSize> buffer{};
   std::size_t used = 0;
+  FileId checked;  // set by CheckAppendable and CheckCreatable
 };
 
 // The DOS error number for a system errno.
@@ -82,11 +91,13 @@ std::string CheckAppendable(Handle& file, TextFile::CallSite where = TextFile::C
 std::optional<std::string> CheckCreatable(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
 // Puts a file back as it was: its earlier bytes, or for a file that was
 // not there, no file. Gives the system's words when that fails, else "".
-std::string PutBack(const std::string& name, const std::optional<std::string>& earlier);
+// A name that leads to another file than `checked` (a link put in its
+// place since) is left as it is, and said so.
+std::string PutBack(const std::string& name, const std::optional<std::string>& earlier, FileId checked = {});
 // The first step of putting several files back on a full disk: a file the
 // run made is removed, one that grew past its earlier size cut to it, so
 // that the room they took is there for the files that must grow back.
-void MakeRoom(const std::string& name, const std::optional<std::string>& earlier);
+void MakeRoom(const std::string& name, const std::optional<std::string>& earlier, FileId checked = {});
 // One run per screen: an advisory lock (flock) on the file assigned, taken
 // without waiting and held until the process ends, when the system lets it
 // go with the descriptor, however the process ends. A missing file is made

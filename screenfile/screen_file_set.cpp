@@ -36,7 +36,7 @@ std::vector<ScreenFileSnapshot::Earlier> CheckAllWritable(std::string_view baseN
     AssignScreenFile(baseName, form);
     std::optional<std::string> bytes = mode == WriteMode::Append ? TextFile::CheckAppendable(ScreenFile)
                                                                  : TextFile::CheckCreatable(ScreenFile);
-    earlier.push_back({ScreenFile.name, std::move(bytes)});
+    earlier.push_back({ScreenFile.name, std::move(bytes), ScreenFile.checked});
   }
   return earlier;
 }

@@ -40,10 +40,10 @@ void Forget() {
 std::string PutBackAll(std::string_view reason) {
   // On a full disk a file can grow back only into the room the others
   // give up: every file is cut to its earlier size before any is written.
-  for (const Earlier& file : kept) TextFile::MakeRoom(file.name, file.bytes);
+  for (const Earlier& file : kept) TextFile::MakeRoom(file.name, file.bytes, file.file);
   std::string failures;
   for (const Earlier& file : kept) {
-    if (const std::string why = TextFile::PutBack(file.name, file.bytes); !why.empty()) {
+    if (const std::string why = TextFile::PutBack(file.name, file.bytes, file.file); !why.empty()) {
       failures += "; " + TextFile::ShownName(file.name) + " could not be put back: " + why;
     }
   }

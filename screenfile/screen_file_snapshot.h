@@ -12,11 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text_file.h"
+
 namespace ScreenFileSnapshot {
 
 struct Earlier {
   std::string name;                  // as the file set opens it
   std::optional<std::string> bytes;  // nothing: no file of that name
+  TextFile::FileId file;             // the one the bytes were read from
 };
 
 // From now on, until Forget, a run-time error stop puts these back first.

@@ -434,6 +434,37 @@ TEST_F(AfterTheLock, AStopLeavesNoFileTheRunMade) {
   EXPECT_TRUE(fs::is_empty(folder.path));
 }
 
+// A .CLR swapped during the run for a link to some other file is no file
+// the run read: a stop leaves that other file without the earlier .CLR's
+// bytes or a cut, and says the .CLR could not be put back.
+using ALinkPutInThePlace = RunStateTest;
+
+TEST_F(ALinkPutInThePlace, IsNotGivenTheEarlierBytes) {
+  HeadlessConsole console;
+  ScratchFolder folder;
+  const Screen earlier = MakeScreen("WELCOME2", NumberedLines(1, false));
+  PlayRun(earlier, WriteMode::Create);
+  const std::string other(4000, 'o');
+  WriteBytes("OTHER.DAT", other);
+  SetUpRun();
+  const Screen screen = MakeScreen("WELCOME2", NumberedLines(1, false));
+  const Stop stop = StopOf([&] {
+    ScreenFileSet::WriteHeaders(ContentOf(screen), WriteMode::Append);
+    fs::remove("WELCOME2.CLR");
+    fs::create_symlink("OTHER.DAT", "WELCOME2.CLR");
+    fs::remove("WELCOME2.RIP");
+    AppendLine(screen, screen.lines.front());
+  });
+  TextFile::ReleaseWriteLock();
+  ExpectRuntimeError(stop, TextFile::FileNotFound);
+  EXPECT_EQ(stop.reason.substr(0, stop.reason.find('\n')),
+            "vantrel: WELCOME2.RIP: No such file or directory; WELCOME2.CLR could not be put back: not the file this "
+            "run found there");
+  EXPECT_TRUE(ReadBytes("OTHER.DAT").starts_with(other)) << "the other file was cut and written over";
+  EXPECT_EQ(ReadBytes("WELCOME2.BBS"), Expected::File(Expected::Forms[0], earlier));
+  EXPECT_EQ(ReadBytes("WELCOME2.RIP"), Expected::File(Expected::Forms[2], earlier));
+}
+
 // The second half of a stop's address names the set's call that failed, so
 // a full disk at the headers, at a line and at the footers reads apart.
 using FullDiskAddress = RunStateTest;

@@ -515,6 +515,29 @@ TEST_F(TextFileTest, PutBackLeavesWhatIsNoFileOfTheRunsAndSaysSo) {
   EXPECT_TRUE(fs::is_symlink("SCREEN.RIP"));
 }
 
+// A name that leads to another file than the check read (a link put in the
+// screen's place during the run) is given neither the screen's earlier
+// bytes nor a cut: that file is left as it is, and the put-back says so.
+TEST_F(TextFileTest, PutBackLeavesAFilePutInTheCheckedOnesPlace) {
+  WriteBytes("elsewhere", "another file's bytes, longer than the screen");
+  for (const bool appending : {true, false}) {
+    WriteBytes("SCREEN.CLR", "old");
+    TextFile::Assign(TestFile, "SCREEN.CLR");
+    if (appending) {
+      TextFile::CheckAppendable(TestFile);
+    } else {
+      TextFile::CheckCreatable(TestFile);
+    }
+    fs::remove("SCREEN.CLR");
+    fs::create_symlink("elsewhere", "SCREEN.CLR");
+    TextFile::MakeRoom("SCREEN.CLR", std::string("old"), TestFile.checked);
+    EXPECT_EQ(TextFile::PutBack("SCREEN.CLR", std::string("old"), TestFile.checked),
+              "not the file this run found there");
+    EXPECT_EQ(ReadBytes("elsewhere"), "another file's bytes, longer than the screen");
+    fs::remove("SCREEN.CLR");
+  }
+}
+
 // ---- the stop's first step ----
 
 TEST_F(TextFileTest, TheStopHookRunsOnceBeforeTheStopAndGivesItsReason) {
