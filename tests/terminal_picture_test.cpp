@@ -3,7 +3,6 @@
 #include "platform/terminal_picture.h"
 
 #include <poll.h>
-#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,6 +14,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
+
+#include "tests/support/pty_session.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ TEST(TerminalPicture, TheTerminalsAnswersChooseTheWay) {
       {"no answer at all", "", TerminalPicture::Way::Cells},
   };
   for (const AskCase& c : cases) {
-    int master = -1, slave = -1;
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const e2e::PtyPair pty;
+    const int master = pty.Master(), slave = pty.Terminal();
     termios before{};
     ::tcgetattr(slave, &before);
     std::string question;
@@ -59,8 +60,6 @@ TEST(TerminalPicture, TheTerminalsAnswersChooseTheWay) {
     terminal.join();
     termios after{};
     ::tcgetattr(slave, &after);
-    ::close(slave);
-    ::close(master);
 
     EXPECT_EQ(way, c.way) << c.what;
     EXPECT_TRUE(question.rfind("\x1b_G", 0) == 0 && question.find("a=q") != std::string::npos)

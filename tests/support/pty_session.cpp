@@ -122,6 +122,16 @@ void FakeClock::AddTo(std::map<std::string, std::string>& env) const {
   asan += (asan.empty() ? "" : ":") + std::string("verify_asan_link_order=0");
 }
 
+PtyPair::PtyPair() {
+  if (openpty(&master_, &terminal_, nullptr, nullptr, nullptr) != 0)
+    throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
+}
+
+PtyPair::~PtyPair() {
+  ::close(terminal_);
+  ::close(master_);
+}
+
 PtySession::PtySession(Options options) : columns_(options.columns), rows_(options.rows) {
   if (options.argv.empty() && !options.body) throw std::invalid_argument("PtySession needs a program to run");
 

@@ -60,6 +60,22 @@ class FakeClock {
   std::string when_, semaphore_, memory_;
 };
 
+// A bare pseudo-terminal for a test that plays the terminal itself, on the
+// master side, against a piece of the program run in the test's own
+// process on the other side.
+class PtyPair {
+ public:
+  PtyPair();  // throws std::runtime_error when no pty can be had
+  ~PtyPair();
+  PtyPair(const PtyPair&) = delete;
+  PtyPair& operator=(const PtyPair&) = delete;
+  int Master() const { return master_; }
+  int Terminal() const { return terminal_; }
+
+ private:
+  int master_ = -1, terminal_ = -1;
+};
+
 class PtySession {
  public:
   struct Options {
