@@ -568,7 +568,9 @@ TEST(EditLock, ASaveThatFailsAfterTheBbsKeepsTheScreenLocked) {
                                 "inject=rename:error=EACCES:when=2"});
   Keys(*s, {"new "});
   s->Send(F2);
-  ASSERT_TRUE(s->WaitFor([&] { return s->ScreenContains("Not saved"); })) << s->Dump();
+  // The status bar says " Not saved " from the first key; the failed save
+  // is the notice with its reason.
+  ASSERT_TRUE(s->WaitFor([&] { return s->ScreenContains("Not saved: "); })) << s->Dump();
   EXPECT_EQ(Contents(dir), old);
   const DetachedRun batch = Batch(dir, '5', '0', false, "batch\n");
   EXPECT_EQ(batch.status->Describe(), "exit code 5") << batch.standardError;
