@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -65,6 +67,25 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+// The file a name leads to: a screen shared by a link between two boards
+// is replaced where it lives, and the link stays. A link to nowhere, or a
+// name that is no link, is the name itself.
+std::string Target(const std::string& path) {
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) != 0 || !S_ISLNK(named.st_mode)) return path;
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+// A file the user may not write is not replaced behind its back because
+// its folder happens to be writable: it is refused as a write would be.
+int WriteAccess(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
+
 }  // namespace
 
 bool IsTemporaryOf(std::string_view path, std::string_view candidateName) {
@@ -72,11 +93,13 @@ bool IsTemporaryOf(std::string_view path, std::string_view candidateName) {
   return candidateName.size() == stem.size() + RandomLength && candidateName.substr(0, stem.size()) == stem;
 }
 
-std::string Prepare(const std::string& path, std::string_view bytes, Pending& pending) {
+std::string Prepare(const std::string& name, std::string_view bytes, Pending& pending) {
   pending = Pending{};
+  const std::string path = Target(name);
   struct stat old {};
   const bool existed = ::stat(path.c_str(), &old) == 0;
-  if (existed && !S_ISREG(old.st_mode)) return FileName(path) + ": not a plain file";
+  if (existed && !S_ISREG(old.st_mode)) return FileName(name) + ": not a plain file";
+  if (const int error = existed ? WriteAccess(path) : 0) return Why(name, "cannot be written", error);
   const std::string folder = Folder(path);
   const std::string stem = folder + "/." + FileName(path) + std::string(Suffix) + "-";
   int fd = -1;
@@ -84,9 +107,9 @@ std::string Prepare(const std::string& path, std::string_view bytes, Pending& pe
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temporary = stem + RandomPart();
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return Why(path, "cannot make its new version", errno);
+    if (fd < 0 && errno != EEXIST) return Why(name, "cannot make its new version", errno);
   }
-  if (fd < 0) return Why(path, "cannot make its new version", EEXIST);
+  if (fd < 0) return Why(name, "cannot make its new version", EEXIST);
 
   int error = 0;
   const char* step = "";
@@ -102,7 +125,7 @@ std::string Prepare(const std::string& path, std::string_view bytes, Pending& pe
   if (error != 0) {
     ::unlink(temporary.c_str());
     ::close(fd);
-    return Why(path, step, error);
+    return Why(name, step, error);
   }
   pending = Pending{path, temporary, fd};
   return {};

@@ -13,19 +13,21 @@ namespace AtomicFile {
 
 // A new version of a file, written whole beside it and not yet in place.
 struct Pending {
-  std::string path;       // the name it will replace
+  std::string path;       // the file it will replace: where the name leads
   std::string temporary;  // where it stands until then
   int fd = -1;            // open on it until committed or discarded
 };
 
-// Writes `bytes` to a fresh file in the folder of `path` (made with
-// O_CREAT | O_EXCL under a hidden name no board reads: "." + the file's
-// name + a random part), with the old file's mode and owner where it
-// exists, and flushes it to the disk. An empty result, or why not; on
-// failure nothing is left behind and `pending` is empty.
-std::string Prepare(const std::string& path, std::string_view bytes, Pending& pending);
+// Writes `bytes` to a fresh file beside the file `name` leads to (a
+// symbolic link is followed to the file it names, which is replaced while
+// the link stays), made with O_CREAT | O_EXCL under a hidden name no board
+// reads: "." + the file's name + a random part, with the old file's mode
+// and owner where it exists, and flushes it to the disk. An existing file
+// the user may not open for writing is refused. An empty result, or why
+// not; on failure nothing is left behind and `pending` is empty.
+std::string Prepare(const std::string& name, std::string_view bytes, Pending& pending);
 
-// Renames it over `path` and flushes the folder. With mustBeNew the rename
+// Renames it over the file and flushes that file's folder. With mustBeNew the rename
 // fails (and says so) if `path` exists by then. An empty result, or why
 // not; a failure before the rename leaves the temporary file for Discard.
 std::string Commit(Pending& pending, bool mustBeNew = false);

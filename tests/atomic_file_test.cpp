@@ -75,6 +75,27 @@ TEST(AtomicFile, AFailedPrepareSaysWhyAndLeavesNothing) {
   EXPECT_EQ(pending.fd, -1);
 }
 
+// A chain of links to a file in another folder: the file at its end is
+// replaced from beside it, and both links stay.
+TEST(AtomicFile, ALinkedFileIsReplacedWhereItLivesAndTheLinksStay) {
+  ScratchFolder folder;
+  fs::create_directory("shared");
+  WriteBytes("shared/WELCOME5.CLR", "old");
+  ::chmod("shared/WELCOME5.CLR", 0640);
+  fs::create_symlink("shared/WELCOME5.CLR", "middle");
+  fs::create_symlink("middle", "WELCOME5.CLR");
+  AtomicFile::Pending pending;
+  ASSERT_EQ(AtomicFile::Prepare("WELCOME5.CLR", "new bytes", pending), "");
+  EXPECT_EQ(fs::path(pending.temporary).parent_path(), fs::canonical("shared"));
+  ASSERT_EQ(AtomicFile::Commit(pending), "");
+  AtomicFile::Discard(pending);
+  EXPECT_TRUE(fs::is_symlink("WELCOME5.CLR"));
+  EXPECT_TRUE(fs::is_symlink("middle"));
+  EXPECT_EQ(ReadBytes("shared/WELCOME5.CLR"), "new bytes");
+  EXPECT_EQ(fs::status("shared/WELCOME5.CLR").permissions(), fs::perms(0640));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"WELCOME5.CLR", "middle", "shared"}));
+}
+
 TEST(ScreenLock, HoldsTheFileUnderTheNameAcrossARename) {
   ScratchFolder folder;
   EXPECT_EQ(ScreenLock::Hold("WELCOME5.BBS"), ScreenLock::Outcome::Missing);

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/support/pty_session.h"
 
@@ -258,6 +260,77 @@ TEST(Edit, AMissingScreenOpensEmptyAndIsMadeBySaving) {
   EXPECT_EQ(Contents(dir), Contents(expected));
 }
 
+// A board that shares one file of a screen with another by a symbolic link:
+// the save writes the file the link leads to, in its own folder, and the
+// link stays a link. For the .BBS the new file is the one a form run locks.
+class EditThroughALink : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EditThroughALink, WritesTheFileItLeadsToAndKeepsTheLink) {
+  const std::string name = "WELCOME5" + GetParam();
+  ScratchDirectory board, shared, expected;
+  ASSERT_EQ(Batch(board, '5', '0', false, "text\n").status->Describe(), "exit code 0");
+  ASSERT_EQ(std::rename((board / name).c_str(), (shared / name).c_str()), 0);
+  ASSERT_EQ(::symlink((shared / name).c_str(), (board / name).c_str()), 0);
+  auto s = StartEdit(board, '5');
+  Keys(*s, {End, "!"});
+  s->Send(F2);
+  ASSERT_TRUE(s->WaitFor([&] { return s->ScreenContains("Saved as "); })) << s->Dump();
+  EXPECT_EQ(Batch(board, '5', '0', false, "batch\n").status->Describe(), "exit code 5") << "the lock holds";
+  s->Send(Escape);
+  ASSERT_TRUE(s->WaitForExit());
+
+  ASSERT_EQ(Batch(expected, '5', '0', false, "text!\n").status->Describe(), "exit code 0");
+  struct stat info {};
+  ASSERT_EQ(::lstat((board / name).c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(ReadFileBytes(shared / name), ReadFileBytes(expected / name));
+  EXPECT_EQ(shared.Entries(), std::vector<std::string>{name}) << "nothing left beside the file";
+  EXPECT_EQ(Contents(board), Contents(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFile, EditThroughALink, ::testing::ValuesIn(Extensions),
+                         [](const auto& info) { return info.param.substr(1); });
+
+// A file the user may not write is refused as the form refuses it, though
+// its folder would let a rename replace it: the reason shows, nothing
+// changes. Root may write anything, so a root run edits as nobody.
+class EditAReadOnlyFile : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EditAReadOnlyFile, IsRefusedWithEveryFileUntouched) {
+  constexpr uid_t Nobody = 65534;
+  std::vector<std::string> asNobody;
+  if (::geteuid() == 0) {
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "root without setpriv: nothing is read-only";
+    asNobody = {"setpriv", "--reuid=" + std::to_string(Nobody), "--regid=" + std::to_string(Nobody), "--clear-groups"};
+  }
+  const std::string name = "WELCOME5" + GetParam();
+  ScratchDirectory dir;
+  ASSERT_EQ(Batch(dir, '5', '0', false, "text\n").status->Describe(), "exit code 0");
+  if (::geteuid() == 0) {
+    for (const std::string& entry : std::vector<std::string>{".", "WELCOME5.BBS", "WELCOME5.CLR", "WELCOME5.RIP"})
+      ASSERT_EQ(::lchown((dir / entry).c_str(), Nobody, Nobody), 0) << entry;
+  }
+  ASSERT_EQ(::chmod((dir / name).c_str(), 0444), 0);
+  const Files before = Contents(dir);
+  auto s = StartEdit(dir, '5', asNobody);
+  Keys(*s, {End, "!"});
+  s->Send(F2);
+  EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains("Not saved: " + name + ": cannot be written: Permission denied"); }))
+      << s->Dump();
+  Keys(*s, {Escape});
+  s->Send("n");
+  const auto status = s->WaitForExit();
+  ASSERT_TRUE(status) << s->Dump();
+  EXPECT_EQ(status->Describe(), "exit code 0");
+  EXPECT_EQ(Contents(dir), before);
+  struct stat info {};
+  ASSERT_EQ(::stat((dir / name).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0444u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFile, EditAReadOnlyFile, ::testing::ValuesIn(Extensions),
+                         [](const auto& info) { return info.param.substr(1); });
+
 // A typed key shows in the text at once; the status bar's figures follow
 // once the keys stop, however fast they came.
 TEST(Edit, TheStatusBarFollowsTheKeysOnceTheyStop) {
@@ -495,7 +568,9 @@ TEST(EditLock, ASaveThatFailsAfterTheBbsKeepsTheScreenLocked) {
                                 "inject=rename:error=EACCES:when=2"});
   Keys(*s, {"new "});
   s->Send(F2);
-  ASSERT_TRUE(s->WaitFor([&] { return s->ScreenContains("Not saved"); })) << s->Dump();
+  // The status bar says " Not saved " from the first key; the failed save
+  // is the notice with its reason.
+  ASSERT_TRUE(s->WaitFor([&] { return s->ScreenContains("Not saved: "); })) << s->Dump();
   EXPECT_EQ(Contents(dir), old);
   const DetachedRun batch = Batch(dir, '5', '0', false, "batch\n");
   EXPECT_EQ(batch.status->Describe(), "exit code 5") << batch.standardError;
