@@ -75,7 +75,7 @@ int main(int argc, char* argv[]) {
   if (argc < 3) Fail("usage: hershey_font_generator OUT.cpp FONT.jhf …");
   std::ofstream out(argv[1], std::ios::binary);
   out << "// Made at build time by hershey_font_generator from Debian's hershey-fonts-data; do not edit.\n"
-      << "#include \"screenfile/rip_stroke_font.h\"\n\nnamespace RipStrokeFont {\n\nnamespace {\n\n";
+      << "#include \"rip/rip_stroke_font.h\"\n\nnamespace RipStrokeFont {\n\nnamespace {\n\n";
   std::vector<std::string> entries;
   for (int i = 2; i < argc; ++i) {
     const std::string path = argv[i];

@@ -20,8 +20,8 @@
 #include "platform/shown_text.h"
 #include "platform/text_file.h"
 #include "screenfile/date_stamper.h"
-#include "screenfile/screen_render.h"
-#include "screenfile/screen_show.h"
+#include "frontend/screen_render.h"
+#include "frontend/screen_show.h"
 
 namespace StartUp {
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "screenfile/rip_picture.h"
+#include "rip/rip_picture.h"
 
 namespace {
 

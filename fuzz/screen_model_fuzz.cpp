@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "screenfile/screen_model.h"
+#include "view/screen_model.h"
 
 namespace {
 

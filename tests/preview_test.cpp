@@ -23,7 +23,7 @@
 #include "platform/headless_console.h"
 #include "platform/pc_font.h"
 #include "screenfile/screen_file_set.h"
-#include "screenfile/screen_model.h"
+#include "view/screen_model.h"
 #include "tests/support/png_picture.h"
 #include "tests/support/program_stop.h"
 #include "tests/support/run_state_test.h"

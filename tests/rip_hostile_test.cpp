@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "screenfile/rip_picture.h"
+#include "rip/rip_picture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "screenfile/rip_parser.h"
+#include "rip/rip_parser.h"
 
 namespace {
 

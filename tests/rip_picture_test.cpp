@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/pc_font.h"
-#include "screenfile/rip_picture.h"
+#include "rip/rip_picture.h"
 #include "tests/support/rip_checks.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/pc_font.h"
-#include "screenfile/rip_picture.h"
+#include "rip/rip_picture.h"
 #include "screenfile/screen_content.h"
 #include "screenfile/screen_texts.h"
 #include "tests/support/expected_screen.h"

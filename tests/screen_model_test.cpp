@@ -2,7 +2,7 @@
 // or .CLR — the program's own files cell by cell and colour by colour
 // against the layouts' tables of what stands where, and the bytes and
 // sequences of any other file.
-#include "screenfile/screen_model.h"
+#include "view/screen_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // --show's rows: UTF-8 glyphs and SGR colours only, each row ending in the
 // default colours, whatever sequences the file held.
-#include "screenfile/screen_show.h"
+#include "frontend/screen_show.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "screenfile/screen_model.h"
+#include "view/screen_model.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {

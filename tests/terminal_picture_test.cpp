@@ -1,6 +1,6 @@
 // Pictures in the terminal: what the terminal's answers choose, within the
 // wait, with its modes given back; and what each way writes.
-#include "platform/terminal_picture.h"
+#include "view/terminal_picture.h"
 
 #include <poll.h>
 #include <termios.h>

@@ -11,7 +11,7 @@
 
 #include "platform/dos_palette.h"
 #include "platform/pc_font.h"
-#include "screenfile/rip_picture.h"
+#include "rip/rip_picture.h"
 #include "screenfile/screen_texts.h"
 #include "tests/support/colour_output.h"
 #include "tests/support/expected_screen.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/pc_font.h"
-#include "screenfile/rip_picture.h"
+#include "rip/rip_picture.h"
 
 namespace RipChecks {
 

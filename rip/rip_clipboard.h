@@ -2,7 +2,7 @@
 // back, as the image commands and clipboard buttons use it.
 #pragma once
 
-#include "screenfile/rip_scene.h"
+#include "rip/rip_scene.h"
 
 namespace RipClipboard {
 

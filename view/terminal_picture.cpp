@@ -1,4 +1,4 @@
-#include "platform/terminal_picture.h"
+#include "view/terminal_picture.h"
 
 #include <chafa.h>
 #include <dlfcn.h>

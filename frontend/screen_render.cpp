@@ -1,4 +1,4 @@
-#include "screenfile/screen_render.h"
+#include "frontend/screen_render.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,12 +11,12 @@
 #include <functional>
 
 #include "platform/pc_font.h"
-#include "platform/png_file.h"
+#include "view/png_file.h"
 #include "platform/shown_text.h"
-#include "screenfile/rip_image.h"
-#include "screenfile/screen_file_reader.h"
-#include "screenfile/screen_model.h"
-#include "screenfile/screen_show.h"
+#include "view/rip_image.h"
+#include "view/screen_file_reader.h"
+#include "view/screen_model.h"
+#include "frontend/screen_show.h"
 
 namespace ScreenRender {
 namespace {

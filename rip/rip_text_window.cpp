@@ -1,4 +1,4 @@
-#include "screenfile/rip_text_window.h"
+#include "rip/rip_text_window.h"
 
 #include <algorithm>
 #include <array>

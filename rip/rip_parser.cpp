@@ -1,4 +1,4 @@
-#include "screenfile/rip_parser.h"
+#include "rip/rip_parser.h"
 
 namespace RipParser {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "screenfile/rip_scene.h"
+#include "rip/rip_scene.h"
 
 namespace RipButton {
 

@@ -1,4 +1,4 @@
-#include "screenfile/screen_show.h"
+#include "frontend/screen_show.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -12,9 +12,9 @@
 #include "platform/codepage.h"
 #include "platform/dos_palette.h"
 #include "platform/shown_text.h"
-#include "platform/terminal_picture.h"
-#include "screenfile/rip_image.h"
-#include "screenfile/screen_file_reader.h"
+#include "view/terminal_picture.h"
+#include "view/rip_image.h"
+#include "view/screen_file_reader.h"
 
 namespace ScreenShow {
 namespace {

@@ -1,4 +1,4 @@
-#include "screenfile/rip_palette.h"
+#include "rip/rip_palette.h"
 
 namespace RipPalette {
 

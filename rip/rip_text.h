@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "screenfile/rip_canvas.h"
+#include "rip/rip_canvas.h"
 
 namespace RipText {
 

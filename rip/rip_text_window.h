@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "screenfile/rip_canvas.h"
+#include "rip/rip_canvas.h"
 
 namespace RipTextWindow {
 

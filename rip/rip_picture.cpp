@@ -1,12 +1,12 @@
-#include "screenfile/rip_picture.h"
+#include "rip/rip_picture.h"
 
 #include <algorithm>
 #include <string>
 
-#include "screenfile/rip_command.h"
-#include "screenfile/rip_palette.h"
-#include "screenfile/rip_parser.h"
-#include "screenfile/rip_scene.h"
+#include "rip/rip_command.h"
+#include "rip/rip_palette.h"
+#include "rip/rip_parser.h"
+#include "rip/rip_scene.h"
 
 namespace Rip {
 

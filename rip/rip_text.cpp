@@ -1,11 +1,11 @@
-#include "screenfile/rip_text.h"
+#include "rip/rip_text.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "platform/pc_font.h"
-#include "screenfile/rip_stroke_font.h"
+#include "rip/rip_stroke_font.h"
 
 namespace RipText {
 

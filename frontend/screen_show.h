@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "screenfile/screen_model.h"
+#include "view/screen_model.h"
 
 namespace ScreenShow {
 

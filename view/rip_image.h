@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal_picture.h"
+#include "view/terminal_picture.h"
 
 namespace RipImage {
 

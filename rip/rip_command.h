@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screenfile/rip_scene.h"
+#include "rip/rip_scene.h"
 
 namespace RipCommand {
 

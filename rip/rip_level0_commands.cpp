@@ -4,9 +4,9 @@
 #include <array>
 #include <cmath>
 
-#include "screenfile/rip_command.h"
-#include "screenfile/rip_palette.h"
-#include "screenfile/rip_parser.h"
+#include "rip/rip_command.h"
+#include "rip/rip_palette.h"
+#include "rip/rip_parser.h"
 
 namespace RipCommand {
 

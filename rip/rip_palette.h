@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "screenfile/rip_picture.h"
+#include "rip/rip_picture.h"
 
 namespace RipPalette {
 

@@ -1,4 +1,4 @@
-#include "screenfile/screen_file_reader.h"
+#include "view/screen_file_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

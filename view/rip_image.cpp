@@ -1,9 +1,9 @@
-#include "screenfile/rip_image.h"
+#include "view/rip_image.h"
 
 #include <cstdio>
 
 #include "platform/shown_text.h"
-#include "screenfile/rip_picture.h"
+#include "rip/rip_picture.h"
 
 namespace RipImage {
 

@@ -1,10 +1,10 @@
-#include "screenfile/rip_button.h"
+#include "rip/rip_button.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-#include "screenfile/rip_clipboard.h"
+#include "rip/rip_clipboard.h"
 
 namespace RipButton {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <array>
 
-#include "screenfile/rip_button.h"
-#include "screenfile/rip_clipboard.h"
-#include "screenfile/rip_command.h"
+#include "rip/rip_button.h"
+#include "rip/rip_clipboard.h"
+#include "rip/rip_command.h"
 
 namespace RipLevel1Commands {
 

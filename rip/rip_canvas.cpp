@@ -1,4 +1,4 @@
-#include "screenfile/rip_canvas.h"
+#include "rip/rip_canvas.h"
 
 #include <algorithm>
 #include <cmath>

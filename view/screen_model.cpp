@@ -1,4 +1,4 @@
-#include "screenfile/screen_model.h"
+#include "view/screen_model.h"
 
 #include <algorithm>
 #include <string>

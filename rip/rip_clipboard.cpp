@@ -1,4 +1,4 @@
-#include "screenfile/rip_clipboard.h"
+#include "rip/rip_clipboard.h"
 
 namespace RipClipboard {
 

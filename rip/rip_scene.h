@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "screenfile/rip_canvas.h"
-#include "screenfile/rip_picture.h"
-#include "screenfile/rip_text.h"
-#include "screenfile/rip_text_window.h"
+#include "rip/rip_canvas.h"
+#include "rip/rip_picture.h"
+#include "rip/rip_text.h"
+#include "rip/rip_text_window.h"
 
 namespace RipScene {
 
