@@ -1,40 +1,107 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdio>
+#include <utility>
 
 #include "frontend/batch_run.h"
 #include "frontend/program_driver.h"
 #include "frontend/screen_editor.h"
+#include "frontend/screen_listing.h"
+#include "frontend/screen_render.h"
+#include "frontend/screen_show.h"
+#include "frontend/setup_dialog.h"
 #include "frontend/start_up.h"
 #include "platform/console.h"
+#include "platform/exit_codes.h"
 #include "platform/terminal.h"
+
+namespace {
+
+using StartUp::Mode;
+using StartUp::Start;
 
 // A program started with standard input, output or error closed (">&-",
 // as some cron set-ups do) would open its next file on that descriptor:
 // the screen's lock would then be standard output, and a stop message
 // would be written into the .BBS. Each closed one is opened on /dev/null
 // first, in order, so that each open takes the lowest free descriptor.
-static void OpenClosedStandardDescriptors() {
+bool OpenClosedStandardDescriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // Without /dev/null the system is not one to write a board's files on.
-    if (::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) _exit(71);
+    if (::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) return false;
   }
+  return true;
+}
+
+int Refuse(const std::string& problem, int exitCode) {
+  std::fprintf(stderr, "vantrel: %s\n", problem.c_str());
+  return exitCode;
 }
 
 // The backend is chosen here and nowhere else: the real terminal, or for
 // --batch the console that plays standard input as keys and needs no
 // terminal. The console only drives the backend it is given.
-int main(int argc, char* argv[]) {
-  OpenClosedStandardDescriptors();
-  const CommandLine::Options options = StartUp::Prepare(argc, argv);
-  if (options.batch) {
-    Console::UseBackend(
-        &BatchRun::Prepare({*options.screen, options.colour.value_or('0'), options.clear, options.mode, options.wrap}));
-  } else {
-    Console::UseBackend(&Terminal::Open());
+bool TakeTerminal(std::string& refusal) {
+  const Terminal::Opening opening = Terminal::Open();
+  if (opening.backend == nullptr) {
+    refusal = opening.refusal;
+    return false;
   }
-  if (options.edit) ScreenEditor::Run();
-  ProgramDriver::Run();
+  Console::UseBackend(opening.backend);
+  return true;
+}
+
+int Form(const Start&) {
+  std::string refusal;
+  if (!TakeTerminal(refusal)) return Refuse(refusal, ExitCode::Failed);
+  return ProgramDriver::Run();
+}
+
+int Batch(const Start& start) {
+  const CommandLine::Options& o = start.options;
+  return BatchRun::Run({*o.screen, o.colour.value_or('0'), o.clear, o.mode, o.wrap});
+}
+
+// The screen is locked and read before the terminal is taken, so that a
+// refusal leaves the terminal as it is.
+int Edit(const Start& start) {
+  const ScreenEditor::Refusal refused = ScreenEditor::Open(SetupDialog::BaseNameFor(*start.options.edit));
+  if (!refused.message.empty()) return Refuse(refused.message, refused.exitCode);
+  std::string refusal;
+  if (!TakeTerminal(refusal)) return Refuse(refusal, ExitCode::Failed);
+  return ScreenEditor::Run();
+}
+
+int Text(const Start& start) { return ScreenListing::PrintText(SetupDialog::BaseNameFor(*start.options.text)); }
+int List(const Start&) { return ScreenListing::PrintList(); }
+int Show(const Start& start) { return ScreenShow::ShowFiles(start.files); }
+int Render(const Start& start) { return ScreenRender::RenderFiles(start.files, start.options.output); }
+
+using ModeRun = int (*)(const Start&);
+constexpr std::array<std::pair<Mode, ModeRun>, 7> Modes{{
+    {Mode::Form, Form},
+    {Mode::Batch, Batch},
+    {Mode::Edit, Edit},
+    {Mode::Text, Text},
+    {Mode::List, List},
+    {Mode::Show, Show},
+    {Mode::Render, Render},
+}};
+
+}  // namespace
+
+// The command line gives the mode; each mode's function gives the exit
+// code the program ends with. Only a run-time error stop and the break end
+// it sooner, in the console's own end.
+int main(int argc, char* argv[]) {
+  // Without /dev/null the system is not one to write a board's files on.
+  if (!OpenClosedStandardDescriptors()) return ExitCode::NoNullDevice;
+  const Start start = StartUp::Prepare(argc, argv);
+  if (start.ended) return *start.ended;
+  for (const auto& [mode, run] : Modes)
+    if (mode == start.mode) return run(start);
+  return ExitCode::Failed;
 }

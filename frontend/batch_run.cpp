@@ -1,12 +1,13 @@
 #include "frontend/batch_run.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
+#include "frontend/program_driver.h"
 #include "frontend/setup_dialog.h"
 #include "platform/batch_input.h"
 #include "platform/dos_keys.h"
+#include "platform/exit_codes.h"
 #include "platform/headless_console.h"
 #include "platform/text_file.h"
 
@@ -20,28 +21,14 @@ constexpr char Escape = static_cast<char>(DosKeys::Escape);
 // Enter and Escape included, with a tone, and takes the second.
 constexpr int FullLine = LineCells::Size - 1;
 
-[[noreturn]] void Refuse(const std::string& problem) {
+int Refuse(const std::string& problem) {
   std::fprintf(stderr, "vantrel: %s\n", problem.c_str());
-  std::exit(RefusedExitCode);
+  return ExitCode::Usage;
 }
 
 std::string ExistingScreen() {
   return TextFile::ShownName(RunState.BaseName + ".BBS") + " exists: say --mode=overwrite or --mode=append";
 }
-
-// The batch console ends the process. An end with exit code 0 before the
-// script is used up can only be the answer E at the file-exists question
-// (see KeyScript): the .BBS file came into being after it was looked for,
-// and nothing has been written.
-class BatchConsole final : public HeadlessConsole {
- public:
-  BatchConsole() : HeadlessConsole(Ending::Exit) {}
-  [[noreturn]] void End(const Console::Screen& screen, int exitCode, std::string_view message,
-                        std::string_view reason) override {
-    if (exitCode == 0 && !keys.empty()) Refuse(ExistingScreen());
-    HeadlessConsole::End(screen, exitCode, message, reason);
-  }
-};
 
 char ModeKey(const std::optional<::WriteMode>& mode) {
   if (!mode) return 'E';
@@ -73,16 +60,21 @@ std::string KeyScript(const Answers& answers, const std::vector<std::string>& li
   return keys;
 }
 
-Console::Backend& Prepare(const Answers& answers) {
+int Run(const Answers& answers) {
   RunState.BaseName = SetupDialog::BaseNameFor(answers.screen);
-  if (!answers.mode && SetupDialog::ScreenExists()) Refuse(ExistingScreen());
+  if (!answers.mode && SetupDialog::ScreenExists()) return Refuse(ExistingScreen());
 
   const BatchInput::Lines input = BatchInput::ReadStandardInput({LineLimit, FullLine, answers.wrap});
-  if (input.refusal) Refuse(BatchInput::Describe(*input.refusal));
+  if (input.refusal) return Refuse(BatchInput::Describe(*input.refusal));
 
-  static BatchConsole console;
+  HeadlessConsole console(HeadlessConsole::Ending::Write);
   console.Type(KeyScript(answers, input.lines));
-  return console;
+  const int exitCode = ProgramDriver::Run();
+  // An end with exit code 0 before the script is used up can only be the
+  // answer E at the file-exists question (see KeyScript): the .BBS file
+  // came into being after it was looked for, and nothing has been written.
+  if (exitCode == ExitCode::Done && !console.keys.empty()) return Refuse(ExistingScreen());
+  return exitCode;
 }
 
 }  // namespace BatchRun

@@ -24,20 +24,18 @@ struct Answers {
   bool wrap = false;  // lines longer than the editor's are broken, not refused
 };
 
-// Exit code of a refused batch run (EX_USAGE): no run-time error uses it.
-inline constexpr int RefusedExitCode = 64;
-
 // The keys that give these answers and type these lines (code page 437,
 // at most 15 of at most 64 characters): each line but the last ended by
 // Enter and the last by Escape, or all fifteen by Enter; no lines type one
 // empty line ended by Escape.
 std::string KeyScript(const Answers& answers, const std::vector<std::string>& lines);
 
-// Reads and checks standard input and returns the console that plays it,
-// for the driver's Run to run on in the current directory without a
-// terminal; it ends the process as the run ends. Input that cannot be
-// taken, or an existing screen without a mode, ends the process here with
-// RefusedExitCode and one line on standard error, touching nothing.
-Console::Backend& Prepare(const Answers& answers);
+// Reads and checks standard input and plays it on a console of its own
+// through the driver's Run, in the current directory without a terminal;
+// gives the run's exit code. Input that cannot be taken, or an existing
+// screen without a mode, is refused with ExitCode::Usage and one line on
+// standard error, touching nothing. A run-time error stop ends the program
+// inside, as it ends the form.
+int Run(const Answers& answers);
 
 }  // namespace BatchRun

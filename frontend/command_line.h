@@ -14,9 +14,6 @@
 
 namespace CommandLine {
 
-// EX_USAGE: a wrong command line. No run-time error stop uses it.
-inline constexpr int UsageExitCode = 64;
-
 struct Options {
   bool help = false;
   bool version = false;

@@ -11,9 +11,6 @@
 
 namespace ConfigFile {
 
-// EX_CONFIG: a wrong config file.
-inline constexpr int ConfigExitCode = 78;
-
 // The most a config file may hold; a larger one is refused unread.
 inline constexpr std::size_t MostBytes = 64 * 1024;
 

@@ -5,19 +5,20 @@
 #include "frontend/screen_painter.h"
 #include "frontend/setup_dialog.h"
 #include "platform/console.h"
+#include "platform/exit_codes.h"
 #include "platform/glyphs.h"
 #include "screenfile/date_stamper.h"
 #include "screenfile/screen_file_set.h"
 
 namespace ProgramDriver {
 
-void Run() {
+int Run() {
   RunState.DateStamp = DateStamper::Today(RunState.YearForm);
 
   do {
     ScreenPainter::PaintScreen();
     ScreenPainter::PaintSetupStatusBar();
-    SetupDialog::AskSetup();
+    if (!SetupDialog::AskSetup()) return ShowExitScreen();
   } while (!RunState.TargetSettled);
 
   ScreenPainter::PaintScreen();
@@ -34,10 +35,10 @@ void Run() {
   } while (RunState.LineCount < LineLimit);
 
   ScreenFileSet::WriteFooters(ScreenContentOf::Record(RunState));
-  ShowExitScreen();
+  return ShowExitScreen();
 }
 
-void ShowExitScreen() {
+int ShowExitScreen() {
   Console::SetBackground(Console::Black);
   Console::SetTextColour(Console::LightMagenta);
   Console::ClearScreen();
@@ -50,7 +51,7 @@ void ShowExitScreen() {
   Console::MoveCursor(Console::CursorColumn(), Console::CursorRow() - 1);
   Console::Write(std::string(38, ' '));
   Console::EndLine();
-  Console::EndProgram(0);
+  return Console::Finish(ExitCode::Done);
 }
 
 }  // namespace ProgramDriver

@@ -5,9 +5,10 @@
 
 namespace ProgramDriver {
 
-// The program's entry; ends inside ShowExitScreen or in a stop.
-[[noreturn]] void Run();
-// Shows the thanks screen and ends the program with exit code 0.
-[[noreturn]] void ShowExitScreen();
+// The form, from the first question to the exit screen; gives the exit
+// code, 0. A run-time error stop or the break ends the program inside.
+int Run();
+// Shows the thanks screen and gives the terminal back; gives 0.
+int ShowExitScreen();
 
 }  // namespace ProgramDriver

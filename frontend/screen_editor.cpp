@@ -230,7 +230,7 @@ Refusal Open(const std::string& baseName) {
   return {};
 }
 
-void Run() {
+int Run() {
   UpdateStatus();
   for (;;) {
     // What a key says on the status bar is shown at once; its figures
@@ -249,7 +249,7 @@ void Run() {
         Save();
         break;
       case Effect::Leave:
-        if (!buffer.Unsaved() || AskToLeave()) ProgramDriver::ShowExitScreen();
+        if (!buffer.Unsaved() || AskToLeave()) return ProgramDriver::ShowExitScreen();
         break;
     }
   }

@@ -23,8 +23,8 @@ struct Refusal {
 // the terminal is taken.
 Refusal Open(const std::string& baseName);
 
-// The edit on the console, for the screen Open took; ends the program
-// (through the exit screen when the user leaves).
-[[noreturn]] void Run();
+// The edit on the console, for the screen Open took, up to the exit screen
+// when the user leaves; gives the exit code, 0.
+int Run();
 
 }  // namespace ScreenEditor

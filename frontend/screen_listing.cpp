@@ -7,6 +7,7 @@
 
 #include "frontend/setup_dialog.h"
 #include "platform/codepage.h"
+#include "platform/exit_codes.h"
 #include "platform/text_file.h"
 #include "screenfile/screen_reader.h"
 
@@ -85,7 +86,7 @@ int PrintText(const std::string& baseName) {
   int code = ScreenReader::ExitCodeFor(opened);
   if (problem.empty() && !opened.exists) {
     problem = baseName + ".BBS: No such file or directory";
-    code = ScreenReader::UnreadableExitCode;
+    code = ExitCode::Unreadable;
   }
   if (!problem.empty()) {
     std::fprintf(stderr, "vantrel: %s\n", problem.c_str());

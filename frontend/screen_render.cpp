@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/exit_codes.h"
 #include "platform/pc_font.h"
 #include "view/png_file.h"
 #include "platform/shown_text.h"
@@ -118,7 +119,7 @@ int RenderFiles(const std::vector<std::string>& files, const std::optional<std::
     const ScreenFileReader::Result file = ScreenFileReader::Read(name);
     if (!file.problem.empty()) {
       std::fprintf(stderr, "vantrel: %s: %s\n", shown.c_str(), file.problem.c_str());
-      exitCode = ScreenShow::UnreadableExitCode;
+      exitCode = ExitCode::Unreadable;
       continue;
     }
     const ScreenFileReader::Sort sort = ScreenFileReader::SortOf(name, file.bytes);
@@ -143,7 +144,7 @@ int RenderFiles(const std::vector<std::string>& files, const std::optional<std::
     std::string problem = SameFile(name, target) ? "is the screen file itself" : WritePicture(target, drawing);
     if (!problem.empty()) {
       std::fprintf(stderr, "vantrel: %s: %s\n", ShownText::Name(target).c_str(), problem.c_str());
-      exitCode = UnwrittenExitCode;
+      exitCode = ExitCode::Unwritten;
     }
   }
   return exitCode;

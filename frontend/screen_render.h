@@ -11,17 +11,14 @@
 
 namespace ScreenRender {
 
-// EX_CANTCREAT: the picture could not be written.
-inline constexpr int UnwrittenExitCode = 73;
-
 // FILE's picture when no -o names one: FILE.png beside it.
 std::string DefaultOutput(const std::string& file);
 
 // Renders each file to output (or to its default; "-" is standard output,
 // refused when that is a terminal). What a file holds that cannot be drawn
 // is named on standard error and the rest is drawn. The exit code: 0 when
-// every picture was written; else ScreenShow::UnreadableExitCode for a
-// file that could not be read, or UnwrittenExitCode.
+// every picture was written; else ExitCode::Unreadable for a
+// file that could not be read, or ExitCode::Unwritten.
 int RenderFiles(const std::vector<std::string>& files, const std::optional<std::string>& output);
 
 }  // namespace ScreenRender

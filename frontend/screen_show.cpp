@@ -11,6 +11,7 @@
 
 #include "platform/codepage.h"
 #include "platform/dos_palette.h"
+#include "platform/exit_codes.h"
 #include "platform/shown_text.h"
 #include "view/terminal_picture.h"
 #include "view/rip_image.h"
@@ -88,7 +89,7 @@ int ShowFiles(const std::vector<std::string>& files) {
     if (!file.problem.empty()) {
       std::fflush(stdout);
       std::fprintf(stderr, "vantrel: %s: %s\n", shown.c_str(), file.problem.c_str());
-      exitCode = UnreadableExitCode;
+      exitCode = ExitCode::Unreadable;
       continue;
     }
     std::string out;

@@ -20,9 +20,6 @@
 
 namespace ScreenShow {
 
-// EX_NOINPUT: a FILE that cannot be read, or is no screen file.
-inline constexpr int UnreadableExitCode = 66;
-
 // The screens' rows, each ending with the colours back at the default and
 // a line feed. A cell in the DOS default, light grey on black, is in the
 // terminal's default colours, so a .BBS comes out as plain text; any other
@@ -31,7 +28,7 @@ std::string Text(const ScreenModel::Reading& reading);
 
 // Shows each file in turn. A file that cannot be read gets a message on
 // standard error naming it, and the rest are still shown. The exit code:
-// 0, or UnreadableExitCode if any file could not be read, or 1 when
+// 0, or ExitCode::Unreadable if any file could not be read, or 1 when
 // standard output fails.
 int ShowFiles(const std::vector<std::string>& files);
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/program_driver.h"
+#include "frontend/run_state.h"
 #include "frontend/setup_questions.h"
 #include "platform/console.h"
 #include "platform/dos_keys.h"
@@ -63,13 +63,13 @@ std::string BaseNameFor(int targetKey) {
 
 bool ScreenExists() { return ScreenFileSet::Exists(RunState.BaseName); }
 
-void AskSetup() {
+bool AskSetup() {
   Console::SetTextColour(Yellow);
   Console::SetBackground(Red);
   Console::MoveCursor(SetupQuestions::Column, SetupQuestions::TargetRow);
   Console::Write(SetupQuestions::Target);
   ReadKey([](int code) { return code == DosKeys::Escape || OneOf(code, "23456789N"); });
-  if (key == DosKeys::Escape) ProgramDriver::ShowExitScreen();
+  if (key == DosKeys::Escape) return false;
   // The target key is echoed as typed: a lower-case n stays lower-case.
   Echo(key);
   Console::EndLine();
@@ -96,8 +96,8 @@ void AskSetup() {
     Echo(key);
     Console::EndLine();
     Console::EndLine();
-    if (key == 'R') return;
-    if (key == 'E') ProgramDriver::ShowExitScreen();
+    if (key == 'R') return true;
+    if (key == 'E') return false;
   }
 
   StartQuestion(SetupQuestions::Colour);
@@ -115,6 +115,7 @@ void AskSetup() {
   RunState.AddClearScreen = key == 'Y';
   Echo(key);
   Console::EndLine();
+  return true;
 }
 
 }  // namespace SetupDialog

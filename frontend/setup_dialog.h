@@ -6,8 +6,9 @@
 namespace SetupDialog {
 
 // Sets BaseName, WriteMode, TargetSettled, ColourChoice and AddClearScreen;
-// does not return when the user leaves.
-void AskSetup();
+// false when the user leaves (Escape at the first question, E at the
+// second), for the exit screen.
+[[nodiscard]] bool AskSetup();
 
 // The screen an answer to the first question names ("2" … "9", N or n).
 std::string BaseNameFor(int targetKey);

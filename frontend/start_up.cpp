@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -14,27 +13,46 @@
 
 #include "frontend/config_file.h"
 #include "frontend/run_state.h"
-#include "frontend/screen_editor.h"
 #include "frontend/screen_listing.h"
-#include "frontend/setup_dialog.h"
+#include "platform/exit_codes.h"
 #include "platform/shown_text.h"
 #include "platform/text_file.h"
 #include "screenfile/date_stamper.h"
-#include "frontend/screen_render.h"
-#include "frontend/screen_show.h"
 
 namespace StartUp {
 namespace {
 
-[[noreturn]] void Refuse(int exitCode, const std::string& problem, bool pointAtHelp) {
-  std::fprintf(stderr, "vantrel: %s\n", problem.c_str());
-  if (pointAtHelp) std::fputs("Try 'vantrel --help'.\n", stderr);
-  std::exit(exitCode);
+// Why the program goes no further; said on standard error.
+struct Refusal {
+  int exitCode;
+  std::string problem;
+  bool pointAtHelp = false;
+};
+using Check = std::optional<Refusal>;
+
+Start Refused(const Refusal& refusal) {
+  std::fprintf(stderr, "vantrel: %s\n", refusal.problem.c_str());
+  if (refusal.pointAtHelp) std::fputs("Try 'vantrel --help'.\n", stderr);
+  Start ended;
+  ended.ended = refusal.exitCode;
+  return ended;
 }
 
-[[noreturn]] void Answer(const std::string& text) {
+Start Answered(const std::string& text) {
   std::fputs(text.c_str(), stdout);
-  std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+  Start ended;
+  ended.ended = std::fflush(stdout) == 0 ? ExitCode::Done : ExitCode::Failed;
+  return ended;
+}
+
+Mode ModeOf(const CommandLine::Options& options) {
+  if (options.show) return Mode::Show;
+  if (options.render) return Mode::Render;
+  if (options.batch) return Mode::Batch;
+  if (options.edit) return Mode::Edit;
+  if (options.text) return Mode::Text;
+  if (options.list) return Mode::List;
+  return Mode::Form;
 }
 
 // The command line's own values win; the file fills in the rest.
@@ -46,70 +64,83 @@ void FillFrom(const CommandLine::Options& file, CommandLine::Options& options) {
 }
 
 // The messages name the files as the user finds them: in this folder.
-void ChangeDirectory(const std::string& directory, int exitCode) {
+Check ChangeDirectory(const std::string& directory, int exitCode) {
   if (::chdir(directory.c_str()) != 0)
-    Refuse(exitCode, ShownText::Quoted(directory) + ": " + std::strerror(errno), exitCode == CommandLine::UsageExitCode);
+    return Refusal{exitCode, ShownText::Quoted(directory) + ": " + std::strerror(errno), exitCode == ExitCode::Usage};
   TextFile::SetShownFolder(directory);
+  return std::nullopt;
 }
 
 // given: the options the command line gave, whose values in the file are
 // checked for their form only.
-CommandLine::Options ReadConfigFile(const std::vector<std::string_view>& given) {
-  CommandLine::Options file;
+Check ReadConfigFile(const std::vector<std::string_view>& given, CommandLine::Options& file) {
   if (const std::string path = ConfigFile::Path(); !path.empty()) {
     const ConfigFile::Reading reading = ConfigFile::Read(path, file, given);
-    if (!reading.problem.empty()) Refuse(ConfigFile::ConfigExitCode, reading.problem, false);
+    if (!reading.problem.empty()) return Refusal{ExitCode::Config, reading.problem};
     if (!reading.warning.empty()) std::fprintf(stderr, "vantrel: %s\n", reading.warning.c_str());
   }
-  return file;
+  return std::nullopt;
+}
+
+// The FILEs are named as from where the program runs, or from -C DIR; a
+// screen's NAME stands for its files where the screens are written: -C
+// DIR, else the config file's folder.
+Check ResolveShownFiles(const CommandLine::Parsed& parsed, std::vector<std::string>& files) {
+  const CommandLine::Options& options = parsed.options;
+  if (options.directory) {
+    if (Check refused = ChangeDirectory(*options.directory, ExitCode::Usage)) return refused;
+  }
+  std::string folder;
+  if (!options.directory &&
+      std::any_of(options.operands.begin(), options.operands.end(), ScreenListing::IsScreenName)) {
+    CommandLine::Options file;
+    if (Check refused = ReadConfigFile(parsed.given, file)) return refused;
+    folder = file.directory.value_or("");
+  }
+  ScreenListing::Operands shown = ScreenListing::ShowOperands(options.operands, folder);
+  if (!shown.problem.empty()) return Refusal{TextFile::AccessDenied, shown.problem};
+  // A screen's NAME stands for up to three files, and one picture cannot
+  // hold them all: each would be drawn over the one before.
+  if (options.output && shown.files.size() > 1)
+    return Refusal{ExitCode::Usage,
+                   "-o names the picture of one FILE; " + ShownText::Quoted(options.operands.front()) + " stands for " +
+                       std::to_string(shown.files.size()) + " files",
+                   true};
+  files = std::move(shown.files);
+  return std::nullopt;
+}
+
+// The board's names, folder and year, from the command line and the file.
+Check SettleBoard(const CommandLine::Parsed& parsed, CommandLine::Options& options) {
+  const bool directoryGiven = options.directory.has_value();
+  CommandLine::Options file;
+  if (Check refused = ReadConfigFile(parsed.given, file)) return refused;
+  FillFrom(file, options);
+  if (options.directory) {
+    if (Check refused = ChangeDirectory(*options.directory, directoryGiven ? ExitCode::Usage : ExitCode::Config))
+      return refused;
+  }
+  if (options.bbsNameField) RunState.BbsNameField = *options.bbsNameField;
+  if (options.sysopNameField) RunState.SysopNameField = *options.sysopNameField;
+  if (options.trueYear) RunState.YearForm = DateStamper::YearForm::TwoDigits;
+  return std::nullopt;
 }
 
 }  // namespace
 
-CommandLine::Options Prepare(int argc, char* argv[]) {
+Start Prepare(int argc, char* argv[]) {
   CommandLine::Parsed parsed = CommandLine::Parse(argc, argv);
-  if (!parsed.problem.empty()) Refuse(CommandLine::UsageExitCode, parsed.problem, true);
-  CommandLine::Options& options = parsed.options;
-  if (options.help) Answer(CommandLine::UsageText());
-  if (options.version) Answer(CommandLine::VersionText());
+  if (!parsed.problem.empty()) return Refused({ExitCode::Usage, parsed.problem, true});
+  if (parsed.options.help) return Answered(CommandLine::UsageText());
+  if (parsed.options.version) return Answered(CommandLine::VersionText());
 
-  if (options.show || options.render) {
-    // The FILEs are named as from where the program runs, or from -C DIR;
-    // a screen's NAME stands for its files where the screens are written:
-    // -C DIR, else the config file's folder.
-    if (options.directory) ChangeDirectory(*options.directory, CommandLine::UsageExitCode);
-    std::string folder;
-    if (!options.directory &&
-        std::any_of(options.operands.begin(), options.operands.end(), ScreenListing::IsScreenName)) {
-      folder = ReadConfigFile(parsed.given).directory.value_or("");
-    }
-    const ScreenListing::Operands shown = ScreenListing::ShowOperands(options.operands, folder);
-    if (!shown.problem.empty()) Refuse(TextFile::AccessDenied, shown.problem, false);
-    // A screen's NAME stands for up to three files, and one picture cannot
-    // hold them all: each would be drawn over the one before.
-    if (options.output && shown.files.size() > 1)
-      Refuse(CommandLine::UsageExitCode, "-o names the picture of one FILE; " + ShownText::Quoted(options.operands.front()) +
-                                             " stands for " + std::to_string(shown.files.size()) + " files",
-             true);
-    std::exit(options.show ? ScreenShow::ShowFiles(shown.files) : ScreenRender::RenderFiles(shown.files, options.output));
-  }
-
-  const bool directoryGiven = options.directory.has_value();
-  FillFrom(ReadConfigFile(parsed.given), options);
-
-  if (options.directory)
-    ChangeDirectory(*options.directory, directoryGiven ? CommandLine::UsageExitCode : ConfigFile::ConfigExitCode);
-  if (options.bbsNameField) RunState.BbsNameField = *options.bbsNameField;
-  if (options.sysopNameField) RunState.SysopNameField = *options.sysopNameField;
-  if (options.trueYear) RunState.YearForm = DateStamper::YearForm::TwoDigits;
-
-  if (options.text) std::exit(ScreenListing::PrintText(SetupDialog::BaseNameFor(*options.text)));
-  if (options.list) std::exit(ScreenListing::PrintList());
-  if (options.edit) {
-    const ScreenEditor::Refusal refusal = ScreenEditor::Open(SetupDialog::BaseNameFor(*options.edit));
-    if (!refusal.message.empty()) Refuse(refusal.exitCode, refusal.message, false);
-  }
-  return options;
+  Start start;
+  start.mode = ModeOf(parsed.options);
+  const bool shows = start.mode == Mode::Show || start.mode == Mode::Render;
+  if (Check refused = shows ? ResolveShownFiles(parsed, start.files) : SettleBoard(parsed, parsed.options))
+    return Refused(*refused);
+  start.options = std::move(parsed.options);
+  return start;
 }
 
 }  // namespace StartUp

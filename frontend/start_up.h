@@ -1,18 +1,31 @@
 // What happens before the program takes the terminal: the command line and
-// the config file are read and checked, --help, --version, --show, --text
-// and --list are answered, the screen of --edit is locked and read, and the
-// run's names and folder are set. Any refusal ends the
-// program here, with nothing touched.
+// the config file are read and checked, --help and --version are answered,
+// the run's names and folder are set, and the mode the command line gives
+// is settled with what it needs (the files --show and --render stand for).
+// A refusal says so in one line on standard error and touches nothing; the
+// program then ends with its code, from main.
 #pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "frontend/command_line.h"
 
 namespace StartUp {
 
-// Returns the settled options when a run should follow (the full-screen
-// one, or with --batch the batch run); otherwise ends the process: 0 after
-// --help or --version, the --show outcome, UsageExitCode or ConfigExitCode
-// with one message on standard error.
-CommandLine::Options Prepare(int argc, char* argv[]);
+// What the program does, one function of main's for each.
+enum class Mode { Form, Batch, Edit, Text, List, Show, Render };
+
+struct Start {
+  // Set when the program's work is already done (--help, --version) or
+  // refused: the exit code main ends with.
+  std::optional<int> ended;
+  Mode mode = Mode::Form;
+  CommandLine::Options options;
+  std::vector<std::string> files;  // --show's and --render's, names resolved
+};
+
+Start Prepare(int argc, char* argv[]);
 
 }  // namespace StartUp

@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include "platform/exit_codes.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +20,7 @@ bool waited = false;
   waited = false;
   backend->DiscardKeys();
   Write("^C");
-  EndProgram(255);
+  EndProgram(ExitCode::Break);
 }
 
 // The tone of a refused character goes out with the next picture or wait.
@@ -162,11 +164,19 @@ void WriteGlyphs(std::string_view bytes) {
 
 void EndLine() { Write("\r\n"); }
 
+int Finish(int exitCode) {
+  if (backend != nullptr) backend->End(model, exitCode, {}, {});
+  return exitCode;
+}
+
 void EndProgram(int exitCode, std::string_view message, std::string_view reason) {
-  if (backend != nullptr) backend->End(model, exitCode, message, reason);
-  std::fwrite(message.data(), 1, message.size(), stdout);
-  std::fflush(stdout);
-  std::fwrite(reason.data(), 1, reason.size(), stderr);
+  if (backend != nullptr) {
+    backend->End(model, exitCode, message, reason);
+  } else {
+    std::fwrite(message.data(), 1, message.size(), stdout);
+    std::fflush(stdout);
+    std::fwrite(reason.data(), 1, reason.size(), stderr);
+  }
   std::exit(exitCode);
 }
 

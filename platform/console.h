@@ -85,11 +85,10 @@ class Backend {
   // Whether Ctrl-C has been pressed and not yet read: asked once after a
   // Sleep, so that a break during a wait takes effect at the next write.
   virtual bool BreakPressed() { return false; }
-  // Presents the screen a last time, gives the terminal back, writes the
-  // message (if any) to standard output and the reason (if any) to
-  // standard error, and ends the process.
-  [[noreturn]] virtual void End(const Screen& screen, int exitCode, std::string_view message,
-                                std::string_view reason) = 0;
+  // Presents the screen a last time, gives the terminal back, and writes
+  // the message (if any) to standard output and the reason (if any) to
+  // standard error. Nothing is shown or read after it.
+  virtual void End(const Screen& screen, int exitCode, std::string_view message, std::string_view reason) = 0;
 };
 
 // The backend the console drives: main installs the terminal's, tests a
@@ -131,9 +130,14 @@ void WriteInteger(long value);
 void WriteGlyphs(std::string_view bytes);
 void EndLine();  // CR LF
 
-// Ends the program: the last picture stays, the terminal is given back,
-// then message goes to standard output and reason, a line that says why in
-// words, to standard error. Only the normal end has exit code 0.
+// The normal end: the last picture stays and the terminal is given back.
+// Gives exitCode back, for main to end the program with.
+int Finish(int exitCode);
+
+// The console's own end, where a run-time error stop or the break ends the
+// program at once: the last picture stays, the terminal is given back, then
+// message goes to standard output and reason, a line that says why in
+// words, to standard error. The one place below main that ends the process.
 [[noreturn]] void EndProgram(int exitCode, std::string_view message = {}, std::string_view reason = {});
 
 }  // namespace Console

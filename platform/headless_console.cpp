@@ -1,7 +1,6 @@
 #include "platform/headless_console.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 HeadlessConsole::HeadlessConsole(Ending ending) : ending_(ending), previous_(Console::CurrentBackend()) {
   Console::UseBackend(this);
@@ -43,5 +42,4 @@ void HeadlessConsole::End(const Console::Screen&, int exitCode, std::string_view
   if (!message.empty()) std::fwrite(message.data(), 1, message.size(), stdout);
   std::fflush(stdout);
   if (!reason.empty()) std::fwrite(reason.data(), 1, reason.size(), stderr);
-  std::exit(exitCode);
 }

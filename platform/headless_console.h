@@ -16,9 +16,8 @@
 class HeadlessConsole : public Console::Backend {
  public:
   // What End does: throw Ended (tests), or write the message to standard
-  // output and the reason to standard error and exit with the code (a batch
-  // run).
-  enum class Ending { Throw, Exit };
+  // output and the reason to standard error (a batch run).
+  enum class Ending { Throw, Write };
 
   // Thrown where the program would end, with Ending::Throw.
   struct Ended {
@@ -58,8 +57,7 @@ class HeadlessConsole : public Console::Backend {
   void Sleep(int milliseconds) override { sleeps.push_back(milliseconds); }
   // A break among the keys not yet read counts as pressed during the wait.
   bool BreakPressed() override;
-  [[noreturn]] void End(const Console::Screen&, int exitCode, std::string_view message,
-                        std::string_view reason) override;
+  void End(const Console::Screen&, int exitCode, std::string_view message, std::string_view reason) override;
 
  private:
   Ending ending_;

@@ -13,12 +13,14 @@
 #include <cstdio>
 #include <deque>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/escape_timeout.h"
+#include "platform/exit_codes.h"
 #include "platform/key_decoder.h"
 #include "platform/keyboard_negotiation.h"
 #include "platform/screen_writer.h"
@@ -38,7 +40,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int InputFd = STDIN_FILENO;
 constexpr int OutputFd = STDOUT_FILENO;
-constexpr int HangUpExitCode = 128 + SIGHUP;
 
 // How long the end waits for the terminal's answers at most.
 constexpr int AnswerWaitMs = 100;
@@ -46,7 +47,6 @@ constexpr int AnswerWaitMs = 100;
 // it looks up meanwhile.
 constexpr std::chrono::seconds StallLimit{1};
 constexpr int StallCheckMs = 100;
-constexpr int BreakExitCode = 255;
 
 // ---------------------------------------------------------------------------
 // Key strings from terminfo.
@@ -200,8 +200,7 @@ class TerminalBackend final : public Console::Backend {
   // leaves the shell's prompt on a line of its own below the form, where a
   // reason on standard error goes first; the message stands where the
   // program stopped, as it always has.
-  [[noreturn]] void End(const Console::Screen& screen, int exitCode, std::string_view message,
-                        std::string_view reason) override {
+  void End(const Console::Screen& screen, int exitCode, std::string_view message, std::string_view reason) override {
     last_ = screen;
     // From here no write waits long for a stalled terminal.
     endingCode_ = exitCode;
@@ -214,7 +213,6 @@ class TerminalBackend final : public Console::Backend {
     }
     if (exitCode != 0 && !small_) WriteQuietly(writer_.BelowPicture());
     if (!reason.empty()) std::fwrite(reason.data(), 1, reason.size(), stderr);
-    std::exit(exitCode);
   }
 
   // Puts the terminal back as it was found. Safe to call more than once and
@@ -394,9 +392,10 @@ class TerminalBackend final : public Console::Backend {
       } else if (signal == SIGCONT) {
         continueNoted_ = true;
       } else if (writing) {
-        Abandon(128 + signal);
+        Abandon(ExitCode::Signal(signal));
       } else {
-        End(last_, 128 + signal, {}, {});
+        End(last_, ExitCode::Signal(signal), {}, {});
+        std::exit(ExitCode::Signal(signal));
       }
     }
   }
@@ -449,7 +448,7 @@ class TerminalBackend final : public Console::Backend {
     if (::poll(&fd, 1, 0) <= 0 || !(fd.revents & (POLLIN | POLLHUP | POLLERR))) return;
     ReadInput();
     TakeKeysAhead();
-    if (breaksAhead_ > 0) Abandon(BreakExitCode);
+    if (breaksAhead_ > 0) Abandon(ExitCode::Break);
   }
 
   // Ends the program while the terminal takes no output.
@@ -496,7 +495,7 @@ class TerminalBackend final : public Console::Backend {
   [[noreturn]] void HangUp() {
     hungUp_ = true;
     modes_.HangUp();
-    std::exit(HangUpExitCode);
+    std::exit(ExitCode::Signal(SIGHUP));
   }
 
   ScreenWriter::Writer writer_;
@@ -539,16 +538,11 @@ void GiveBackOnTerminate() {
   std::abort();
 }
 
-[[noreturn]] void Refuse(const std::string& why) {
-  std::fprintf(stderr, "vantrel: %s\n", why.c_str());
-  std::exit(1);
-}
-
 }  // namespace
 
-Console::Backend& Open() {
-  if (active != nullptr) return *active;
-  if (!::isatty(InputFd) || !::isatty(OutputFd)) Refuse("standard input and output must be a terminal");
+Opening Open() {
+  if (active != nullptr) return {active, {}};
+  if (!::isatty(InputFd) || !::isatty(OutputFd)) return {nullptr, "standard input and output must be a terminal"};
 
   int error = 0;
   const bool known = ::setupterm(nullptr, OutputFd, &error) == 0;
@@ -556,8 +550,9 @@ Console::Backend& Open() {
       known ? TerminalCapabilities::FromTerminfo() : TerminalCapabilities::XtermLike();
   if (caps.cursorAddress.empty()) {
     const char* term = std::getenv("TERM");
-    Refuse(std::string("the terminal (TERM=") + (term != nullptr ? term : "") + ") cannot place its cursor");
+    return {nullptr, std::string("the terminal (TERM=") + (term != nullptr ? term : "") + ") cannot place its cursor"};
   }
+  if (!TerminalSignals::Catch()) return {nullptr, std::string("pipe: ") + std::strerror(errno)};
 
   static TerminalBackend backend(std::move(caps), XtermKeyModesUnderstood());
   if (known) {
@@ -565,12 +560,11 @@ Console::Backend& Open() {
       backend.AddKey(TerminalCapabilities::String(name.c_str()), press);
     }
   }
-  TerminalSignals::Catch();
   active = &backend;
   std::atexit(GiveBackAtExit);
   previousTerminate = std::set_terminate(GiveBackOnTerminate);
   backend.Start();
-  return backend;
+  return {&backend, {}};
 }
 
 }  // namespace Terminal

@@ -14,6 +14,7 @@
 // end, with the cursor where the program left it.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -25,11 +26,15 @@ namespace Terminal {
 inline constexpr std::string_view TooSmallNotice = "Please make this window at least 80 x 25.";
 
 // Takes over the controlling terminal on standard input and output and
-// returns the backend that drives it. Without a terminal, or with a
-// terminal that cannot place its cursor, it says so in one line on
-// standard error and ends the program with exit code 1, touching nothing.
-// A terminal type unknown to terminfo is driven as an xterm-like terminal
+// gives the backend that drives it. Without a terminal, or with a terminal
+// that cannot place its cursor, it gives no backend and the reason, for
+// the caller to refuse the run with ExitCode::Failed, touching nothing. A
+// terminal type unknown to terminfo is driven as an xterm-like terminal
 // with 16 colours.
-Console::Backend& Open();
+struct Opening {
+  Console::Backend* backend = nullptr;
+  std::string refusal;  // why there is no backend
+};
+Opening Open();
 
 }  // namespace Terminal

@@ -38,11 +38,8 @@ bool ticking = false;
 
 }  // namespace
 
-void Catch() {
-  if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    std::perror("vantrel: pipe");
-    std::exit(1);
-  }
+bool Catch() {
+  if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
   struct sigaction action {};
   action.sa_handler = NoteSignal;
   sigemptyset(&action.sa_mask);
@@ -63,6 +60,7 @@ void Catch() {
   event.sigev_notify = SIGEV_SIGNAL;
   event.sigev_signo = TickSignal();
   ticking = ::timer_create(CLOCK_MONOTONIC, &event, &ticks) == 0;
+  return true;
 }
 
 int Fd() { return signalPipe[0]; }

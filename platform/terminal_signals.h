@@ -15,9 +15,9 @@ namespace TerminalSignals {
 // stalled terminal keeps waiting, so that it can be acted on there too; the
 // picture's signals (SIGWINCH, SIGCONT) restart what they cut. SIGPIPE is
 // ignored: a write to a closed terminal fails with EPIPE instead, where it
-// is made. Without a pipe the program cannot run: it says so and ends with
-// exit code 1.
-void Catch();
+// is made. False, with errno set and nothing caught, when there is no pipe
+// to be had: the program cannot run without.
+bool Catch();
 
 // The pipe's end to poll for POLLIN.
 int Fd();

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/exit_codes.h"
 #include "platform/text_file.h"
 
 namespace ScreenReader {
@@ -304,7 +305,7 @@ Opened ReadFiles(const std::string& baseName) {
 int ExitCodeFor(const Opened& opened) {
   if (opened.problem.empty()) return 0;
   if (opened.twoNames) return TextFile::AccessDenied;
-  return opened.unreadable ? UnreadableExitCode : NotOurLayoutExitCode;
+  return opened.unreadable ? ExitCode::Unreadable : ExitCode::NotOurLayout;
 }
 
 }  // namespace ScreenReader

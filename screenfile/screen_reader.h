@@ -52,11 +52,9 @@ Opened Read(const std::string& baseName, const FileBytes& files);
 // so are two names side by side that the board takes for one file.
 Opened ReadFiles(const std::string& baseName);
 
-// Exit codes of a refusal: the .BBS not in the layout (EX_DATAERR), a
-// file that cannot be read (EX_NOINPUT), two names side by side (the
-// form's error 5, TextFile::AccessDenied).
-inline constexpr int NotOurLayoutExitCode = 65;
-inline constexpr int UnreadableExitCode = 66;
+// The exit code of a refusal: the .BBS not in the layout
+// (ExitCode::NotOurLayout), a file that cannot be read (ExitCode::Unreadable),
+// two names side by side (the form's error 5, TextFile::AccessDenied).
 int ExitCodeFor(const Opened& opened);
 
 }  // namespace ScreenReader

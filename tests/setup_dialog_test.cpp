@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/program_driver.h"
 #include "frontend/run_state.h"
 #include "platform/console.h"
 #include "platform/headless_console.h"
@@ -93,7 +94,7 @@ TEST_P(AskSetupAnswers, SetTheRecordAndEchoWhereTheQuestionsStand) {
     console.Type(c.keys);
     const int descriptors = OpenDescriptorCount();
 
-    SetupDialog::AskSetup();
+    EXPECT_TRUE(SetupDialog::AskSetup());
 
     EXPECT_EQ(RunState.BaseName, c.baseName);
     EXPECT_EQ(RunState.WriteMode, c.mode);
@@ -152,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SetupDialogTest, QuestionsAndSwatchesStandInTheirColours) {
   HeadlessConsole console;
   console.Type("20n");
-  SetupDialog::AskSetup();
+  EXPECT_TRUE(SetupDialog::AskSetup());
 
   for (int column = 6; column <= 67; ++column) {
     EXPECT_EQ(Console::Model().At(column, 5).colour, 14) << column;
@@ -172,12 +173,12 @@ TEST_F(SetupDialogTest, RestartedDialogAsksTheFirstQuestionAgain) {
   MakeFile("WELCOME2.BBS", "old screen");
   HeadlessConsole console;
   console.Type("2R");
-  SetupDialog::AskSetup();
+  EXPECT_TRUE(SetupDialog::AskSetup());
   ASSERT_FALSE(RunState.TargetSettled);
 
   Console::ClearScreen();
   console.Type("3" "2" "n");
-  SetupDialog::AskSetup();
+  EXPECT_TRUE(SetupDialog::AskSetup());
   EXPECT_TRUE(RunState.TargetSettled);
   EXPECT_EQ(RunState.BaseName, "WELCOME3");
   EXPECT_EQ(RunState.WriteMode, WriteMode::Create);
@@ -202,8 +203,8 @@ TEST_P(AskSetupLeaves, ToTheExitScreenWithoutTouchingAFile) {
   const std::set<std::string> before = Files();
   HeadlessConsole console;
   console.Type(c.keys);
-  const Stop stop = StopOf(SetupDialog::AskSetup);
-  EXPECT_EQ(stop.exitCode, 0) << (stop.keysRanOut ? "the dialog asked for more keys" : "the dialog returned");
+  const Stop stop = StopOf(ProgramDriver::Run);
+  EXPECT_EQ(stop.exitCode, 0) << (stop.keysRanOut ? "the dialog asked for more keys" : "the run returned");
   EXPECT_EQ(ScreenText(1, 1, 44), Thanks + " ");
   EXPECT_EQ(console.keys.size(), c.keysLeft);
   EXPECT_EQ(Files(), before);
@@ -227,7 +228,7 @@ TEST_F(SetupDialogTest, ACharacterTheCodePageLacksIsIgnoredWithoutATone) {
   for (int key : {Console::RefusedKey, int{'2'}, Console::RefusedKey, int{'0'}, Console::RefusedKey, int{'n'}}) {
     console.Press(key);
   }
-  SetupDialog::AskSetup();
+  EXPECT_TRUE(SetupDialog::AskSetup());
   EXPECT_EQ(RunState.BaseName, "WELCOME2");
   EXPECT_EQ(RunState.ColourChoice, '0');
   EXPECT_FALSE(RunState.AddClearScreen);

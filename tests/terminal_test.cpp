@@ -99,7 +99,7 @@ class PtyChild {
 
 // The child's part: the console on the terminal, every key code reported.
 void ReportKeys(int report) {
-  Console::UseBackend(&Terminal::Open());
+  Console::UseBackend(Terminal::Open().backend);
   Console::Reset();
   Console::Write("ready");
   for (;;) {
@@ -110,7 +110,7 @@ void ReportKeys(int report) {
 
 // The same with a time limit on each read: NoKey reported too.
 void ReportKeysWithin(int report) {
-  Console::UseBackend(&Terminal::Open());
+  Console::UseBackend(Terminal::Open().backend);
   Console::Reset();
   Console::Write("ready");
   for (;;) {
@@ -120,7 +120,7 @@ void ReportKeysWithin(int report) {
 }
 
 void SleepLong(int) {
-  Console::UseBackend(&Terminal::Open());
+  Console::UseBackend(Terminal::Open().backend);
   Console::Reset();
   Console::Write("asleep");
   Console::Wait(60000);
@@ -276,7 +276,7 @@ TEST(Terminal, AHangUpEndsWith129AndWritesNothingMore) {
 
 TEST(Terminal, AnUncaughtExceptionGivesTheTerminalBack) {
   PtyChild child("xterm-256color", 80, 25, [](int) {
-    Console::UseBackend(&Terminal::Open());
+    Console::UseBackend(Terminal::Open().backend);
     Console::Wait(1);
     // Through a pointer the compiler cannot see into, as from deep in the program.
     void (*volatile fail)() = [] { throw std::logic_error("unexpected"); };
@@ -346,9 +346,15 @@ TEST(Terminal, KeysAreReadAsTheTerminfoEntrySaysFirst) {
 }
 
 TEST(Terminal, ATerminalThatCannotPlaceItsCursorIsRefusedUntouched) {
-  PtyChild child("dumb", 80, 25, ReportKeys);
+  PtyChild child("dumb", 80, 25, [](int) {
+    const Terminal::Opening opening = Terminal::Open();
+    if (opening.backend != nullptr) std::_Exit(0);
+    std::fputs(opening.refusal.c_str(), stdout);
+    std::fflush(stdout);
+    std::_Exit(1);
+  });
   EXPECT_EQ(child.Wait(), 1);
-  EXPECT_EQ(child.output, "vantrel: the terminal (TERM=dumb) cannot place its cursor\r\n");
+  EXPECT_EQ(child.output, "the terminal (TERM=dumb) cannot place its cursor");
   EXPECT_TRUE(child.ModesRestored());
 }
 
