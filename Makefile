@@ -63,6 +63,18 @@ xterm-keys:
 	cmake --build build/xterm --target vantrel
 	scripts/xterm-keys build/xterm/vantrel
 
+# Every .RIP in RIP_PICTURES drawn and compared pixel by pixel with the
+# picture a RIP terminal draws of it (NAME.png beside NAME.RIP): each file's
+# share of equal pixels, worst first, and the first command after which it
+# goes wrong by more than 15%. A measurement to read, not a test.
+RIP_PICTURES ?= ../shared/rip-pictures
+.PHONY: rip-pictures
+rip-pictures:
+	scripts/install-deps test
+	cmake -S . -B build/tools -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_TOOLS=ON >/dev/null
+	cmake --build build/tools --target rip_pictures
+	build/tools/tools/rip_pictures $(RIP_PICTURES)
+
 # The terminal benchmark: the program and a curses peer in an 80x25 pty;
 # then the picture benchmark: --render of a .RIP and a .CLR, and ansilove.
 BENCH := build/bench

@@ -5,8 +5,11 @@
 // its colour. Nothing is allocated by a coordinate: shapes are walked and
 // each pixel is clipped, so a number of any size costs no memory.
 //
-// Every pixel visited counts as work; a scene that runs past WorkBudget is
-// not drawn further, so a hostile file ends in bounded time.
+// Every pixel visited counts as work. A screen (from one reset of the
+// windows to the next) that runs past WorkBudget is not drawn further, and
+// a file whose screens together run past FileWorkBudget skips on to its
+// newest, so a hostile file ends in bounded time and an appended one still
+// shows the screen callers see.
 #pragma once
 
 #include <array>
@@ -18,6 +21,7 @@ namespace RipCanvas {
 inline constexpr int Width = 640;
 inline constexpr int Height = 350;
 inline constexpr std::uint64_t WorkBudget = std::uint64_t{1} << 26;
+inline constexpr std::uint64_t FileWorkBudget = WorkBudget * 4;
 
 // Inclusive corners in screen pixels.
 struct Rect {
@@ -53,7 +57,13 @@ class Canvas {
   std::uint8_t fillColour = 15;
 
   bool Exhausted() const { return work_ > WorkBudget; }
+  bool FileExhausted() const { return fileWork_ + work_ > FileWorkBudget; }
   void Charge(std::uint64_t units) { work_ += units; }
+  // A new screen starts with the whole budget.
+  void NewScreen() {
+    fileWork_ += work_;
+    work_ = 0;
+  }
 
   // Screen pixels, outside any viewport.
   std::uint8_t At(int x, int y) const;
@@ -93,6 +103,7 @@ class Canvas {
 
   std::vector<std::uint8_t>& pixels_;
   std::uint64_t work_ = 0;
+  std::uint64_t fileWork_ = 0;
 };
 
 }  // namespace RipCanvas

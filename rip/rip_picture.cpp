@@ -79,18 +79,52 @@ void Run(Scene& scene, const RipParser::Command& parsed) {
 
 }  // namespace
 
-Picture Draw(std::string_view fileBytes) {
+Picture Draw(std::string_view fileBytes) { return Draw(fileBytes, nullptr); }
+
+Picture Draw(std::string_view fileBytes, const AfterCommand& afterEach) {
+  // Where the newest screen starts: the last reset of the windows, which
+  // clears the screen, so that nothing drawn before it can show.
+  std::size_t commands = 0, lastReset = 0;
+  RipParser::Sink scan;
+  scan.command = [&](const RipParser::Command& command) {
+    if (command.name == "*") lastReset = commands;
+    ++commands;
+  };
+  scan.text = [](std::string_view) {};
+  scan.problem = [](std::string_view) {};
+  RipParser::Parse(fileBytes, scan);
+
   Picture picture;
   Scene scene(picture);
   scene.palette = RipPalette::DefaultEntries;
+  std::size_t index = 0;
+  bool skipping = false;  // the file's budget spent: on to the newest screen
   RipParser::Sink sink;
-  sink.command = [&scene](const RipParser::Command& command) {
-    if (!scene.canvas.Exhausted()) Run(scene, command);
+  sink.command = [&](const RipParser::Command& command) {
+    const std::size_t at = index++;
+    if (command.name == "*") {
+      scene.canvas.NewScreen();
+      if (at == lastReset) skipping = false;
+    }
+    if (skipping) return;
+    if (at < lastReset && scene.canvas.FileExhausted()) {
+      scene.Problem("more drawing in the earlier screens than a file needs: they are skipped up to the newest");
+      skipping = true;
+      return;
+    }
+    if (scene.canvas.Exhausted()) {
+      scene.Problem("more drawing than any screen needs: the rest of that screen is not drawn");
+      return;
+    }
+    scene.canvas.Charge(1);  // every command is work, a one-pixel one too
+    Run(scene, command);
+    if (afterEach) afterEach(command.name, command.arguments, picture);
   };
-  sink.text = [&scene](std::string_view text) { scene.window.Feed(text); };
+  sink.text = [&](std::string_view text) {
+    if (!skipping) scene.window.Feed(text);
+  };
   sink.problem = [&scene](std::string_view problem) { scene.Problem(problem); };
   RipParser::Parse(fileBytes, sink);
-  if (scene.canvas.Exhausted()) scene.Problem("more drawing than any screen needs: the rest of the file is not drawn");
   for (std::size_t i = 0; i < scene.palette.size(); ++i) picture.palette[i] = RipPalette::Master(scene.palette[i]);
   return picture;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,5 +49,11 @@ struct Picture {
 };
 
 Picture Draw(std::string_view fileBytes);
+
+// The same, with a look at the picture after each command run (its letters
+// and arguments as written), for a measurement that finds the command after
+// which a picture goes wrong.
+using AfterCommand = std::function<void(std::string_view letters, std::string_view arguments, const Picture&)>;
+Picture Draw(std::string_view fileBytes, const AfterCommand& afterEach);
 
 }  // namespace Rip
