@@ -32,9 +32,9 @@ struct Command {
 // runs out (`complete` then false) or holds something that is no MegaNum.
 std::vector<RipCanvas::Point> Points(std::string_view text, int count, bool& complete);
 
-// The screen's circles are round on a 4:3 monitor: 350 rows stand where
-// 480 would be square.
-inline constexpr double Aspect = 350.0 * 4.0 / (640.0 * 3.0);
+// A circle's y radius as the terminal's graphics library makes it: the
+// EGA's aspect ratio 7750:10000, the product cut to a whole pixel.
+inline constexpr int AspectX = 7750, AspectY = 10000;
 int Squeezed(int radius);
 
 }  // namespace RipCommand

@@ -30,7 +30,9 @@ std::vector<RipCanvas::Point> Points(std::string_view text, int count, bool& com
   return points;
 }
 
-int Squeezed(int radius) { return static_cast<int>(std::lround(radius * Aspect)); }
+int Squeezed(int radius) {
+  return static_cast<int>(static_cast<std::int64_t>(radius) * AspectX / AspectY);
+}
 
 }  // namespace RipCommand
 

@@ -77,11 +77,28 @@ void Run(Scene& scene, const RipParser::Command& parsed) {
   if (Read(scene, *command, parsed.arguments, arguments)) command->run(scene, arguments);
 }
 
+// The bytes a terminal shows: without the SAUCE record art tools put at a
+// file's end (its last 128 bytes, after an end-of-file byte and any comment
+// block), which describes the file and is no part of the picture.
+std::string_view WithoutSauce(std::string_view bytes) {
+  constexpr std::size_t Record = 128;
+  if (bytes.size() < Record || bytes.substr(bytes.size() - Record, 7) != "SAUCE00") return bytes;
+  std::size_t end = bytes.size() - Record;
+  const std::size_t comments = end >= 5 ? bytes.rfind("COMNT", end - 5) : std::string_view::npos;
+  if (comments != std::string_view::npos && comments > 0 && bytes[comments - 1] == '\x1A') {
+    end = comments - 1;
+  } else if (end > 0 && bytes[end - 1] == '\x1A') {
+    --end;
+  }
+  return bytes.substr(0, end);
+}
+
 }  // namespace
 
 Picture Draw(std::string_view fileBytes) { return Draw(fileBytes, nullptr); }
 
 Picture Draw(std::string_view fileBytes, const AfterCommand& afterEach) {
+  fileBytes = WithoutSauce(fileBytes);
   // Where the newest screen starts: the last reset of the windows, which
   // clears the screen, so that nothing drawn before it can show.
   std::size_t commands = 0, lastReset = 0;

@@ -4,6 +4,10 @@
 // share of equal pixels, and the first command after which more than 15%
 // of the screen is wrong for good (each wrong pixel blamed on the last
 // command that changed it), where to look first. A measurement to read.
+//
+// With a second folder, each file's three pictures are written there as
+// NAME.png, one above the other: the terminal's, this drawing, and the
+// pixels that differ in white.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +19,7 @@
 
 #include "rip/rip_picture.h"
 #include "tests/support/png_picture.h"
+#include "view/png_file.h"
 
 namespace {
 
@@ -35,6 +40,31 @@ std::string Printable(std::string_view text, std::size_t most) {
   if (text.size() > most) out += "...";
   return out;
 }
+
+void WriteSideBySide(const std::filesystem::path& out, const Rip::Picture& mine, const e2e::PngPicture& theirs) {
+  PngFile::Palette palette{};
+  for (std::size_t i = 0; i < 16; ++i) palette[i] = {mine.palette[i].red, mine.palette[i].green, mine.palette[i].blue};
+  auto nearest = [&](const std::uint8_t* rgb) {
+    for (std::uint8_t i = 0; i < 16; ++i)
+      if (palette[i].red == rgb[0] && palette[i].green == rgb[1] && palette[i].blue == rgb[2]) return i;
+    return std::uint8_t{15};
+  };
+  std::FILE* file = std::fopen(out.c_str(), "wb");
+  if (!file) return;
+  PngFile::Write(file, Rip::Width, 3 * Rip::Height, palette, [&](int y, std::uint8_t* row) {
+    const int panel = y / Rip::Height, py = y % Rip::Height;
+    for (int x = 0; x < Rip::Width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(py) * Rip::Width + x;
+      const std::uint8_t theirsAt = nearest(&theirs.rgb[3 * i]);
+      const Rip::Rgb m = mine.palette[mine.pixels[i]];
+      const bool same = m.red == theirs.rgb[3 * i] && m.green == theirs.rgb[3 * i + 1] && m.blue == theirs.rgb[3 * i + 2];
+      row[x] = panel == 0 ? theirsAt : panel == 1 ? mine.pixels[i] : same ? nearest((const std::uint8_t[]){0, 0, 0}) : nearest((const std::uint8_t[]){255, 255, 255});
+    }
+  });
+  std::fclose(file);
+}
+
+std::filesystem::path sideBySide;
 
 Result Measure(const std::filesystem::path& rip, const std::filesystem::path& png) {
   Result result;
@@ -77,6 +107,7 @@ Result Measure(const std::filesystem::path& rip, const std::filesystem::path& pn
     }
   }
   result.equal = static_cast<double>(equal) / Pixels;
+  if (!sideBySide.empty()) WriteSideBySide(sideBySide / (result.name + ".png"), picture, reference);
   std::size_t wrong = 0;
   for (std::size_t k = 0; k < blamed.size(); ++k) {
     wrong += blamed[k];
@@ -95,10 +126,11 @@ Result Measure(const std::filesystem::path& rip, const std::filesystem::path& pn
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: rip_pictures FOLDER (NAME.RIP beside NAME.png)\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: rip_pictures FOLDER [SIDE-BY-SIDE-FOLDER] (NAME.RIP beside NAME.png)\n");
     return 2;
   }
+  if (argc == 3) sideBySide = argv[2];
   std::vector<Result> results;
   for (const auto& entry : std::filesystem::directory_iterator(argv[1])) {
     const std::filesystem::path rip = entry.path();
