@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <numbers>
 
 namespace RipCanvas {
@@ -275,38 +276,46 @@ void Canvas::FloodFill(Point seed, std::uint8_t border) {
   if (!viewportOn) return;
   const int w = viewport.x1 - viewport.x0 + 1, h = viewport.y1 - viewport.y0 + 1;
   if (seed.x < 0 || seed.y < 0 || seed.x >= w || seed.y >= h) return;
-  auto colourAt = [&](int x, int y) { return At(viewport.x0 + x, viewport.y0 + y); };
-  if (colourAt(seed.x, seed.y) == border) return;
-  // Visited pixels, so a pattern that paints the border colour or leaves a
-  // pixel as it was cannot send the walk round again.
-  std::vector<std::uint8_t> seen(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-  auto open = [&](int x, int y) {
-    return !seen[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] &&
-           colourAt(x, y) != border;
+  auto open = [&](int x, int y) { return At(viewport.x0 + x, viewport.y0 + y) != border; };
+  if (!open(seed.x, seed.y)) return;
+  // The area is found first, as runs of each row between border pixels,
+  // and painted after: the pattern it paints, whatever its colours, cannot
+  // change where the fill goes. A run is taken whole, so a row's runs never
+  // overlap and one pixel of a run tells whether it was taken.
+  struct Run {
+    int left, right;
   };
-  std::vector<Point> stack{seed};
-  while (!stack.empty()) {
-    const Point p = stack.back();
-    stack.pop_back();
-    if (!open(p.x, p.y)) continue;
+  std::vector<std::vector<Run>> rows(static_cast<std::size_t>(h));
+  auto taken = [&](int x, int y) {
+    const std::vector<Run>& runs = rows[static_cast<std::size_t>(y)];
+    const auto after = std::upper_bound(runs.begin(), runs.end(), x, [](int v, const Run& r) { return v < r.left; });
+    return after != runs.begin() && std::prev(after)->right >= x;
+  };
+  std::vector<Point> seeds{seed};
+  while (!seeds.empty()) {
+    const Point p = seeds.back();
+    seeds.pop_back();
+    if (taken(p.x, p.y)) continue;
     int left = p.x, right = p.x;
     while (left > 0 && open(left - 1, p.y)) --left;
     while (right < w - 1 && open(right + 1, p.y)) ++right;
-    for (int x = left; x <= right; ++x) {
-      seen[static_cast<std::size_t>(p.y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = 1;
-      FillPixel(x, p.y);
-    }
+    std::vector<Run>& runs = rows[static_cast<std::size_t>(p.y)];
+    runs.insert(std::upper_bound(runs.begin(), runs.end(), left, [](int v, const Run& r) { return v < r.left; }),
+                Run{left, right});
+    Charge(static_cast<std::uint64_t>(right - left + 1));
     for (int y : {p.y - 1, p.y + 1}) {
       if (y < 0 || y >= h) continue;
-      bool inRun = false;
       for (int x = left; x <= right; ++x) {
-        const bool here = open(x, y);
-        if (here && !inRun) stack.push_back({x, y});
-        inRun = here;
+        if (!open(x, y)) continue;
+        if (!taken(x, y)) seeds.push_back({x, y});
+        while (x < right && open(x + 1, y)) ++x;  // one seed a run
       }
-      Charge(static_cast<std::uint64_t>(right - left + 1));
+      Charge(static_cast<std::uint64_t>(right - left + 1) / 4 + 1);
     }
   }
+  for (int y = 0; y < h; ++y)
+    for (const Run& run : rows[static_cast<std::size_t>(y)])
+      for (int x = run.left; x <= run.right; ++x) FillPixel(x, y);
 }
 
 }  // namespace RipCanvas

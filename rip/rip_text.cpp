@@ -59,6 +59,16 @@ double Scale(const RipStrokeFont::Font& font, const Style& style) {
   return static_cast<double>(std::max(m.base - m.top, 1)) / (font.baseline - font.capitalTop);
 }
 
+// How much narrower than its Hershey face each stroked font runs at the
+// same capital height (fonts 1 to 10): the terminal's triplex and gothic
+// letters are some 14% narrower, measured on labels of real RIP art, so
+// that a line of text ends where it ends there.
+constexpr std::array<double, 11> Narrowing = {1.0, 0.86, 1.0, 1.0, 0.86, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+
+double WidthScale(const RipStrokeFont::Font& font, const Style& style) {
+  return Scale(font, style) * Narrowing[static_cast<std::size_t>(FontOf(style))];
+}
+
 const char* GlyphOf(const RipStrokeFont::Font& font, unsigned char c) {
   // Bytes beyond ASCII have no Hershey glyph; they take a blank's room.
   const int index = c >= 0x20 && c < 0x20 + RipStrokeFont::GlyphCount ? c - 0x20 : 0;
@@ -92,7 +102,7 @@ Metric MetricOf(const Style& style) {
 int Advance(const Style& style, std::string_view text) {
   const RipStrokeFont::Font* font = RipStrokeFont::ForRipFont(FontOf(style));
   if (!font) return static_cast<int>(std::min<std::size_t>(text.size(), 1u << 20)) * 8 * SizeOf(style);
-  const double scale = Scale(*font, style);
+  const double scale = WidthScale(*font, style);
   double along = 0;
   for (unsigned char c : text) {
     along += GlyphWidth(GlyphOf(*font, c)) * scale;
@@ -130,6 +140,7 @@ Point Draw(Canvas& canvas, const Style& style, Point at, std::string_view text) 
   }
 
   const double scale = Scale(*font, style);
+  const double across = WidthScale(*font, style);
   const double baseline = MetricOf(style).base;
   // Strokes are drawn solid and one pixel wide whatever the line style.
   const std::uint16_t pattern = canvas.linePattern;
@@ -139,8 +150,8 @@ Point Draw(Canvas& canvas, const Style& style, Point at, std::string_view text) 
   for (unsigned char c : text) {
     if (PastTheEdge(canvas, style, along, at)) break;
     const char* glyph = GlyphOf(*font, c);
-    if (BeforeTheEdge(canvas, style, along, GlyphWidth(glyph) * scale + 2, at)) {
-      along += GlyphWidth(glyph) * scale;
+    if (BeforeTheEdge(canvas, style, along, GlyphWidth(glyph) * across + 2, at)) {
+      along += GlyphWidth(glyph) * across;
       continue;
     }
     const int left = glyph[0] - 'R';
@@ -151,14 +162,14 @@ Point Draw(Canvas& canvas, const Style& style, Point at, std::string_view text) 
         penDown = false;
         continue;
       }
-      const double gx = (v[0] - 'R' - left) * scale;
+      const double gx = (v[0] - 'R' - left) * across;
       const double gy = baseline + (v[1] - 'R' - font->baseline) * scale;
       const Point p = Place(style, at, along + gx, gy);
       if (penDown) canvas.Line(last, p);
       last = p;
       penDown = true;
     }
-    along += GlyphWidth(glyph) * scale;
+    along += GlyphWidth(glyph) * across;
   }
   canvas.linePattern = pattern;
   canvas.thickness = thickness;
