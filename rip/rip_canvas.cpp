@@ -234,7 +234,10 @@ void Canvas::FillPolygon(const std::vector<Point>& points) {
   std::vector<double> crossings;
   for (int y = top; y <= bottom; ++y) {
     crossings.clear();
-    const double row = y + 0.5;  // sampled at the pixel's middle
+    // Each row crosses the edges on its own line, and a span runs between
+    // the nearest pixels of two crossings, both taken, as the terminal
+    // fills over the outline it drew first.
+    const double row = y;
     for (std::size_t i = 0; i < points.size(); ++i) {
       const Point a = points[i], b = points[(i + 1) % points.size()];
       if ((a.y <= row) == (b.y <= row)) continue;
@@ -243,8 +246,8 @@ void Canvas::FillPolygon(const std::vector<Point>& points) {
     Charge(points.size());
     std::sort(crossings.begin(), crossings.end());
     for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
-      const int x0 = std::max(static_cast<int>(std::ceil(crossings[i] - 0.5)), 0);
-      const int x1 = std::min(static_cast<int>(std::floor(crossings[i + 1] - 0.5)), right);
+      const int x0 = std::max(static_cast<int>(std::lround(crossings[i])), 0);
+      const int x1 = std::min(static_cast<int>(std::lround(crossings[i + 1])), right);
       for (int x = x0; x <= x1; ++x) FillPixel(x, y);
     }
   }

@@ -182,10 +182,12 @@ void Outline(Scene& s, const std::vector<Point>& points, bool closed) {
 void Polygon(Scene& s, const Arguments& a) { Outline(s, PolygonPoints(s, a), true); }
 void PolyLine(Scene& s, const Arguments& a) { Outline(s, PolygonPoints(s, a), false); }
 
+// The outline first, then the fill over it: where the fill covers the
+// outline's pixels the fill shows, as on the terminal.
 void FillPolygon(Scene& s, const Arguments& a) {
   const std::vector<Point> points = PolygonPoints(s, a);
-  s.canvas.FillPolygon(points);
   Outline(s, points, true);
+  s.canvas.FillPolygon(points);
 }
 
 void Fill(Scene& s, const Arguments& a) { s.canvas.FloodFill(At(a, 0), Colour(s, N(a, 2))); }
