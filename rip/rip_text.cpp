@@ -59,14 +59,14 @@ double Scale(const RipStrokeFont::Font& font, const Style& style) {
   return static_cast<double>(std::max(m.base - m.top, 1)) / (font.baseline - font.capitalTop);
 }
 
-// How much narrower than its Hershey face each stroked font runs at the
-// same capital height (fonts 1 to 10): the terminal's triplex and gothic
-// letters are some 14% narrower, measured on labels of real RIP art, so
-// that a line of text ends where it ends there.
-constexpr std::array<double, 11> Narrowing = {1.0, 0.86, 1.0, 1.0, 0.86, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+// How much wider than its Hershey face each stroked font runs at the same
+// capital height (fonts 1 to 10), measured on labels of real RIP art, so
+// that a line of text ends where it ends there: the terminal's triplex and
+// gothic letters are some 14% narrower, its small font's 25% wider.
+constexpr std::array<double, 11> Widening = {1.0, 0.86, 1.25, 1.0, 0.86, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
 
 double WidthScale(const RipStrokeFont::Font& font, const Style& style) {
-  return Scale(font, style) * Narrowing[static_cast<std::size_t>(FontOf(style))];
+  return Scale(font, style) * Widening[static_cast<std::size_t>(FontOf(style))];
 }
 
 const char* GlyphOf(const RipStrokeFont::Font& font, unsigned char c) {

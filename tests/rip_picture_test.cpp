@@ -5,6 +5,8 @@
 // palette) and what is named on standard error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -72,13 +74,22 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"user fill pattern",
                     "!|s6O000000000000000E|B00000F0F\r\n",
                     {{0, 0, 14}, {3, 0, 14}, {4, 0, 0}, {8, 0, 14}, {0, 1, 0}, {0, 8, 14}}},
+        // A circle's y radius is its radius × 7750 / 10000, cut to a pixel:
+        // 40 → 31, 100 → 77.
         CommandCase{"circle is round on the screen",
                     "!|c0F|C2S2S14\r\n",
-                    {{140, 100, 15}, {60, 100, 15}, {100, 71, 15}, {100, 129, 15}, {100, 100, 0}, {141, 100, 0}}},
+                    {{140, 100, 15}, {60, 100, 15}, {100, 69, 15}, {100, 131, 15}, {100, 68, 0}, {100, 100, 0},
+                     {141, 100, 0}}},
+        CommandCase{"circle of radius 100 is 155 pixels tall",
+                    "!|c0F|C8W4V2S\r\n",
+                    {{320, 98, 15}, {320, 252, 15}, {320, 97, 0}, {320, 253, 0}, {220, 175, 15}, {420, 175, 15}}},
+        CommandCase{"pie slice at the circle's aspect",
+                    "!|c0F|S010C|I8W4V002I2S\r\n",
+                    {{320, 98, 15}, {420, 175, 15}, {320, 97, 0}, {360, 140, 12}, {280, 140, 0}}},
         CommandCase{"oval", "!|c0F|O2S2S00A00U0K\r\n", {{130, 100, 15}, {70, 100, 15}, {100, 80, 15}, {100, 120, 15}}},
         CommandCase{"arc runs counter-clockwise from 0 to 90",
                     "!|c0F|A2S2S002I14\r\n",
-                    {{140, 100, 15}, {100, 71, 15}, {60, 100, 0}, {100, 129, 0}}},
+                    {{140, 100, 15}, {100, 69, 15}, {60, 100, 0}, {100, 131, 0}}},
         CommandCase{"oval arc from 90 to 180",
                     "!|c0F|V2S2S2I500U0K\r\n",
                     {{100, 80, 15}, {70, 100, 15}, {130, 100, 0}, {100, 120, 0}}},
@@ -94,6 +105,21 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"Bezier curve",
                     "!|c0F|Z0A2S0A0A2S0A2S2S0K\r\n",
                     {{10, 100, 15}, {100, 100, 15}, {55, 33, 15}, {55, 100, 0}}},
+        CommandCase{"Bezier curve of one segment is its chord",
+                    "!|c0F|Z0A2S0A0A2S0A2S2S01\r\n",
+                    {{10, 100, 15}, {55, 100, 15}, {100, 100, 15}, {55, 33, 0}}},
+        CommandCase{"Bezier curve of two segments bends at its middle point",
+                    "!|c0F|Z0A2S0A0A2S0A2S2S02\r\n",
+                    {{10, 100, 15}, {55, 33, 15}, {100, 100, 15}, {55, 100, 0}, {55, 20, 0}}},
+        CommandCase{"a fill bounded by a circle stays inside it",
+                    "!|c0F|C2S2S14|S010C|F2S2S0F\r\n",
+                    {{100, 100, 12}, {61, 100, 12}, {100, 70, 12}, {100, 68, 0}, {59, 100, 0}, {100, 132, 0}}},
+        CommandCase{"a fill bounded by an arc and its chord stays inside them",
+                    "!|c0F|A2S2S002I14|L2S2S3W2S|L2S2S2S1X|S010C|F2W2G0F\r\n",
+                    {{104, 88, 12}, {130, 95, 12}, {96, 88, 0}, {104, 102, 0}, {150, 100, 0}}},
+        CommandCase{"a fill bounded by a Bezier curve and its chord stays inside them",
+                    "!|c0F|Z0A2S0A0A2S0A2S2S0K|L0A2S2S2S|S010C|F1J280F\r\n",
+                    {{55, 80, 12}, {20, 95, 12}, {55, 20, 0}, {5, 100, 0}, {55, 101, 0}}},
         CommandCase{"polygon closes itself",
                     "!|c0F|P030A0A1E0A1E14\r\n",
                     {{10, 10, 15}, {50, 10, 15}, {50, 40, 15}, {30, 25, 15}, {40, 20, 0}}},
@@ -101,8 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "!|c0F|l030A0A1E0A1E14\r\n",
                     {{10, 10, 15}, {50, 10, 15}, {50, 40, 15}, {30, 25, 0}}},
         CommandCase{"filled polygon",
+                    // The fill goes over the outline drawn first; the
+                    // bottom corner's row is the outline's alone.
                     "!|c0F|S010C|p030A0A1E0A1E14\r\n",
-                    {{40, 20, 12}, {10, 10, 15}, {30, 25, 15}, {20, 30, 0}}},
+                    {{40, 20, 12}, {10, 10, 12}, {30, 25, 12}, {50, 40, 15}, {20, 30, 0}}},
         CommandCase{"flood fill stops at its border",
                     "!|c0F|R0A0A2S1Y|S0104|F1E1E0F\r\n",
                     {{50, 40, 4}, {11, 11, 4}, {99, 69, 4}, {10, 10, 15}, {100, 40, 15}, {5, 5, 0}, {101, 40, 0}}},
@@ -187,6 +215,31 @@ INSTANTIATE_TEST_SUITE_P(RipText, StrokedFont,
                          testing::Values(StrokeCase{1, 1, 6, 18}, StrokeCase{2, 5, 4, 12}, StrokeCase{3, 1, 7, 19},
                                          StrokeCase{8, 2, 8, 22}, StrokeCase{10, 4, 19, 59}, StrokeCase{4, 3, 9, 24},
                                          StrokeCase{6, 10, 56, 140}));
+
+// Labels of real RIP art as the terminal draws them: from the first lit
+// column to the last, within 3%.
+struct WidthCase {
+  int font, size;
+  const char* text;
+  int width;
+};
+
+class StrokedWidth : public testing::TestWithParam<WidthCase> {};
+
+TEST_P(StrokedWidth, AsWideAsTheTerminalDrawsIt) {
+  const WidthCase& c = GetParam();
+  const std::string rip = "!|Y0" + std::string(1, "0123456789A"[c.font]) + "000" + "0123456789A"[c.size] +
+                          "00|c0F|@0A2S" + c.text + "\r\n";
+  const Rip::Picture picture = Rip::Draw(rip);
+  const Box box = LitBox(picture, 15, 0, 0, 639, 349);
+  ASSERT_FALSE(box.Empty());
+  EXPECT_NEAR(box.x1 - box.x0 + 1, c.width, c.width * 0.03) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(RipText, StrokedWidth,
+                         testing::Values(WidthCase{1, 5, "Terminal", 177},
+                                         WidthCase{2, 4, "SysOps: Stone Vyper, Black Sabeth,", 197},
+                                         WidthCase{8, 5, "Pulp Fiction", 282}));
 
 TEST(RipText, StrokedFontUpwardsRunsUpFromItsPlace) {
   const Rip::Picture picture = Rip::Draw("!|Y03010100|c0F|@2S9OHELLO\r\n");
@@ -346,6 +399,41 @@ TEST(RipPalette, DefaultSetAndOneEntry) {
   EXPECT_EQ(all.palette[0], (Rip::Rgb{255, 255, 255}));
   EXPECT_EQ(all.palette[15], (Rip::Rgb{0, 0, 0}));
   EXPECT_EQ(Rip::Draw("!|a0F04|*\r\n").palette, plain.palette);
+}
+
+// ---- the work budget ----
+
+std::string Repeated(std::string_view piece, int times) {
+  std::string bytes;
+  for (int i = 0; i < times; ++i) bytes += piece;
+  return bytes;
+}
+
+bool Says(const Rip::Picture& picture, std::string_view words) {
+  return std::any_of(picture.problems.begin(), picture.problems.end(),
+                     [&](const std::string& p) { return p.find(words) != std::string::npos; });
+}
+
+TEST(RipBudget, AScreenPastItsBudgetStopsAndSaysSoAndTheNextIsDrawnWhole) {
+  const Rip::Picture picture =
+      Rip::Draw("!" + Repeated("|S0101|B0000HR9P", 400) + "|S0102|B0000HR9P\r\n!|*|S010E|B00000A0A\r\n");
+  EXPECT_EQ(picture.At(5, 5), 14);  // the next screen is drawn
+  EXPECT_TRUE(Says(picture, "the rest of that screen is not drawn"));
+  const Rip::Picture alone = Rip::Draw("!" + Repeated("|S0101|B0000HR9P", 400) + "|S0102|B0000HR9P\r\n");
+  EXPECT_EQ(alone.At(320, 175), 1);  // the green bar past the budget is not
+}
+
+TEST(RipBudget, EarlierScreensPastTheFilesBudgetAreSkippedAndTheNewestDrawn) {
+  const std::string heavy = "!|*" + Repeated("|S0101|B0000HR9P", 250) + "\r\n";
+  const Rip::Picture picture = Rip::Draw(Repeated(heavy, 12) + "!|*|S010D|B00000A0A\r\n");
+  EXPECT_EQ(picture.At(5, 5), 13);
+  EXPECT_EQ(picture.At(320, 175), 0);
+  EXPECT_TRUE(Says(picture, "skipped up to the newest"));
+}
+
+TEST(RipBudget, AFileThatDrawsFineSaysNothing) {
+  const std::string screen = "!|*|S0101|B0000HR9P|c0F|C8W4V2S|S0102|F8W4V0F\r\n";
+  EXPECT_TRUE(Rip::Draw(Repeated(screen, 50)).problems.empty());
 }
 
 TEST(RipNotes, UnsupportedAndProblemsNamedOnceEach) {

@@ -156,4 +156,14 @@ TEST(OwnRipFull, AnAppendedScreenDrawsItsSecondScreenAlone) {
   EXPECT_EQ(picture.mouseRegions.size(), 1u);
 }
 
+TEST(OwnRipFull, AFileOfThreeHundredAppendedScreensDrawsItsNewest) {
+  std::string file;
+  for (int i = 0; i < 299; ++i) file += Screen::WholeScreen(Screen::Form::Rip, Composed({"An older screen"}, "32"));
+  file += Screen::WholeScreen(Screen::Form::Rip, Composed({"The newest"}, "35"));
+  const Rip::Picture picture = Rip::Draw(file);
+  ExpectText(picture, Expected::Cells("The newest"), 48, 72, 13);
+  EXPECT_EQ(Count(picture, 10, 48, 72, 591, 303), 0);
+  EXPECT_TRUE(picture.problems.empty()) << picture.problems.front();
+}
+
 }  // namespace
