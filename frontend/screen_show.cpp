@@ -1,11 +1,11 @@
 #include "frontend/screen_show.h"
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -14,6 +14,7 @@
 #include "platform/exit_codes.h"
 #include "platform/shown_text.h"
 #include "view/terminal_picture.h"
+#include "view/terminal_question.h"
 #include "view/rip_image.h"
 #include "view/screen_file_reader.h"
 
@@ -40,22 +41,21 @@ bool SameLook(const ScreenModel::Cell& a, const ScreenModel::Cell& b) {
 // A blank on black shows nothing: trailing ones are left off.
 bool Empty(const ScreenModel::Cell& c) { return (c.byte == ' ' || c.byte == 0) && c.background == 0 && !c.blink; }
 
-int TerminalColumns() {
-  winsize size{};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return ScreenModel::Columns;
-}
-
-// The terminal on standard output, opened for the question and its answer.
-TerminalPicture::Way AskTerminal() {
-  const char* name = ::ttyname(STDOUT_FILENO);
-  if (name == nullptr) return TerminalPicture::Way::Cells;
+// Where a picture goes: the terminal on standard output, opened for the
+// questions and their answers, or, to a pipe or a file, 80 columns of
+// cells.
+TerminalPicture::Terminal PictureTerminal() {
+  const char* term = std::getenv("TERM");
+  TerminalPicture::Terminal cells;
+  cells.symbols = TerminalQuestion::SymbolsOf(term ? term : "");
+  const char* name = ::isatty(STDOUT_FILENO) == 1 ? ::ttyname(STDOUT_FILENO) : nullptr;
+  if (name == nullptr) return cells;
   const int fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return TerminalPicture::Way::Cells;
+  if (fd < 0) return cells;
   std::fflush(stdout);
-  const TerminalPicture::Way way = TerminalPicture::Ask(fd);
+  const TerminalPicture::Terminal asked = TerminalQuestion::Ask(fd, term ? term : "");
   ::close(fd);
-  return way;
+  return asked;
 }
 
 }  // namespace
@@ -80,8 +80,7 @@ std::string Text(const ScreenModel::Reading& reading) {
 }
 
 int ShowFiles(const std::vector<std::string>& files) {
-  const bool toTerminal = ::isatty(STDOUT_FILENO) == 1;
-  std::optional<TerminalPicture::Way> way;
+  std::optional<TerminalPicture::Terminal> terminal;
   int exitCode = 0;
   for (const std::string& name : files) {
     const std::string shown = ShownText::Name(name);
@@ -96,8 +95,8 @@ int ShowFiles(const std::vector<std::string>& files) {
     if (ScreenFileReader::SortOf(name, file.bytes).kind == ScreenFileReader::Kind::Rip) {
       std::fflush(stdout);
       const TerminalPicture::Image image = RipImage::Draw(file.bytes, shown);
-      if (!way) way = toTerminal ? AskTerminal() : TerminalPicture::Way::Cells;
-      out = TerminalPicture::Draw(image, *way, toTerminal ? TerminalColumns() : ScreenModel::Columns);
+      if (!terminal) terminal = PictureTerminal();
+      out = TerminalPicture::Draw(image, *terminal);
     } else {
       const ScreenModel::Reading reading = ScreenModel::Read(file.bytes);
       out = Text(reading);

@@ -9,8 +9,9 @@
 // appended file follows the one before.
 //
 // A .RIP is drawn: as sixels or by the kitty graphics protocol where the
-// terminal says it can, otherwise (and always to a pipe) in half-block
-// character cells.
+// terminal says it can, sized to its cells and window, otherwise (and
+// always to a pipe) in character cells of block symbols with the picture's
+// texts written in them as characters.
 #pragma once
 
 #include <string>

@@ -87,10 +87,10 @@ void Label(Scene& scene, const Button& button, Rect base, Rect outer) {
   canvas.writeMode = RipCanvas::WriteMode::Copy;
   if (style.flags & Flag::Dropshadow) {
     canvas.colour = style.shadowColour;
-    RipText::Draw(canvas, font, {x + 1, y + 1}, button.label);
+    scene.DrawText(font, {x + 1, y + 1}, button.label);
   }
   canvas.colour = style.labelColour;
-  RipText::Draw(canvas, font, {x, y}, button.label);
+  scene.DrawText(font, {x, y}, button.label);
   // The hot key's first place in the label, highlighted or underlined.
   const std::size_t hot = button.hotkey > 0 && button.hotkey < 255
                               ? button.label.find(static_cast<char>(button.hotkey))

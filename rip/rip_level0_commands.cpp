@@ -112,10 +112,10 @@ void WriteMode(Scene& s, const Arguments& a) {
 }
 
 void Move(Scene& s, const Arguments& a) { s.position = At(a, 0); }
-void Text(Scene& s, const Arguments& a) { s.position = RipText::Draw(s.canvas, s.font, s.position, a.rest); }
+void Text(Scene& s, const Arguments& a) { s.position = s.DrawText(s.font, s.position, a.rest); }
 
 void TextXy(Scene& s, const Arguments& a) {
-  s.position = RipText::Draw(s.canvas, s.font, At(a, 0), a.rest);
+  s.position = s.DrawText(s.font, At(a, 0), a.rest);
 }
 
 void FontStyle(Scene& s, const Arguments& a) {

@@ -51,7 +51,7 @@ void RegionText(Scene& s, const Arguments& a) {
     while (!text.empty()) {
       const std::size_t blank = text.find(' ');
       const std::string_view word = text.substr(0, blank);
-      RipText::Draw(s.canvas, font, {x, s.textRegionY}, word);
+      s.DrawText(font, {x, s.textRegionY}, word);
       x += RipText::Advance(font, word);
       if (blank == std::string_view::npos) break;
       x += RipText::Advance(font, " ") + spare / gaps + (gap < spare % gaps ? 1 : 0);
@@ -59,7 +59,7 @@ void RegionText(Scene& s, const Arguments& a) {
       text.remove_prefix(blank + 1);
     }
   } else {
-    RipText::Draw(s.canvas, font, {r.x0, s.textRegionY}, text);
+    s.DrawText(font, {r.x0, s.textRegionY}, text);
   }
   s.textRegionY += height;
 }

@@ -15,6 +15,7 @@ namespace Rip {
 
 inline constexpr int Width = 640;
 inline constexpr int Height = 350;
+inline constexpr std::size_t MaxTexts = 4096;
 
 struct Rgb {
   std::uint8_t red, green, blue;
@@ -27,6 +28,20 @@ struct MouseRegion {
   int x0, y0, x1, y1;
   std::string hostCommand;
   bool operator==(const MouseRegion&) const = default;
+};
+
+// A text the picture shows, as characters: its code page 437 bytes, the
+// box its letters take (inclusive screen pixels, the capitals' top to the
+// baseline), its colour and, for the text window's cells, the colour of
+// the cells behind it. A viewer that has no pixels writes them where they
+// stand.
+struct Text {
+  int x0, y0, x1, y1;
+  std::string bytes;
+  std::uint8_t colour;
+  int background = -1;  // the text window's; -1: whatever is drawn there
+  bool upwards = false;  // the first byte at the bottom, read upwards
+  bool operator==(const Text&) const = default;
 };
 
 struct Picture {
@@ -44,6 +59,10 @@ struct Picture {
   // The mouse fields and mouse buttons in force when the file ends, oldest
   // first.
   std::vector<MouseRegion> mouseRegions;
+  // Every text drawn, oldest first: the text commands' (bitmap or stroked)
+  // and the text window's, a row of its cells a text. Later drawing may
+  // have covered some; at most MaxTexts are kept, the newest.
+  std::vector<Text> texts;
 
   std::uint8_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * Width + x]; }
 };

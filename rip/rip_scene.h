@@ -12,6 +12,7 @@
 
 #include "rip/rip_canvas.h"
 #include "rip/rip_picture.h"
+#include "rip/rip_shown_text.h"
 #include "rip/rip_text.h"
 #include "rip/rip_text_window.h"
 
@@ -48,7 +49,7 @@ inline constexpr std::size_t MaxNotes = 64;
 
 struct Scene {
   explicit Scene(Rip::Picture& picture)
-      : picture(picture), canvas(picture.pixels), window(canvas) {}
+      : picture(picture), canvas(picture.pixels), window(canvas, picture.texts) {}
 
   Rip::Picture& picture;
   RipCanvas::Canvas canvas;
@@ -63,6 +64,12 @@ struct Scene {
   bool inTextRegion = false;
   RipCanvas::Rect textRegion{};
   int textRegionY = 0;
+
+  // Graphics text, drawn and noted in the picture's texts.
+  RipCanvas::Point DrawText(const RipText::Style& style, RipCanvas::Point at, std::string_view text) {
+    RipShownText::Graphics(picture.texts, canvas, style, at, text);
+    return RipText::Draw(canvas, style, at, text);
+  }
 
   void Unsupported(std::string_view what) { Note(picture.unsupported, what); }
   void Problem(std::string_view what) { Note(picture.problems, what); }

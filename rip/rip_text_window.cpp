@@ -7,6 +7,7 @@
 
 #include "platform/dos_palette.h"
 #include "platform/pc_font.h"
+#include "rip/rip_shown_text.h"
 
 namespace RipTextWindow {
 
@@ -129,7 +130,9 @@ void TextWindow::NewLine() {
     ++row_;
     return;
   }
-  if (frame_.wrap) canvas_.ScrollUp(Pixels(), CellOf(frame_.size).height, 0);
+  if (!frame_.wrap) return;
+  canvas_.ScrollUp(Pixels(), CellOf(frame_.size).height, 0);
+  RipShownText::ScrollUp(texts_, Pixels(), CellOf(frame_.size).height);
 }
 
 void TextWindow::Print(unsigned char byte) {
@@ -151,6 +154,8 @@ void TextWindow::Print(unsigned char byte) {
       canvas_.Put(left + x, top + y, lit ? foreground : background);
     }
   }
+  RipShownText::WindowCell(texts_, {left, top, left + cell.width - 1, top + cell.height - 1}, byte, foreground,
+                           background);
   ++column_;
 }
 

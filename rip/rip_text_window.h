@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rip/rip_canvas.h"
+#include "rip/rip_picture.h"
 
 namespace RipTextWindow {
 
@@ -25,7 +27,8 @@ struct Frame {
 
 class TextWindow {
  public:
-  explicit TextWindow(RipCanvas::Canvas& canvas) : canvas_(canvas) {}
+  // texts: where the characters it shows are noted (RipShownText).
+  TextWindow(RipCanvas::Canvas& canvas, std::vector<Rip::Text>& texts) : canvas_(canvas), texts_(texts) {}
 
   // A new window, its corners kept within the size's grid; false when they
   // had to be moved. The cursor goes home unless only the wrap flag changed.
@@ -54,6 +57,7 @@ class TextWindow {
   void Colours(std::uint8_t& foreground, std::uint8_t& background) const;
 
   RipCanvas::Canvas& canvas_;
+  std::vector<Rip::Text>& texts_;
   Frame frame_;
   bool visible_ = true;
   int column_ = 0, row_ = 0;

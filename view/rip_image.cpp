@@ -17,6 +17,7 @@ TerminalPicture::Image Draw(std::string_view bytes, const std::string& shownName
   image.width = Rip::Width;
   image.height = Rip::Height;
   image.pixels = picture.pixels;
+  image.texts = picture.texts;
   for (std::size_t i = 0; i < image.palette.size(); ++i)
     image.palette[i] = {picture.palette[i].red, picture.palette[i].green, picture.palette[i].blue};
   return image;

@@ -1,255 +1,178 @@
 #include "view/terminal_picture.h"
 
-#include <chafa.h>
-#include <dlfcn.h>
-#include <poll.h>
-#include <signal.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
-#include <string_view>
+#include <cstdio>
+#include <cstdlib>
+
+#include "view/cell_picture.h"
+#include "view/png_file.h"
 
 namespace TerminalPicture {
 namespace {
 
-constexpr int CellWidth = 8;
-constexpr int CellHeight = 16;
 constexpr int MostColumns = 80;
-constexpr auto AnswerWait = std::chrono::milliseconds(200);
-constexpr const char* LibraryName = "libchafa.so.0";
+// The kitty protocol carries a picture in pieces of at most this many
+// base64 bytes.
+constexpr std::size_t KittyChunk = 4096;
 
-// libchafa, and the GLib under it, loaded only when a picture is drawn:
-// GLib's start-up code then runs in no other run of the program (the form
-// and the batch runs never need it, and a clock preloaded for tests is
-// upset by it).
-struct Chafa {
-  decltype(&chafa_canvas_config_new) configNew;
-  decltype(&chafa_canvas_config_unref) configUnref;
-  decltype(&chafa_canvas_config_set_canvas_mode) setCanvasMode;
-  decltype(&chafa_canvas_config_set_geometry) setGeometry;
-  decltype(&chafa_canvas_config_set_cell_geometry) setCellGeometry;
-  decltype(&chafa_canvas_config_set_pixel_mode) setPixelMode;
-  decltype(&chafa_canvas_config_set_optimizations) setOptimizations;
-  decltype(&chafa_canvas_new) canvasNew;
-  decltype(&chafa_canvas_unref) canvasUnref;
-  decltype(&chafa_canvas_draw_all_pixels) drawAllPixels;
-  decltype(&chafa_canvas_print) print;
-  decltype(&chafa_canvas_set_raw_colors_at) setRawColorsAt;
-  decltype(&chafa_canvas_set_char_at) setCharAt;
-  decltype(&chafa_term_db_get_default) termDbGetDefault;
-  decltype(&chafa_term_db_get_fallback_info) termDbGetFallbackInfo;
-  decltype(&chafa_term_info_unref) termInfoUnref;
-  decltype(&g_string_free) stringFree;
-};
+int CeilDiv(long a, long b) { return static_cast<int>((a + b - 1) / b); }
 
-template <typename Function>
-bool Find(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(::dlsym(library, name));
-  return function != nullptr;
-}
-
-const Chafa* LoadChafa() {
-  static const Chafa* loaded = [] () -> const Chafa* {
-    void* library = ::dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return nullptr;
-    static Chafa c;
-    const bool all = Find(library, "chafa_canvas_config_new", c.configNew) &&
-                     Find(library, "chafa_canvas_config_unref", c.configUnref) &&
-                     Find(library, "chafa_canvas_config_set_canvas_mode", c.setCanvasMode) &&
-                     Find(library, "chafa_canvas_config_set_geometry", c.setGeometry) &&
-                     Find(library, "chafa_canvas_config_set_cell_geometry", c.setCellGeometry) &&
-                     Find(library, "chafa_canvas_config_set_pixel_mode", c.setPixelMode) &&
-                     Find(library, "chafa_canvas_config_set_optimizations", c.setOptimizations) &&
-                     Find(library, "chafa_canvas_new", c.canvasNew) && Find(library, "chafa_canvas_unref", c.canvasUnref) &&
-                     Find(library, "chafa_canvas_draw_all_pixels", c.drawAllPixels) &&
-                     Find(library, "chafa_canvas_print", c.print) &&
-                     Find(library, "chafa_canvas_set_raw_colors_at", c.setRawColorsAt) &&
-                     Find(library, "chafa_canvas_set_char_at", c.setCharAt) &&
-                     Find(library, "chafa_term_db_get_default", c.termDbGetDefault) &&
-                     Find(library, "chafa_term_db_get_fallback_info", c.termDbGetFallbackInfo) &&
-                     Find(library, "chafa_term_info_unref", c.termInfoUnref) &&
-                     Find(library, "g_string_free", c.stringFree);
-    return all ? &c : nullptr;
-  }();
-  return loaded;
-}
-
-// The kitty graphics query (a one-pixel picture, only asked about), then
-// the device attributes request, which every terminal answers, and answers
-// after the query: its answer ends the wait.
-constexpr std::string_view Question = "\x1B_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1B\\\x1B[c";
-constexpr std::string_view KittyYes = "\x1B_Gi=31;OK";
-constexpr std::string_view Tidy = "\r\x1B[K";
-
-// The device attributes answer, ESC [ ? 62 ; 4 ; … c, once it is whole:
-// whether it lists attribute 4.
-bool AnswerComplete(std::string_view answers, bool& sixels) {
-  const std::size_t start = answers.find("\x1B[?");
-  if (start == std::string_view::npos) return false;
-  const std::size_t end = answers.find('c', start);
-  if (end == std::string_view::npos) return false;
-  std::string_view list = answers.substr(start + 3, end - start - 3);
-  sixels = false;
-  while (!list.empty()) {
-    const std::size_t semicolon = list.find(';');
-    if (list.substr(0, semicolon) == "4") sixels = true;
-    if (semicolon == std::string_view::npos) break;
-    list.remove_prefix(semicolon + 1);
-  }
-  return true;
-}
-
-// The terminal's modes, raw while it answers; every signal held off till
-// they are back, so none ends the program with the terminal raw.
-class RawWhileAsking {
- public:
-  explicit RawWhileAsking(int fd) : fd_(fd) {
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &signals_);
-    ok_ = ::tcgetattr(fd_, &saved_) == 0;
-    if (!ok_) return;
-    termios raw = saved_;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
-    raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    ok_ = ::tcsetattr(fd_, TCSANOW, &raw) == 0;
-  }
-  ~RawWhileAsking() {
-    ::tcsetattr(fd_, TCSANOW, &saved_);
-    sigprocmask(SIG_SETMASK, &signals_, nullptr);
-  }
-  RawWhileAsking(const RawWhileAsking&) = delete;
-  RawWhileAsking& operator=(const RawWhileAsking&) = delete;
-  bool Ok() const { return ok_; }
-
- private:
-  int fd_;
-  termios saved_{};
-  sigset_t signals_{};
-  bool ok_ = false;
-};
-
-int NearestDosColour(DosPalette::Rgb c) {
-  int best = 0;
-  long bestDistance = -1;
-  for (int i = 0; i < 16; ++i) {
-    const DosPalette::Rgb& d = DosPalette::Colours[static_cast<std::size_t>(i)];
-    const long distance = (c.red - d.red) * (c.red - d.red) + (c.green - d.green) * (c.green - d.green) +
-                          (c.blue - d.blue) * (c.blue - d.blue);
-    if (bestDistance < 0 || distance < bestDistance) {
-      best = i;
-      bestDistance = distance;
+// The palette index most of the source pixels under one pixel of a smaller
+// picture hold: only the picture's own colours, no blend.
+Image Shrunk(const Image& image, int width, int height) {
+  if (width == image.width && height == image.height) return image;
+  Image small;
+  small.width = width;
+  small.height = height;
+  small.palette = image.palette;
+  small.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const int y0 = y * image.height / height, y1 = std::max(y0 + 1, (y + 1) * image.height / height);
+    for (int x = 0; x < width; ++x) {
+      const int x0 = x * image.width / width, x1 = std::max(x0 + 1, (x + 1) * image.width / width);
+      std::array<int, 16> count{};
+      for (int sy = y0; sy < y1; ++sy)
+        for (int sx = x0; sx < x1; ++sx) ++count[image.pixels[static_cast<std::size_t>(sy) * image.width + sx] & 15u];
+      small.pixels[static_cast<std::size_t>(y) * width + x] =
+          static_cast<std::uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
     }
   }
-  return best;
+  return small;
 }
 
-// The palette index most of the pixels in [x0, x1) × [y0, y1) hold.
-std::uint8_t Majority(const Image& image, int x0, int x1, int y0, int y1) {
-  std::array<int, 16> count{};
-  for (int y = y0; y < std::max(y1, y0 + 1) && y < image.height; ++y)
-    for (int x = x0; x < std::max(x1, x0 + 1) && x < image.width; ++x)
-      ++count[image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)] & 15u];
-  return static_cast<std::uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
-}
-
-// Half blocks, each half in the colour most of its pixels have, as the
-// terminal palette index that shows that DOS colour. Set cell by cell
-// rather than left to chafa's matching, whose colours for the 16-colour
-// palette are not the terminal's (it gives the DOS blue as bright blue).
-void PutHalfBlocks(const Chafa& c, ChafaCanvas* canvas, const Image& image, int columns, int rows) {
-  std::array<int, 16> terminal{};
-  for (std::size_t i = 0; i < 16; ++i)
-    terminal[i] = DosPalette::PaletteIndexOfDosColour(NearestDosColour(image.palette[i]));
-  for (int row = 0; row < rows; ++row) {
-    const int top = row * 2 * image.height / (2 * rows);
-    const int middle = (row * 2 + 1) * image.height / (2 * rows);
-    const int bottom = (row * 2 + 2) * image.height / (2 * rows);
-    for (int column = 0; column < columns; ++column) {
-      const int x0 = column * image.width / columns;
-      const int x1 = (column + 1) * image.width / columns;
-      const int upper = terminal[Majority(image, x0, x1, top, middle)];
-      const int lower = terminal[Majority(image, x0, x1, middle, bottom)];
-      c.setCharAt(canvas, column, row, 0x2584);  // ▄: the text colour is the lower half
-      c.setRawColorsAt(canvas, column, row, lower, upper);
-    }
+// Sixels: the 16 colour registers, then each band of six rows colour by
+// colour. The last band is padded with rows no colour sets, so the
+// picture keeps its own height; pixels no colour sets stay as they are.
+std::string Sixels(const Image& image) {
+  std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(image.width) + ";" + std::to_string(image.height);
+  for (std::size_t i = 0; i < image.palette.size(); ++i) {
+    const DosPalette::Rgb& c = image.palette[i];
+    auto percent = [](int v) { return std::to_string((v * 100 + 127) / 255); };
+    out += "#" + std::to_string(i) + ";2;" + percent(c.red) + ";" + percent(c.green) + ";" + percent(c.blue);
   }
+  std::vector<std::uint8_t> bits(static_cast<std::size_t>(image.width));
+  for (int top = 0; top < image.height; top += 6) {
+    bool firstColour = true;
+    for (int colour = 0; colour < 16; ++colour) {
+      int used = 0;  // the columns up to the last one this colour sets
+      for (int x = 0; x < image.width; ++x) {
+        std::uint8_t b = 0;
+        for (int k = 0; k < 6 && top + k < image.height; ++k)
+          if ((image.pixels[static_cast<std::size_t>(top + k) * image.width + x] & 15u) == static_cast<unsigned>(colour)) b |= static_cast<std::uint8_t>(1u << k);
+        bits[static_cast<std::size_t>(x)] = b;
+        if (b != 0) used = x + 1;
+      }
+      if (used == 0) continue;
+      if (!firstColour) out += '$';
+      firstColour = false;
+      out += "#" + std::to_string(colour);
+      for (int x = 0; x < used;) {
+        int run = 1;
+        while (x + run < used && bits[static_cast<std::size_t>(x + run)] == bits[static_cast<std::size_t>(x)]) ++run;
+        const char sixel = static_cast<char>(63 + bits[static_cast<std::size_t>(x)]);
+        out += run > 3 ? "!" + std::to_string(run) + sixel : std::string(static_cast<std::size_t>(run), sixel);
+        x += run;
+      }
+    }
+    if (top + 6 < image.height) out += '-';
+  }
+  return out + "\x1b\\";
+}
+
+std::string Base64(const std::string& bytes) {
+  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t left = std::min<std::size_t>(3, bytes.size() - i);
+    unsigned v = 0;
+    for (std::size_t k = 0; k < 3; ++k)
+      v = (v << 8) | (k < left ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+    for (std::size_t k = 0; k < 4; ++k) out += k <= left ? digits[(v >> (18 - 6 * k)) & 63u] : '=';
+  }
+  return out;
+}
+
+// The kitty graphics protocol: the picture as its own PNG (f=100), shown
+// over whole cells, no answer asked for (q=2), so that none is left for
+// the shell.
+std::string Kitty(const Image& image, const Fit& fit) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* memory = ::open_memstream(&buffer, &size);
+  if (memory == nullptr) return {};
+  const std::string problem =
+      PngFile::Write(memory, image.width, image.height, image.palette, [&image](int y, std::uint8_t* row) {
+        std::copy_n(image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width, image.width, row);
+      });
+  std::fclose(memory);
+  const std::string png(buffer, size);
+  std::free(buffer);
+  if (!problem.empty()) return {};
+  const std::string data = Base64(png);
+  std::string out;
+  for (std::size_t at = 0; at < data.size(); at += KittyChunk) {
+    const bool more = at + KittyChunk < data.size();
+    out += "\x1b_G";
+    if (at == 0)
+      out += "a=T,f=100,q=2,c=" + std::to_string(fit.columns) + ",r=" + std::to_string(fit.rows) + ",";
+    out += std::string("m=") + (more ? "1" : "0") + ";" + data.substr(at, KittyChunk) + "\x1b\\";
+  }
+  return out;
 }
 
 }  // namespace
 
-Way Ask(int fd) {
-  if (::isatty(fd) != 1) return Way::Cells;
-  RawWhileAsking raw(fd);
-  if (!raw.Ok()) return Way::Cells;
-  if (::write(fd, Question.data(), Question.size()) != static_cast<ssize_t>(Question.size())) return Way::Cells;
-  std::string answers;
-  bool sixels = false;
-  const auto deadline = std::chrono::steady_clock::now() + AnswerWait;
-  while (!AnswerComplete(answers, sixels)) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-    char buffer[256];
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    answers.append(buffer, static_cast<std::size_t>(n));
+Fit FitIn(const Terminal& t, int width, int height) {
+  Fit fit;
+  const int cellWidth = std::max(t.cellWidth, 1), cellHeight = std::max(t.cellHeight, 1);
+  const int spareRows = t.rows > 0 ? std::max(t.rows - 1, 1) : 0;  // the last row for the prompt
+  if (t.way == Way::Cells) {
+    fit.columns = std::clamp(t.columns, 1, MostColumns);
+    fit.rows = std::max(1, static_cast<int>((2L * height * fit.columns * cellWidth / (static_cast<long>(width) * cellHeight) + 1) / 2));
+    if (spareRows > 0 && fit.rows > spareRows) {
+      fit.rows = spareRows;
+      fit.columns = std::max(1, static_cast<int>(static_cast<long>(spareRows) * width * cellHeight /
+                                                 (static_cast<long>(height) * cellWidth)));
+    }
+    fit.width = width;
+    fit.height = height;
+    return fit;
   }
-  // A terminal that knows no APC string prints the query instead: the
-  // line it stands on, the program's own, is cleared again.
-  (void)!::write(fd, Tidy.data(), Tidy.size());
-  if (answers.find(KittyYes) != std::string::npos) return Way::Kitty;
-  return sixels ? Way::Sixels : Way::Cells;
+  // The largest scale, at most 1, at which the picture fits: both sides
+  // by the same fraction.
+  const long roomWidth = static_cast<long>(std::max(t.columns, 1)) * cellWidth;
+  const long roomHeight = spareRows > 0 ? static_cast<long>(spareRows) * cellHeight : height;
+  fit.width = width;
+  fit.height = height;
+  if (roomWidth * height < roomHeight * width) {  // the width decides
+    if (roomWidth < width) {
+      fit.width = static_cast<int>(roomWidth);
+      fit.height = static_cast<int>(std::max(1L, roomWidth * height / width));
+    }
+  } else if (roomHeight < height) {
+    fit.height = static_cast<int>(roomHeight);
+    fit.width = static_cast<int>(std::max(1L, roomHeight * width / height));
+  }
+  fit.columns = CeilDiv(fit.width, cellWidth);
+  fit.rows = CeilDiv(fit.height, cellHeight);
+  return fit;
 }
 
-std::string Draw(const Image& image, Way way, int columns) {
-  const Chafa* loaded = LoadChafa();
-  if (loaded == nullptr || image.width <= 0 || image.height <= 0) return {};
-  const Chafa& c = *loaded;
-  columns = std::clamp(columns, 1, MostColumns);
-  const gint rows =
-      std::max(1, (image.height * columns * CellWidth / image.width + CellHeight - 1) / CellHeight);
-  ChafaCanvasConfig* config = c.configNew();
-  ChafaCanvas* canvas = nullptr;
-  if (way == Way::Cells) {
-    c.setCanvasMode(config, CHAFA_CANVAS_MODE_INDEXED_16);
-    // No repeat or cursor-skip sequences: colours and glyphs only.
-    c.setOptimizations(config, CHAFA_OPTIMIZATION_REUSE_ATTRIBUTES);
-    c.setGeometry(config, columns, rows);
-    canvas = c.canvasNew(config);
-    // A canvas takes cells set one by one only once it has been drawn.
-    const std::uint8_t black[3] = {0, 0, 0};
-    c.drawAllPixels(canvas, CHAFA_PIXEL_RGB8, black, 1, 1, 3);
-    PutHalfBlocks(c, canvas, image, columns, rows);
-  } else {
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3);
-    for (std::size_t i = 0; i < image.pixels.size() && 3 * i + 2 < rgb.size(); ++i) {
-      const DosPalette::Rgb& colour = image.palette[image.pixels[i] & 15u];
-      rgb[3 * i] = colour.red;
-      rgb[3 * i + 1] = colour.green;
-      rgb[3 * i + 2] = colour.blue;
-    }
-    c.setCanvasMode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-    c.setPixelMode(config, way == Way::Sixels ? CHAFA_PIXEL_MODE_SIXELS : CHAFA_PIXEL_MODE_KITTY);
-    c.setCellGeometry(config, CellWidth, CellHeight);
-    c.setGeometry(config, columns, rows);
-    canvas = c.canvasNew(config);
-    c.drawAllPixels(canvas, CHAFA_PIXEL_RGB8, rgb.data(), image.width, image.height, image.width * 3);
+std::string Draw(const Image& image, const Terminal& terminal) {
+  if (image.width <= 0 || image.height <= 0) return {};
+  const Fit fit = FitIn(terminal, image.width, image.height);
+  std::string out;
+  switch (terminal.way) {
+    case Way::Sixels:
+      out = Sixels(Shrunk(image, fit.width, fit.height));
+      break;
+    case Way::Kitty:
+      out = Kitty(image, fit);
+      break;
+    case Way::Cells:
+      return CellPicture::Draw(image, fit.columns, fit.rows, terminal.symbols);
   }
-  ChafaTermInfo* info = c.termDbGetFallbackInfo(c.termDbGetDefault());
-  GString* printed = c.print(canvas, info);
-  std::string out(printed->str, printed->len);
-  c.stringFree(printed, TRUE);
-  c.termInfoUnref(info);
-  c.canvasUnref(canvas);
-  c.configUnref(config);
-  out += "\x1B[0m\n";
-  return out;
+  return out + "\n";
 }
 
 }  // namespace TerminalPicture
