@@ -1,112 +1,335 @@
-// Pictures in the terminal: what the terminal's answers choose, within the
-// wait, with its modes given back; and what each way writes.
+// Pictures in the terminal: what the terminal's answers choose, read up to
+// the last of them with its modes given back and nothing left in its
+// input; the size each way sends for the terminal's cells and window; and
+// the cells, which keep the picture's text.
 #include "view/terminal_picture.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "view/cell_picture.h"
+#include "view/rip_image.h"
+#include "view/terminal_question.h"
+#include "tests/support/colour_output.h"
+#include "tests/support/png_picture.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/sixel_picture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using TerminalPicture::Symbols;
+using TerminalPicture::Way;
 
 struct AskCase {
   const char* what;
   std::string answer;  // what the terminal sends back once it has read the question
-  TerminalPicture::Way way;
+  std::chrono::milliseconds late{0};
+  winsize window{25, 80, 0, 0};
+  Way way;
+  int cellWidth, cellHeight;
 };
 
-// The test is the terminal: it reads the program's question on the master
-// side of a pty and answers.
-TEST(TerminalPicture, TheTerminalsAnswersChooseTheWay) {
+// The test is the terminal: it reads the program's questions on the
+// master side of a pty and answers.
+TEST(TerminalPicture, TheTerminalsAnswersChooseTheWayAndTheCells) {
   const AskCase cases[] = {
-      {"sixels among the attributes", "\x1b[?62;4;22c", TerminalPicture::Way::Sixels},
-      {"no sixels", "\x1b[?62;22c", TerminalPicture::Way::Cells},
-      {"a 4 that is part of a longer number", "\x1b[?64;44c", TerminalPicture::Way::Cells},
-      {"the kitty graphics answer first", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", TerminalPicture::Way::Kitty},
-      {"a kitty error is no kitty", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62c", TerminalPicture::Way::Cells},
-      {"no answer at all", "", TerminalPicture::Way::Cells},
+      {"sixels among the attributes", "\x1b[?62;4;22c", 0ms, {25, 80, 0, 0}, Way::Sixels, 8, 16},
+      {"no sixels", "\x1b[?62;22c", 0ms, {25, 80, 0, 0}, Way::Cells, 8, 16},
+      {"a 4 that is part of a longer number", "\x1b[?64;44c", 0ms, {25, 80, 0, 0}, Way::Cells, 8, 16},
+      {"the kitty graphics answer first", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", 0ms, {25, 80, 0, 0}, Way::Kitty, 8, 16},
+      {"a kitty error is no kitty", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62c", 0ms, {25, 80, 0, 0}, Way::Cells, 8,
+       16},
+      {"the cell size answered", "\x1b[6;13;6t\x1b[?62;4c", 0ms, {25, 80, 0, 0}, Way::Sixels, 6, 13},
+      {"the window's size in pixels beats the answer", "\x1b[6;13;6t\x1b[?62;4c", 0ms, {24, 80, 800, 480},
+       Way::Sixels, 10, 20},
+      {"answers 300 ms late", "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?63;1;2;4;6;9;15;16;22;28c", 300ms,
+       {25, 80, 0, 0}, Way::Kitty, 10, 20},
+      {"no answer at all", "", 0ms, {25, 80, 0, 0}, Way::Cells, 8, 16},
   };
   for (const AskCase& c : cases) {
     const e2e::PtyPair pty;
     const int master = pty.Master(), slave = pty.Terminal();
+    ASSERT_EQ(::ioctl(slave, TIOCSWINSZ, &c.window), 0);
     termios before{};
     ::tcgetattr(slave, &before);
     std::string question;
     std::thread terminal([&] {
       char buffer[256];
       pollfd p{master, POLLIN, 0};
-      while (question.find("\x1b[c") == std::string::npos && ::poll(&p, 1, 1000) > 0) {
+      while (question.find("\x1b[c") == std::string::npos && ::poll(&p, 1, 2000) > 0) {
         const ssize_t n = ::read(master, buffer, sizeof buffer);
         if (n <= 0) break;
         question.append(buffer, static_cast<std::size_t>(n));
       }
+      std::this_thread::sleep_for(c.late);
       if (!c.answer.empty()) (void)!::write(master, c.answer.data(), c.answer.size());
     });
-    const auto started = std::chrono::steady_clock::now();
-    const TerminalPicture::Way way = TerminalPicture::Ask(slave);
-    const auto took = std::chrono::steady_clock::now() - started;
+    const TerminalPicture::Terminal t = TerminalQuestion::AskWhereverRun(slave, "xterm-256color");
     terminal.join();
     termios after{};
     ::tcgetattr(slave, &after);
+    int unread = -1;
+    ::ioctl(slave, FIONREAD, &unread);
 
-    EXPECT_EQ(way, c.way) << c.what;
+    EXPECT_EQ(t.way, c.way) << c.what;
+    EXPECT_EQ(t.cellWidth, c.cellWidth) << c.what;
+    EXPECT_EQ(t.cellHeight, c.cellHeight) << c.what;
+    EXPECT_EQ(t.columns, c.window.ws_col) << c.what;
+    EXPECT_EQ(t.rows, c.window.ws_row) << c.what;
     EXPECT_TRUE(question.rfind("\x1b_G", 0) == 0 && question.find("a=q") != std::string::npos)
         << c.what << ": no kitty graphics query first";
-    EXPECT_LT(took, 400ms) << c.what;
+    EXPECT_TRUE(question.ends_with("\x1b[c")) << c.what << ": the device attributes request is not the last question";
+    EXPECT_EQ(question.find("\x1b[16t") != std::string::npos, c.window.ws_xpixel == 0)
+        << c.what << ": the cell size is asked only where the window does not say it";
+    EXPECT_EQ(unread, 0) << c.what << ": an answer left for the shell";
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << c.what << ": the modes were not given back";
   }
-  EXPECT_EQ(TerminalPicture::Ask(-1), TerminalPicture::Way::Cells);
+  EXPECT_EQ(TerminalQuestion::Ask(-1, "xterm").way, Way::Cells);
 }
 
-void DrawEachWay() {
+// A terminal that is not this process's own has no foreground process
+// group of it: the program asks nothing there, as in the background.
+TEST(TerminalPicture, OutsideTheForegroundNothingIsAsked) {
+  const e2e::PtyPair pty;
+  const TerminalPicture::Terminal t = TerminalQuestion::Ask(pty.Terminal(), "xterm-256color");
+  pollfd p{pty.Master(), POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 100), 0) << "a question was written";
+  EXPECT_EQ(t.way, Way::Cells);
+}
+
+TEST(TerminalPicture, TheSymbolsFollowTheTerminalsKind) {
+  EXPECT_EQ(TerminalQuestion::SymbolsOf("xterm-kitty"), Symbols::Sextants);
+  EXPECT_EQ(TerminalQuestion::SymbolsOf("foot-extra"), Symbols::Sextants);
+  EXPECT_EQ(TerminalQuestion::SymbolsOf("linux"), Symbols::HalfBlocks);
+  EXPECT_EQ(TerminalQuestion::SymbolsOf("tmux-256color"), Symbols::Quadrants);
+  EXPECT_EQ(TerminalQuestion::SymbolsOf(""), Symbols::Quadrants);
+}
+
+// 640 × 350 in all 16 colours, in bands that every shrinking would blend.
+TerminalPicture::Image Striped() {
   TerminalPicture::Image image;
-  image.width = 64;
-  image.height = 32;
-  image.pixels.assign(64 * 32, 0);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 64; ++x) image.pixels[static_cast<std::size_t>(y * 64 + x)] = 1;  // the top half blue
-  image.palette[0] = {0, 0, 0};
-  image.palette[1] = {0, 0, 170};
-
-  const std::string cells = TerminalPicture::Draw(image, TerminalPicture::Way::Cells, 8);
-  // 8 columns of 8 pixels, 32 pixels tall in rows of 16: two rows.
-  EXPECT_EQ(std::count(cells.begin(), cells.end(), '\n'), 2);
-  EXPECT_NE(cells.find("\xE2\x96\x84"), std::string::npos) << "no half block";
-  // The DOS blue is the terminal's blue (index 4), not its bright blue;
-  // both halves of row 1 blue, of row 2 black.
-  EXPECT_NE(cells.find("\x1b[34;44m\xE2\x96\x84"), std::string::npos) << cells;
-  EXPECT_NE(cells.find("\x1b[30;40m\xE2\x96\x84"), std::string::npos) << cells;
-  EXPECT_EQ(cells.find("38;"), std::string::npos) << "no 256 or true colours in the cells form";
-  EXPECT_TRUE(cells.ends_with("\x1b[0m\n"));
-
-  EXPECT_EQ(TerminalPicture::Draw(image, TerminalPicture::Way::Sixels, 8).rfind("\x1bP", 0), 0u);
-  EXPECT_EQ(TerminalPicture::Draw(image, TerminalPicture::Way::Kitty, 8).rfind("\x1b_G", 0), 0u);
+  image.width = 640;
+  image.height = 350;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) image.pixels.push_back(static_cast<std::uint8_t>((x / 40 + y / 25) % 16));
+  image.palette = DosPalette::Colours;
+  return image;
 }
 
-// Drawing loads libchafa, which starts glib's threads; a child forked from
-// this process after that (the terminal tests run the backend in one) has
-// their memory but not the threads and reports it leaked at its end. So the
-// drawing runs in a process of its own.
-TEST(TerminalPicture, EachWayWritesItsOwnForm) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        DrawEachWay();
-        std::exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
+std::string Base64Decoded(const std::string& text) {
+  std::string out;
+  unsigned value = 0;
+  int bits = 0;
+  for (char c : text) {
+    const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const char* at = std::strchr(digits, c);
+    if (c == '=' || at == nullptr || c == 0) break;
+    value = (value << 6) | static_cast<unsigned>(at - digits);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((value >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
+// The kitty picture's first key list and its payload, joined from its
+// pieces.
+struct KittyPicture {
+  std::string keys, data;
+};
+KittyPicture ReadKitty(const std::string& out) {
+  KittyPicture k;
+  for (std::size_t at = out.find("\x1b_G"); at != std::string::npos; at = out.find("\x1b_G", at + 1)) {
+    const std::size_t semicolon = out.find(';', at), end = out.find("\x1b\\", at);
+    if (semicolon == std::string::npos || end == std::string::npos) break;
+    if (k.keys.empty()) k.keys = "," + out.substr(at + 3, semicolon - at - 3) + ",";
+    k.data += out.substr(semicolon + 1, end - semicolon - 1);
+  }
+  return k;
+}
+
+struct SizeCase {
+  const char* what;
+  Way way;
+  int columns, rows, cellWidth, cellHeight;
+  int width, height, cellsAcross, cellsDown;
+};
+
+TEST(TerminalPicture, EachWayFitsTheCellsAndTheWindow) {
+  const SizeCase cases[] = {
+      {"sixels, 8 x 16 cells: its own size", Way::Sixels, 80, 25, 8, 16, 640, 350, 80, 22},
+      {"sixels, 6 x 13 cells: as wide as the window", Way::Sixels, 80, 24, 6, 13, 480, 262, 80, 21},
+      {"sixels, 10 x 20 cells: its own size", Way::Sixels, 80, 24, 10, 20, 640, 350, 64, 18},
+      {"sixels, a narrow window", Way::Sixels, 40, 24, 8, 16, 320, 175, 40, 11},
+      {"sixels, a low window: a row kept for the prompt", Way::Sixels, 80, 10, 8, 16, 263, 144, 33, 9},
+      {"kitty, 8 x 16 cells", Way::Kitty, 80, 25, 8, 16, 640, 350, 80, 22},
+      {"kitty, 6 x 13 cells", Way::Kitty, 80, 24, 6, 13, 480, 262, 80, 21},
+      {"kitty, 10 x 20 cells", Way::Kitty, 80, 24, 10, 20, 640, 350, 64, 18},
+      {"kitty, a narrow window", Way::Kitty, 40, 24, 8, 16, 320, 175, 40, 11},
+      {"cells to a pipe", Way::Cells, 80, 0, 8, 16, 640, 350, 80, 22},
+      {"cells, 10 x 20, a wide window: 80 columns at most", Way::Cells, 200, 50, 10, 20, 640, 350, 80, 22},
+      {"cells, a low window", Way::Cells, 80, 12, 8, 16, 640, 350, 40, 11},
+  };
+  const TerminalPicture::Image image = Striped();
+  for (const SizeCase& c : cases) {
+    TerminalPicture::Terminal t;
+    t.way = c.way;
+    t.columns = c.columns;
+    t.rows = c.rows;
+    t.cellWidth = c.cellWidth;
+    t.cellHeight = c.cellHeight;
+    const TerminalPicture::Fit fit = TerminalPicture::FitIn(t, image.width, image.height);
+    EXPECT_EQ(fit.width, c.width) << c.what;
+    EXPECT_EQ(fit.height, c.height) << c.what;
+    EXPECT_EQ(fit.columns, c.cellsAcross) << c.what;
+    EXPECT_EQ(fit.rows, c.cellsDown) << c.what;
+    if (c.way == Way::Cells) continue;
+
+    const std::string out = TerminalPicture::Draw(image, t);
+    EXPECT_TRUE(out.ends_with("\n")) << c.what;
+    if (c.way == Way::Sixels) {
+      const e2e::SixelPicture sixels = e2e::ReadSixels(out);
+      ASSERT_EQ(sixels.problem, "") << c.what;
+      EXPECT_EQ(sixels.width, c.width) << c.what;
+      EXPECT_EQ(sixels.height, c.height) << c.what;
+      EXPECT_EQ(sixels.drawnHeight, c.height) << c.what << ": the last band is padded, not drawn";
+      // Exactly the picture's 16 colours, at the nearest of the format's
+      // percentages.
+      ASSERT_EQ(sixels.registers.size(), 16u) << c.what;
+      for (const auto& [index, percent] : sixels.registers) {
+        const DosPalette::Rgb& want = image.palette[static_cast<std::size_t>(index)];
+        EXPECT_EQ(percent, (std::array<int, 3>{(want.red * 100 + 127) / 255, (want.green * 100 + 127) / 255,
+                                              (want.blue * 100 + 127) / 255}))
+            << c.what << ": register " << index;
+      }
+      // Shrunk, each pixel is a colour of the pixels under it.
+      int unset = 0, wrong = 0;
+      for (int y = 0; y < sixels.height; ++y)
+        for (int x = 0; x < sixels.width; ++x) {
+          const int got = sixels.At(x, y);
+          unset += got < 0;
+          bool under = false;
+          for (int sy = y * image.height / sixels.height; sy <= (y + 1) * image.height / sixels.height && !under; ++sy)
+            for (int sx = x * image.width / sixels.width; sx <= (x + 1) * image.width / sixels.width; ++sx)
+              under = under || (sx < image.width && sy < image.height &&
+                                image.pixels[static_cast<std::size_t>(sy) * image.width + sx] == got);
+          wrong += !under;
+        }
+      EXPECT_EQ(unset, 0) << c.what;
+      EXPECT_EQ(wrong, 0) << c.what;
+    } else {
+      const KittyPicture kitty = ReadKitty(out);
+      for (const std::string& key : std::vector<std::string>{"a=T", "f=100", "q=2", "c=" + std::to_string(c.cellsAcross),
+                                    "r=" + std::to_string(c.cellsDown)})
+        EXPECT_NE(kitty.keys.find("," + key + ","), std::string::npos) << c.what << ": " << key << " in " << kitty.keys;
+      const e2e::PngPicture png = e2e::ReadPngBytes(Base64Decoded(kitty.data));
+      ASSERT_EQ(png.problem, "") << c.what;
+      EXPECT_EQ(png.width, image.width) << c.what << ": the PNG at its own size";
+      EXPECT_EQ(png.height, image.height) << c.what;
+      int wrong = 0;
+      for (int y = 0; y < png.height; ++y)
+        for (int x = 0; x < png.width; ++x)
+          wrong += png.At(x, y) != image.palette[image.pixels[static_cast<std::size_t>(y) * image.width + x]];
+      EXPECT_EQ(wrong, 0) << c.what;
+    }
+  }
+}
+
+// The rows of the cells form without their colours.
+std::vector<std::string> RowsOf(const std::string& out) {
+  std::vector<std::string> rows;
+  const std::string plain = e2e::WithoutColours(out);
+  for (std::size_t at = 0; at < plain.size();) {
+    const std::size_t end = plain.find('\n', at);
+    rows.push_back(plain.substr(at, end - at));
+    at = end + 1;
+  }
+  return rows;
+}
+
+bool Holds(const std::vector<std::string>& rows, const std::string& text) {
+  for (const std::string& row : rows)
+    if (row.find(text) != std::string::npos) return true;
+  return false;
+}
+
+std::string Lines(int from, int to) {
+  std::string lines;
+  for (int n = from; n <= to; ++n) lines += (n > from ? "\r\n" : "") + ("line " + std::to_string(n));
+  return lines;
+}
+
+struct TextCase {
+  const char* what;
+  std::string rip;
+  std::vector<std::string> shown;   // each in the cells as text
+  std::vector<std::string> hidden;  // none of them
+};
+
+// The picture's texts written as characters where they stand: through the
+// interpreter, from a small .RIP each.
+TEST(TerminalPicture, CellsKeepThePicturesText) {
+  const std::vector<TextCase> cases = {
+      {"the text window's lines, each in a row of its own", Lines(1, 43), {"line 1 ", "line 22", "line 43"}, {}},
+      {"a scrolled window's lines move with it", Lines(1, 45), {"line 3 ", "line 45"}, {"line 1 ", "line 2 "}},
+      {"text with a drop shadow shows once", "!|c00|@0A0AShadowed|c0E|@0B0BShadowed\r\n", {"Shadowed"},
+       {"SShadowed", "Shadowedd"}},
+      {"stroked text", "!|Y02000400|c0F|@1010Stroked words\r\n", {"Stroked words"}, {}},
+      {"text a later bar covers does not show", "!|c0F|@1010Hidden|S0104|B0000HR9P\r\n", {}, {"Hidden"}},
+      {"a new text in the window's cell replaces the old", "Hello world\r\x1b[1;1HJ", {"Jello world"}, {"Hello"}},
+  };
+  for (const TextCase& c : cases) {
+    const TerminalPicture::Image image = RipImage::Draw(c.rip, "T.RIP");
+    const std::string out = TerminalPicture::Draw(image, TerminalPicture::Terminal{});
+    EXPECT_TRUE(e2e::OnlyColours(out)) << c.what;
+    const std::vector<std::string> rows = RowsOf(out);
+    EXPECT_GE(rows.size(), 22u) << c.what;
+    for (const std::string& text : c.shown) EXPECT_TRUE(Holds(rows, text)) << c.what << ": no " << text << "\n" << e2e::WithoutColours(out);
+    for (const std::string& text : c.hidden) EXPECT_FALSE(Holds(rows, text)) << c.what << ": " << text << "\n" << e2e::WithoutColours(out);
+  }
+}
+
+TEST(TerminalPicture, TheTextTakesItsColoursAndThePlaceItStands) {
+  const TerminalPicture::Image image = RipImage::Draw("\x1b[1;33;44mTop\x1b[0m\r\n", "T.RIP");
+  const std::string out = TerminalPicture::Draw(image, TerminalPicture::Terminal{});
+  // Bold yellow on blue, in the first row's first cells.
+  EXPECT_EQ(out.rfind("\x1b[93;44mTop", 0), 0u) << out;
+}
+
+struct SymbolCase {
+  Symbols symbols;
+  std::string cell;
+};
+
+// One 8 × 16 cell, its top left 5 × 11 pixels blue: the finer symbols show
+// its shape, each in the two colours.
+TEST(TerminalPicture, CellsInTheFinestSymbolsTheTerminalHas) {
+  TerminalPicture::Image image;
+  image.width = 8;
+  image.height = 16;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 8; ++x) image.pixels.push_back(x < 5 && y < 11 ? 1 : 0);
+  image.palette = DosPalette::Colours;
+  const SymbolCase cases[] = {
+      {Symbols::HalfBlocks, "\x1b[30;44m\u2584\x1b[0m\n"},
+      {Symbols::Quadrants, "\x1b[30;44m\u259F\x1b[0m\n"},
+      {Symbols::Sextants, "\x1b[30;44m\U0001FB37\x1b[0m\n"},
+  };
+  for (const SymbolCase& c : cases)
+    EXPECT_EQ(CellPicture::Draw(image, 1, 1, c.symbols), c.cell) << static_cast<int>(c.symbols);
 }
 
 }  // namespace

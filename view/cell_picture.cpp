@@ -104,6 +104,20 @@ std::vector<std::vector<bool>> Showing(const Image& image) {
       }
     }
   }
+  // A blank between letters that show shows too, as a blank cell: a line
+  // reads as words, not as words on the drawing.
+  for (std::size_t r = 0; r < image.texts.size(); ++r) {
+    const std::string& bytes = image.texts[r].bytes;
+    bool before = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] != ' ') {
+        before = shows[r][i];
+        continue;
+      }
+      const std::size_t next = bytes.find_first_not_of(' ', i);
+      if (before && next != std::string::npos && shows[r][next]) shows[r][i] = true;
+    }
+  }
   return shows;
 }
 

@@ -132,7 +132,9 @@ Symbols SymbolsOf(std::string_view term) {
   return Symbols::Quadrants;
 }
 
-TerminalPicture::Terminal Ask(int fd, std::string_view term) {
+namespace {
+
+TerminalPicture::Terminal AskIf(int fd, std::string_view term, bool onlyInFront) {
   TerminalPicture::Terminal t;
   t.symbols = SymbolsOf(term);
   if (::isatty(fd) != 1) return t;
@@ -150,7 +152,7 @@ TerminalPicture::Terminal Ask(int fd, std::string_view term) {
   }
   // In the background the terminal's answers would go to whichever
   // program has it, and changing its modes would stop this one.
-  if (::tcgetpgrp(fd) != ::getpgrp()) return t;
+  if (onlyInFront && ::tcgetpgrp(fd) != ::getpgrp()) return t;
   RawWhileAsking raw(fd);
   if (!raw.Ok()) return t;
   std::string question(KittyQuery);
@@ -175,5 +177,10 @@ TerminalPicture::Terminal Ask(int fd, std::string_view term) {
   t.way = answers.find(KittyYes) != std::string::npos ? Way::Kitty : sixels ? Way::Sixels : Way::Cells;
   return t;
 }
+
+}  // namespace
+
+TerminalPicture::Terminal Ask(int fd, std::string_view term) { return AskIf(fd, term, true); }
+TerminalPicture::Terminal AskWhereverRun(int fd, std::string_view term) { return AskIf(fd, term, false); }
 
 }  // namespace TerminalQuestion

@@ -19,6 +19,9 @@ namespace TerminalQuestion {
 // with &) asks nothing and draws cells, as it does where fd is no
 // terminal.
 TerminalPicture::Terminal Ask(int fd, std::string_view term);
+// Ask, in the foreground or not: for a terminal that is not this process's
+// own (a test's pty).
+TerminalPicture::Terminal AskWhereverRun(int fd, std::string_view term);
 
 // The finest block symbols a terminal of this TERM has glyphs for.
 TerminalPicture::Symbols SymbolsOf(std::string_view term);

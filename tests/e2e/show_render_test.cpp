@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -253,28 +254,61 @@ TEST(ShowAndRender, RipIsDrawnAsTheEgaScreen) {
   EXPECT_EQ(differing, 0);
   EXPECT_GT(picture.All().size(), 4u) << "the panel, its bevel, the text area and the texts";
 
-  // On a pipe, and on a terminal that has neither sixels nor the kitty
-  // protocol: half blocks in character cells, colours only, no waiting.
+}
+
+// What the program's own .RIP says, as text.
+std::vector<std::string> OwnTexts() {
+  const Expected::Screen screen = OwnScreen();
+  return {"This BBS", "Your SysOp", screen.date, "Hello callers", std::string(CreditText)};
+}
+
+// On a pipe, and on a terminal that has neither sixels nor the kitty
+// protocol: character cells, colours only, that hold the picture's texts.
+TEST(ShowAndRender, ShowKeepsTheRipsTextsInCells) {
+  ScratchDirectory work;
+  WriteFileBytes(work / "WELCOME2.RIP", Expected::File(Expected::Forms[2], OwnScreen()));
   const DetachedRun piped = RunWithoutTerminal({VANTREL_BINARY, "--show", "WELCOME2.RIP"}, work.Path());
   ASSERT_TRUE(piped.status.has_value());
   EXPECT_EQ(piped.status->Describe(), "exit code 0");
+  EXPECT_EQ(piped.standardError, "");
   EXPECT_TRUE(OnlyColours(piped.standardOutput));
   EXPECT_EQ(std::count(piped.standardOutput.begin(), piped.standardOutput.end(), '\n'), 22);
-  EXPECT_NE(piped.standardOutput.find("\xE2\x96\x84"), std::string::npos) << "no half block";
+  const std::string plain = WithoutColours(piped.standardOutput);
+  for (const std::string& text : OwnTexts()) EXPECT_NE(plain.find(text), std::string::npos) << text << "\n" << plain;
 
+  // In a terminal whose answers come 300 ms late over a slow link: read
+  // by the program, none left for the shell.
   PtySession::Options start;
   start.argv = {VANTREL_BINARY, "--show", "WELCOME2.RIP"};
   start.workingDirectory = work.Path();
+  start.linkDelay = 300ms;
+  start.holdTerminal = true;
   PtySession s(start);
-  const auto started = std::chrono::steady_clock::now();
   const auto status = s.WaitForExit(5s);
   ASSERT_TRUE(status.has_value()) << s.Dump();
   EXPECT_EQ(status->Describe(), "exit code 0");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
-  std::string halfBlocks;
-  for (int i = 0; i < 80; ++i) halfBlocks += "\u2584";
-  EXPECT_TRUE(s.ScreenContains(halfBlocks)) << s.Dump();
+  for (const std::string& text : OwnTexts()) EXPECT_TRUE(s.ScreenContains(text)) << text << "\n" << s.Dump();
   EXPECT_FALSE(s.ScreenContains("Gi=31")) << "the question left on the screen\n" << s.Dump();
+  EXPECT_TRUE(s.WaitFor([&] { return s.LinkIdle(); }, 2s));
+  EXPECT_EQ(s.PendingInput(), 0) << "an answer left for the shell";
+  EXPECT_TRUE(s.ModesAsOpened());
+}
+
+// Run in the background of a shell with job control, --show asks the
+// terminal nothing (its answers would reach the shell, and changing its
+// modes would stop the program) and draws cells.
+TEST(ShowAndRender, ShowInTheBackgroundAsksNothing) {
+  ScratchDirectory work;
+  WriteFileBytes(work / "WELCOME2.RIP", Expected::File(Expected::Forms[2], OwnScreen()));
+  PtySession::Options start;
+  start.argv = {"/bin/bash", "-c", "set -m; \"$0\" --show WELCOME2.RIP & wait $!; echo \"ended $?\"", VANTREL_BINARY};
+  start.workingDirectory = work.Path();
+  PtySession s(start);
+  ASSERT_TRUE(s.WaitForExit(5s).has_value()) << s.Dump();
+  EXPECT_TRUE(s.ScreenContains("ended 0")) << s.Dump();
+  EXPECT_EQ(s.RawOutput().find("\x1b[c"), std::string::npos) << "the device attributes asked";
+  EXPECT_EQ(s.RawOutput().find("\x1b_G"), std::string::npos) << "the kitty graphics query asked";
+  EXPECT_TRUE(s.ScreenContains("Hello callers")) << s.Dump();
 }
 
 }  // namespace
