@@ -294,6 +294,24 @@ TEST(ShowAndRender, ShowKeepsTheRipsTextsInCells) {
   EXPECT_TRUE(s.ModesAsOpened());
 }
 
+// In tmux, which answers for the terminal and shows no pictures: cells
+// with the texts.
+TEST(ShowAndRender, ShowKeepsTheRipsTextsInTmux) {
+  ScratchDirectory work;
+  WriteFileBytes(work / "WELCOME2.RIP", Expected::File(Expected::Forms[2], OwnScreen()));
+  PtySession::Options start;
+  start.argv = {"tmux", "-L", "show", "-f", "/dev/null", "new-session", "-x", "80", "-y", "24",
+                "\"$VANTREL\" --show WELCOME2.RIP; sleep 1"};
+  start.env = {{"TMUX_TMPDIR", work.Path()}, {"VANTREL", VANTREL_BINARY}};
+  start.workingDirectory = work.Path();
+  start.rows = 24;
+  PtySession s(start);
+  EXPECT_TRUE(s.WaitFor([&] { return s.ScreenContains(std::string(CreditText)); }, 10s)) << s.Dump();
+  for (const std::string& text : OwnTexts()) EXPECT_TRUE(s.ScreenContains(text)) << text << "\n" << s.Dump();
+  EXPECT_FALSE(s.ScreenContains("63;")) << s.Dump();
+  EXPECT_TRUE(s.WaitForExit(10s).has_value()) << s.Dump();
+}
+
 // Run in the background of a shell with job control, --show asks the
 // terminal nothing (its answers would reach the shell, and changing its
 // modes would stop the program) and draws cells.
