@@ -132,6 +132,8 @@ void TextWindow::NewLine() {
   }
   if (!frame_.wrap) return;
   canvas_.ScrollUp(Pixels(), CellOf(frame_.size).height, 0);
+  // The texts the scroll moves are looked through, which costs work too.
+  canvas_.Charge(texts_.size());
   RipShownText::ScrollUp(texts_, Pixels(), CellOf(frame_.size).height);
 }
 

@@ -90,19 +90,29 @@ std::vector<std::vector<bool>> Showing(const Image& image) {
       shows[r][i] = blocks.Holds(c.x0, c.y0, c.x1, c.y1, t.colour);
     }
   }
-  // Newest first: each text hides the letters of older ones that lie more
-  // than half under its box.
+  // Newest first: the letters of older texts that lie more than half
+  // under newer ones' boxes do not show. The boxes are marked in 4 × 4
+  // blocks, so that a file of thousands of texts costs their area once.
+  constexpr int Block = 4;
+  const int across = (image.width + Block - 1) / Block, down = (image.height + Block - 1) / Block;
+  std::vector<bool> covered(static_cast<std::size_t>(across) * static_cast<std::size_t>(down), false);
   for (std::size_t r = image.texts.size(); r-- > 0;) {
     const Rip::Text& t = image.texts[r];
-    const Box over{t.x0, t.y0, t.x1, t.y1};
-    for (std::size_t o = 0; o < r; ++o) {
-      const Rip::Text& older = image.texts[o];
-      if (Overlap(over, {older.x0, older.y0, older.x1, older.y1}) == 0) continue;
-      for (std::size_t i = 0; i < older.bytes.size(); ++i) {
-        const Box b = CharBox(older, i);
-        if (shows[o][i] && 2 * Overlap(over, b) > b.Area()) shows[o][i] = false;
-      }
+    for (std::size_t i = 0; i < t.bytes.size(); ++i) {
+      const Box b = CharBox(t, i);
+      if (!shows[r][i] || !OnPicture(b, image)) continue;
+      const Box c = Clipped(b, image);
+      int under = 0, all = 0;
+      for (int by = c.y0 / Block; by <= c.y1 / Block; ++by)
+        for (int bx = c.x0 / Block; bx <= c.x1 / Block; ++bx, ++all)
+          under += covered[static_cast<std::size_t>(by) * across + bx];
+      if (2 * under > all) shows[r][i] = false;
     }
+    const Box whole{t.x0, t.y0, t.x1, t.y1};
+    if (!OnPicture(whole, image)) continue;
+    const Box c = Clipped(whole, image);
+    for (int by = c.y0 / Block; by <= c.y1 / Block; ++by)
+      for (int bx = c.x0 / Block; bx <= c.x1 / Block; ++bx) covered[static_cast<std::size_t>(by) * across + bx] = true;
   }
   // A blank between letters that show shows too, as a blank cell: a line
   // reads as words, not as words on the drawing.
