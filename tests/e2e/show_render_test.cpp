@@ -276,6 +276,21 @@ TEST(ShowAndRender, ShowKeepsTheRipsTextsInCells) {
   const std::string plain = WithoutColours(piped.standardOutput);
   for (const std::string& text : OwnTexts()) EXPECT_NE(plain.find(text), std::string::npos) << text << "\n" << plain;
 
+  // All fifteen lines of a full screen, each in a row of its own, though
+  // two of them stand in each of the picture's 22 rows.
+  Expected::Screen full = OwnScreen();
+  full.lines.clear();
+  for (int n = 1; n <= 15; ++n)
+    full.lines.push_back({Expected::Cells("Line " + std::to_string(n) + " of the full screen"), false, "33"});
+  WriteFileBytes(work / "FULL.RIP", Expected::File(Expected::Forms[2], full));
+  const DetachedRun fifteen = RunWithoutTerminal({VANTREL_BINARY, "--show", "FULL.RIP"}, work.Path());
+  ASSERT_TRUE(fifteen.status.has_value());
+  const std::string lines = WithoutColours(fifteen.standardOutput);
+  for (int n = 1; n <= 15; ++n)
+    EXPECT_NE(lines.find("Line " + std::to_string(n) + " of the full screen"), std::string::npos) << n << "\n" << lines;
+  EXPECT_NE(lines.find("This BBS"), std::string::npos) << lines;
+  EXPECT_NE(lines.find(std::string(CreditText)), std::string::npos) << lines;
+
   // In a terminal whose answers come 300 ms late over a slow link: read
   // by the program, none left for the shell.
   PtySession::Options start;
