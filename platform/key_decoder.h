@@ -134,6 +134,10 @@ class Decoder {
   // awaited for (as the last Next found), or inside an answer cut by the
   // timeout: bytes coming now are that sequence's.
   bool MidSequence() const { return skippingReply_ || (midKey_ && !buffer_.empty()); }
+  // Whether the input not yet taken is ESC or ESC [ alone: the start of a
+  // key, or of the terminal's answer (ESC [ ? … c) cut there by the link,
+  // which only the bytes still to come can tell apart.
+  bool AtAnswerStart() const { return buffer_ == "\x1b" || buffer_ == "\x1b["; }
 
  // One step of decoding: what the private helpers return to Next.
   struct Result;

@@ -235,7 +235,7 @@ class TerminalBackend final : public Console::Backend {
 
   // The next key; a query answer read on the way is acted on.
   Key NextKey() {
-    const Key key = decoder_.Next(quiet_);
+    const Key key = decoder_.Next(quiet_ && !AnswerMayFollow());
     const std::string send = negotiation_.Note(TakeAnswers());
     if (negotiation_.RoundTripAnswered() && roundTripAskedAt_) {
       escapeTimeout_.Cover(MsBetween(*roundTripAskedAt_, lastReadAt_));
@@ -252,6 +252,16 @@ class TerminalBackend final : public Console::Backend {
       if (!roundTripAskedAt_) roundTripAskedAt_ = Clock::now();
     }
     return key;
+  }
+
+  // A slow link that stalls can cut the terminal's answer right after its
+  // ESC or ESC [, where the Escape timeout would take it for Escape or
+  // Alt+[ and the answer's rest (?1;2c) for typed keys: a 2 would answer
+  // the first question. While an answer is owed, such a start waits for
+  // what follows up to the longest Escape timeout, which tells them apart.
+  bool AnswerMayFollow() const {
+    return negotiation_.AnswerOnItsWay() && decoder_.AtAnswerStart() &&
+           MsBetween(lastReadAt_, Clock::now()) < EscapeTimeout::LongestMs;
   }
 
   static int MsBetween(Clock::time_point from, Clock::time_point to) {

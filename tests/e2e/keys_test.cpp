@@ -293,6 +293,41 @@ TEST_P(OverASlowLink, ASplitArrowIsTheArrow) {
 INSTANTIATE_TEST_SUITE_P(Links, OverASlowLink, ::testing::ValuesIn(SlowLinks),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The terminal's first answer (ESC [ ? 1 ; 2 c) cut by a stall of the
+// link before the Escape timeout has grown: its start is neither Escape,
+// which would end the run, nor Alt+[ with its rest (the 2) typed as keys,
+// which would answer the first question. (A stall anywhere inside an
+// answer, as a busy test machine makes one, was what made the slow links
+// above fail now and then.)
+struct CutAnswer {
+  const char* name;
+  std::size_t after;  // bytes of the answer before the stall
+  friend void PrintTo(const CutAnswer& c, std::ostream* os) { *os << c.name; }
+};
+
+class AnAnswerCutByTheLink : public ::testing::TestWithParam<CutAnswer> {};
+
+TEST_P(AnAnswerCutByTheLink, IsNoKey) {
+  ScratchDirectory work;
+  PtySession::Options options = ProgramOptions(work.Path());
+  options.stallAfter = GetParam().after;
+  options.stallFor = 100ms;
+  PtySession s(options);
+  ASSERT_TRUE(AwaitQuestion(s, TargetQuestion()));
+  ASSERT_TRUE(Await(s, [&] { return s.LinkIdle(); }, "the answer carried"));
+  s.Pump(300ms);
+  ASSERT_FALSE(s.Exited()) << "the answer was read as Escape\n" << s.Dump();
+  EXPECT_TRUE(TextShown(s, TargetEcho, 5, " ")) << "the answer was read as keys\n" << s.Dump();
+  s.Send("7");
+  ASSERT_TRUE(AwaitQuestion(s, ColourQuestion(false)));
+  EXPECT_TRUE(TextShown(s, TargetEcho, 5, "7"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, AnAnswerCutByTheLink,
+                         ::testing::Values(CutAnswer{"AfterItsEscape", 1}, CutAnswer{"AfterItsBracket", 2},
+                                           CutAnswer{"InsideItsParameters", 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(OverALocalTerminal, ALoneEscapeStillEndsTheRun) {
   ScratchDirectory work;
   PtySession s(ProgramOptions(work.Path()));

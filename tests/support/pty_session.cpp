@@ -222,6 +222,8 @@ PtySession::PtySession(Options options) : columns_(options.columns), rows_(optio
   screen.xtermKeyModes = options.xtermKeyModes;
   linkDelay_ = options.linkDelay;
   bitsPerSecond_ = options.bitsPerSecond;
+  stallAfter_ = options.stallAfter;
+  stallFor_ = options.stallFor;
   screen.modifyOtherKeysResource = options.modifyOtherKeys;
   columns_ = screen.columns;
   rows_ = screen.rows;
@@ -268,19 +270,28 @@ bool PtySession::ModesAsOpened() const {
 int PtySession::PendingInput() const { return held_ < 0 ? 0 : std::max(0, UnreadInput(held_)); }
 
 void PtySession::WriteToChild(std::string_view text) {
-  if (linkDelay_ == 0ms && bitsPerSecond_ == 0) return WriteNow(text);
+  const bool stalls = stallFor_ > 0ms && sentToChild_ + text.size() > stallAfter_;
+  if (linkDelay_ == 0ms && bitsPerSecond_ == 0 && !stalls) {
+    sentToChild_ += text.size();
+    return WriteNow(text);
+  }
   const auto now = Clock::now();
-  if (bitsPerSecond_ == 0) {
+  if (bitsPerSecond_ == 0 && !stalls) {
+    sentToChild_ += text.size();
     inTransit_.emplace_back(now + linkDelay_, std::string(text));
-  } else {
-    const auto byteTime = std::chrono::microseconds(10'000'000 / bitsPerSecond_);
-    auto at = now + linkDelay_;
-    for (char byte : text) {
-      // A byte goes on the line once the one before it has gone.
-      if (!inTransit_.empty()) at = std::max(at, inTransit_.back().first);
-      at += byteTime;
-      inTransit_.emplace_back(at, std::string(1, byte));
-    }
+    DeliverDue();
+    return;
+  }
+  const auto byteTime =
+      bitsPerSecond_ == 0 ? std::chrono::microseconds(0) : std::chrono::microseconds(10'000'000 / bitsPerSecond_);
+  auto at = now + linkDelay_;
+  for (char byte : text) {
+    // A byte goes on the line once the one before it has gone.
+    if (!inTransit_.empty()) at = std::max(at, inTransit_.back().first);
+    at += byteTime;
+    if (stallFor_ > 0ms && sentToChild_ == stallAfter_) at += stallFor_;
+    ++sentToChild_;
+    inTransit_.emplace_back(at, std::string(1, byte));
   }
   DeliverDue();
 }

@@ -117,6 +117,11 @@ class PtySession {
     // What the program writes reaches the terminal at once.
     std::chrono::milliseconds linkDelay{0};
     int bitsPerSecond = 0;
+    // The link stalls once, for stallFor, after the first stallAfter bytes
+    // the terminal sends: a cut put where a test wants it, as a busy link
+    // (or a busy test machine) may put one anywhere.
+    std::size_t stallAfter = 0;
+    std::chrono::milliseconds stallFor{0};
   };
 
   explicit PtySession(Options options);
@@ -222,6 +227,9 @@ class PtySession {
   std::unique_ptr<FakeClock> clock_;
   std::chrono::milliseconds linkDelay_{0};
   int bitsPerSecond_ = 0;
+  std::size_t stallAfter_ = 0;
+  std::chrono::milliseconds stallFor_{0};
+  std::size_t sentToChild_ = 0;  // bytes the terminal has sent so far
   std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> inTransit_;
 };
 
