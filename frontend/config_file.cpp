@@ -1,15 +1,15 @@
 #include "frontend/config_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/shown_text.h"
+#include "platform/whole_file.h"
 
 namespace ConfigFile {
 namespace {
@@ -37,40 +37,29 @@ std::string HomeExpanded(std::string_view value) {
 
 std::string Problem(const std::string& path, const std::string& why) { return ShownText::Name(path) + ": " + why; }
 
-// The whole file, or why it is not taken. Opened without waiting, so that
-// a named pipe cannot hold the program before it starts, and looked at
-// before a byte is read: a device such as /dev/zero never ends.
+// The whole file, or why it is not taken (WholeFile::ReadWhole: nothing
+// waits on a named pipe or reads a device).
 Reading Contents(const std::string& path, std::string& text) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    const int error = errno;
-    if (error == ENOENT || error == ENOTDIR) return {};
-    // Where even the name cannot be looked up, a folder on the path keeps
-    // it out of reach (a HOME of another user): no file the SysOp wrote.
-    struct stat status {};
-    if (error == EACCES && ::stat(path.c_str(), &status) != 0 && errno == EACCES)
-      return {{}, "warning: unable to access " + ShownText::Quoted(path) + ": " + std::strerror(error)};
-    return {Problem(path, std::strerror(error)), {}};
+  WholeFile::Reading reading = WholeFile::ReadWhole(path, WholeFile::ConfigFileLimit);
+  switch (reading.refusal) {
+    case WholeFile::Refusal::None:
+      text = std::move(reading.bytes);
+      return {};
+    case WholeFile::Refusal::System: break;
+    case WholeFile::Refusal::Folder: return {Problem(path, std::strerror(EISDIR)), {}};
+    case WholeFile::Refusal::NotRegular: return {Problem(path, "not a regular file"), {}};
+    case WholeFile::Refusal::TooLarge:
+      return {Problem(path, std::string("larger than ") + WholeFile::ConfigFileLimitText + ", which no config file needs"),
+              {}};
   }
+  const int error = reading.error;
+  if (error == ENOENT || error == ENOTDIR) return {};
+  // Where even the name cannot be looked up, a folder on the path keeps
+  // it out of reach (a HOME of another user): no file the SysOp wrote.
   struct stat status {};
-  std::string problem;
-  if (::fstat(fd, &status) != 0) problem = Problem(path, std::strerror(errno));
-  else if (S_ISDIR(status.st_mode)) problem = Problem(path, std::strerror(EISDIR));
-  else if (!S_ISREG(status.st_mode)) problem = Problem(path, "not a regular file");
-  // One byte more than the most, so that a file grown since fstat shows.
-  text.resize(MostBytes + 1);
-  std::size_t got = 0;
-  while (problem.empty() && static_cast<std::size_t>(status.st_size) <= MostBytes && got < text.size()) {
-    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-    if (n == 0) break;
-    if (n > 0) got += static_cast<std::size_t>(n);
-    else if (errno != EINTR) problem = Problem(path, std::strerror(errno));
-  }
-  ::close(fd);
-  if (problem.empty() && (static_cast<std::size_t>(status.st_size) > MostBytes || got > MostBytes))
-    problem = Problem(path, "larger than 64 KiB, which no config file needs");
-  text.resize(got);
-  return {problem, {}};
+  if (error == EACCES && ::stat(path.c_str(), &status) != 0 && errno == EACCES)
+    return {{}, "warning: unable to access " + ShownText::Quoted(path) + ": " + std::strerror(error)};
+  return {Problem(path, std::strerror(error)), {}};
 }
 
 }  // namespace

@@ -11,9 +11,6 @@
 
 namespace ConfigFile {
 
-// The most a config file may hold; a larger one is refused unread.
-inline constexpr std::size_t MostBytes = 64 * 1024;
-
 // Where the file is looked for: $XDG_CONFIG_HOME/vantrel/config, or
 // ~/.config/vantrel/config when that is unset, empty or not absolute (as
 // the XDG rules ask); empty when neither gives a place.
@@ -31,8 +28,8 @@ struct Reading {
 // nothing. A value in double quotes is taken without them, and "~/" at the
 // start of directory stands for $HOME; a flag's key says yes or no. The keys in overridden (an option
 // gave them) are checked by CommandLine::CheckWithoutTaking and not taken.
-// Anything but a regular file of at most MostBytes is a problem; nothing
-// waits on a named pipe or reads a device.
+// Anything but a regular file of at most WholeFile::ConfigFileLimit is a
+// problem; nothing waits on a named pipe or reads a device.
 Reading Read(const std::string& path, CommandLine::Options& options,
              std::span<const std::string_view> overridden = {});
 

@@ -1,15 +1,12 @@
 #include "screenfile/screen_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/exit_codes.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace ScreenReader {
 namespace {
@@ -218,6 +215,18 @@ bool EndsWithScreen(Form form, std::string_view bytes, Content& content, std::si
   return false;
 }
 
+// Why a screen file is not taken, for the refusal after its name.
+std::string Why(const WholeFile::Reading& reading) {
+  switch (reading.refusal) {
+    case WholeFile::Refusal::Folder:
+    case WholeFile::Refusal::NotRegular: return "not a plain file";
+    case WholeFile::Refusal::TooLarge: return std::string("larger than ") + WholeFile::ScreenFileLimitText + ", which no screen is";
+    case WholeFile::Refusal::None:
+    case WholeFile::Refusal::System: break;
+  }
+  return std::strerror(reading.error);
+}
+
 }  // namespace
 
 Opened Read(const std::string& baseName, const FileBytes& files) {
@@ -276,26 +285,14 @@ Opened ReadFiles(const std::string& baseName) {
   FileBytes files;
   for (Form form : Screen::Forms) {
     const std::string& name = refused.names[Index(form)];
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat info {};
-    int error = fd < 0 ? errno : ::fstat(fd, &info) != 0 ? errno : !S_ISREG(info.st_mode) ? EISDIR : 0;
-    if (fd < 0 && error == ENOENT) continue;
-    std::string bytes;
-    while (error == 0) {
-      char chunk[65536];
-      const ssize_t got = ::read(fd, chunk, sizeof chunk);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) error = errno;
-      if (got <= 0) break;
-      bytes.append(chunk, static_cast<std::size_t>(got));
-    }
-    if (fd >= 0) ::close(fd);
-    if (error != 0) {
-      refused.problem = name + ": " + (error == EISDIR ? std::string("not a plain file") : std::strerror(error));
+    WholeFile::Reading reading = WholeFile::ReadWhole(name, WholeFile::ScreenFileLimit);
+    if (reading.refusal == WholeFile::Refusal::System && reading.error == ENOENT) continue;
+    if (reading.refusal != WholeFile::Refusal::None) {
+      refused.problem = name + ": " + Why(reading);
       refused.unreadable = true;
       return refused;
     }
-    files[Index(form)] = std::move(bytes);
+    files[Index(form)] = std::move(reading.bytes);
   }
   Opened opened = Read(baseName, files);
   opened.names = refused.names;

@@ -17,6 +17,7 @@
 #include "vantrel_version.h"
 #include "frontend/board_names.h"
 #include "frontend/config_file.h"
+#include "platform/whole_file.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -404,9 +405,9 @@ TEST(ConfigFile, OnlyARegularFileOfAtMost64KiB) {
   ScratchFolder work;
   ASSERT_EQ(::mkfifo("fifo", 0600), 0);
   std::filesystem::create_symlink("/dev/zero", "zero");
-  std::string full(ConfigFile::MostBytes - 12, '#');
-  full = "sysop = Ann\n" + full.substr(0, ConfigFile::MostBytes - 12);
-  ASSERT_EQ(full.size(), ConfigFile::MostBytes);
+  std::string full(WholeFile::ConfigFileLimit - 12, '#');
+  full = "sysop = Ann\n" + full.substr(0, WholeFile::ConfigFileLimit - 12);
+  ASSERT_EQ(full.size(), WholeFile::ConfigFileLimit);
   WriteBytes("full", full);
   WriteBytes("over", full + "\n");
   std::filesystem::create_symlink("full", "link-to-full");

@@ -13,8 +13,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "platform/exit_codes.h"
 #include "platform/screen_lock.h"
+#include "platform/whole_file.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -186,6 +189,44 @@ TEST(ScreenReader, AMissingScreenOpensEmptyAndAnEmptyBbsHasNone) {
   EXPECT_EQ(opened.screens, 0);
   EXPECT_EQ(opened.problem, "");
 }
+
+// What --edit, --text and --list read is read as --show reads it: only a
+// regular file (a named pipe would hold the program, a device never end)
+// and none past the screen files' limit, refused by name before a byte is
+// read, whatever mode asks.
+struct Unreadable {
+  const char* name;
+  std::function<void()> make;  // makes WELCOME5.CLR
+  std::string problem;
+};
+
+void PrintTo(const Unreadable& c, std::ostream* os) { *os << c.name; }
+
+class AScreenFileThatIsNone : public ::testing::TestWithParam<Unreadable> {};
+
+TEST_P(AScreenFileThatIsNone, IsRefusedUnread) {
+  ScratchFolder folder;
+  WriteBytes("WELCOME5.BBS", WholeScreen(Form::Bbs, ContentOf({"hello"})));
+  GetParam().make();
+  const ScreenReader::Opened opened = ScreenReader::ReadFiles("WELCOME5");
+  EXPECT_EQ(opened.problem, GetParam().problem);
+  EXPECT_EQ(ScreenReader::ExitCodeFor(opened), ExitCode::Unreadable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AScreenFileThatIsNone,
+    ::testing::Values(Unreadable{"ANamedPipe", [] { ASSERT_EQ(::mkfifo("WELCOME5.CLR", 0600), 0); },
+                                 "WELCOME5.CLR: not a plain file"},
+                      Unreadable{"ADevice", [] { fs::create_symlink("/dev/zero", "WELCOME5.CLR"); },
+                                 "WELCOME5.CLR: not a plain file"},
+                      Unreadable{"AFilePastTheLimit",
+                                 [] {
+                                   WriteBytes("WELCOME5.CLR", "");
+                                   ASSERT_EQ(::truncate("WELCOME5.CLR",
+                                                        static_cast<off_t>(WholeFile::ScreenFileLimit + 1)), 0);
+                                 },
+                                 "WELCOME5.CLR: larger than 32 MiB, which no screen is"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScreenSave, WritesAllThreeOrLeavesAllAsTheyWere) {
   ScratchFolder folder;

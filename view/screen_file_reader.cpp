@@ -1,29 +1,14 @@
 #include "view/screen_file_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
+
+#include "platform/whole_file.h"
 
 namespace ScreenFileReader {
 namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 bool EndsWith(std::string_view name, std::string_view suffix) {
   if (name.size() < suffix.size()) return false;
@@ -34,50 +19,15 @@ bool EndsWith(std::string_view name, std::string_view suffix) {
 }  // namespace
 
 Result Read(const std::string& name) {
-  Result result;
-  // O_NONBLOCK: a FIFO without a writer opens at once, to be refused below.
-  const Descriptor fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (fd.Get() < 0) {
-    result.problem = std::strerror(errno);
-    return result;
+  WholeFile::Reading reading = WholeFile::ReadWhole(name, WholeFile::ScreenFileLimit);
+  switch (reading.refusal) {
+    case WholeFile::Refusal::None: return {std::move(reading.bytes), {}};
+    case WholeFile::Refusal::System: return {{}, std::strerror(reading.error)};
+    case WholeFile::Refusal::Folder: return {{}, std::strerror(EISDIR)};
+    case WholeFile::Refusal::NotRegular: return {{}, "not a regular file"};
+    case WholeFile::Refusal::TooLarge: break;
   }
-  struct stat status {};
-  if (::fstat(fd.Get(), &status) != 0) {
-    result.problem = std::strerror(errno);
-  } else if (S_ISDIR(status.st_mode)) {
-    result.problem = std::strerror(EISDIR);
-  } else if (!S_ISREG(status.st_mode)) {
-    result.problem = "not a regular file";
-  } else if (static_cast<std::size_t>(status.st_size) > MaxBytes) {
-    result.problem = "larger than 1 MiB, which no screen is";
-  }
-  if (!result.problem.empty()) return result;
-
-  // The file may grow while it is read: one byte past the limit tells.
-  result.bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == result.bytes.size()) {
-      if (result.bytes.size() > MaxBytes) {
-        result.bytes.clear();
-        result.problem = "larger than 1 MiB, which no screen is";
-        return result;
-      }
-      result.bytes.resize(std::min(MaxBytes + 1, result.bytes.size() * 2));
-    }
-    const ssize_t n = ::read(fd.Get(), result.bytes.data() + filled, result.bytes.size() - filled);
-    if (n > 0) {
-      filled += static_cast<std::size_t>(n);
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      result.bytes.clear();
-      result.problem = std::strerror(errno);
-      return result;
-    }
-  }
-  result.bytes.resize(filled);
-  return result;
+  return {{}, std::string("larger than ") + WholeFile::ScreenFileLimitText + ", which no screen is"};
 }
 
 Sort SortOf(std::string_view name, std::string_view bytes) {

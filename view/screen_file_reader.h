@@ -1,16 +1,14 @@
-// Reads a screen file for --show and --render: a regular file of at most
-// MaxBytes, which no screen comes near, and tells a .RIP from a text screen.
-// Anything else (a folder, a FIFO, a device such as /dev/zero, a file too
-// large) is refused without reading it, and nothing waits: the open does
-// not block on a FIFO, and the size is known before the first read.
+// Reads a screen file for --show and --render (WholeFile::ReadWhole, a
+// regular file up to the screen files' limit), and tells a .RIP from a
+// text screen. Anything else (a folder, a FIFO, a device such as
+// /dev/zero, a file too large) is refused without reading it, and nothing
+// waits.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace ScreenFileReader {
-
-inline constexpr std::size_t MaxBytes = 1 << 20;
 
 struct Result {
   std::string bytes;

@@ -1,6 +1,7 @@
 // --show and --render of files that are no screen, or hostile ones, and
 // the pictures --render draws, read back from the PNG it writes.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -44,16 +45,19 @@ struct Refused {
 TEST(ShowAndRender, RefuseWhatIsNoScreenFileWithoutReadingIt) {
   ScratchDirectory work;
   ASSERT_EQ(::mkfifo((work / "FIFO.CLR").c_str(), 0600), 0);
-  WriteFileBytes(work / "BIG.CLR", std::string(2 << 20, 'x'));
+  // Past the screen files' limit of 32 MiB by their size alone (sparse).
+  WriteFileBytes(work / "BIG.CLR", "");
+  ASSERT_EQ(::truncate((work / "BIG.CLR").c_str(), off_t{64} << 20), 0);
   const std::string hostile = "T\x1b]0;owned\x07.CLR";
-  WriteFileBytes(work / hostile, std::string((1 << 20) + 1, 'x'));
+  WriteFileBytes(work / hostile, "");
+  ASSERT_EQ(::truncate((work / hostile).c_str(), (off_t{32} << 20) + 1), 0);
   WriteFileBytes(work / "OK.BBS", "\x02\x03" "fine\r\n");
   const std::vector<Refused> cases = {
       {"a device that never ends", "/dev/zero", "vantrel: /dev/zero: not a regular file\n"},
       {"a FIFO nobody writes", "FIFO.CLR", "vantrel: FIFO.CLR: not a regular file\n"},
-      {"two megabytes", "BIG.CLR", "vantrel: BIG.CLR: larger than 1 MiB, which no screen is\n"},
+      {"64 MiB", "BIG.CLR", "vantrel: BIG.CLR: larger than 32 MiB, which no screen is\n"},
       {"a name that would retitle the window", hostile,
-       "vantrel: 'T'$'\\033'']0;owned'$'\\a''.CLR': larger than 1 MiB, which no screen is\n"},
+       "vantrel: 'T'$'\\033'']0;owned'$'\\a''.CLR': larger than 32 MiB, which no screen is\n"},
   };
   DetachedOptions quick;
   quick.timeout = 5s;

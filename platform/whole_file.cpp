@@ -1,0 +1,57 @@
+#include "platform/whole_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace WholeFile {
+namespace {
+
+Reading Refused(Refusal refusal, int error = 0) { return Reading{{}, refusal, error}; }
+
+}  // namespace
+
+Reading ReadWhole(const std::string& path, std::size_t limit) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return Refused(Refusal::System, errno);
+  Reading reading;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    reading = Refused(Refusal::System, errno);
+  } else if (S_ISDIR(info.st_mode)) {
+    reading = Refused(Refusal::Folder);
+  } else if (!S_ISREG(info.st_mode)) {
+    reading = Refused(Refusal::NotRegular);
+  } else if (static_cast<std::size_t>(info.st_size) > limit) {
+    reading = Refused(Refusal::TooLarge);
+  } else {
+    // Room for one byte more than the file had: a file that grew shows.
+    std::string& bytes = reading.bytes;
+    bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+    std::size_t got = 0;
+    for (;;) {
+      if (got == bytes.size()) {
+        if (got > limit) break;
+        bytes.resize(std::min(limit + 1, bytes.size() * 2));
+      }
+      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n > 0) {
+        got += static_cast<std::size_t>(n);
+      } else if (n == 0) {
+        break;
+      } else if (errno != EINTR) {
+        reading = Refused(Refusal::System, errno);
+        break;
+      }
+    }
+    if (reading.refusal == Refusal::None && got > limit) reading = Refused(Refusal::TooLarge);
+    if (reading.refusal == Refusal::None) bytes.resize(got);
+  }
+  ::close(fd);
+  return reading;
+}
+
+}  // namespace WholeFile
