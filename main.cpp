@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/exit_codes.h"
 #include "platform/terminal.h"
+#include "platform/text_file.h"
 
 namespace {
 
@@ -94,14 +95,19 @@ constexpr std::array<std::pair<Mode, ModeRun>, 7> Modes{{
 }  // namespace
 
 // The command line gives the mode; each mode's function gives the exit
-// code the program ends with. Only a run-time error stop and the break end
-// it sooner, in the console's own end.
+// code the program ends with. A run-time error stop comes here as a value,
+// its files already put back, and ends the program in the console's own
+// end, as the break does where it is pressed.
 int main(int argc, char* argv[]) {
   // Without /dev/null the system is not one to write a board's files on.
   if (!OpenClosedStandardDescriptors()) return ExitCode::NoNullDevice;
   const Start start = StartUp::Prepare(argc, argv);
   if (start.ended) return *start.ended;
-  for (const auto& [mode, run] : Modes)
-    if (mode == start.mode) return run(start);
+  try {
+    for (const auto& [mode, run] : Modes)
+      if (mode == start.mode) return run(start);
+  } catch (const TextFile::Stopped& stop) {
+    Console::EndProgram(stop.code, stop.message, stop.reason);
+  }
   return ExitCode::Failed;
 }

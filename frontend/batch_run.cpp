@@ -67,7 +67,9 @@ int Run(const Answers& answers) {
   const BatchInput::Lines input = BatchInput::ReadStandardInput({LineLimit, FullLine, answers.wrap});
   if (input.refusal) return Refuse(BatchInput::Describe(*input.refusal));
 
-  HeadlessConsole console(HeadlessConsole::Ending::Write);
+  // Kept past the run: a run-time error stop ends the program on it, in
+  // main.
+  static HeadlessConsole console(HeadlessConsole::Ending::Write);
   console.Type(KeyScript(answers, input.lines));
   const int exitCode = ProgramDriver::Run();
   // An end with exit code 0 before the script is used up can only be the

@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/shown_text.h"
 
 namespace TextFile {
@@ -29,7 +28,6 @@ int pendingError = 0;
 std::string shownFolder;
 // The descriptor that holds the write lock, kept open to the end.
 int lockDescriptor = -1;
-StopHook stopHook;
 
 // "vantrel: NAME: why", for standard error after the stop message.
 std::string Reason(std::string_view name, std::string_view why) {
@@ -428,16 +426,11 @@ void Close(Handle& file, TextFile::CallSite where) {
   if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) Stop(file, errno, OpClose, where);
 }
 
-void SetStopHook(StopHook hook) { stopHook = std::move(hook); }
-
 void RuntimeErrorStop(int code, int operation, TextFile::CallSite where, std::string_view reason) {
   char message[64];
   std::snprintf(message, sizeof message, "Runtime error %d at %04X:%04X\r\n", code, static_cast<unsigned>(operation),
                 static_cast<unsigned>(where.line & 0xFFFF));
-  std::string shown(reason);
-  // Taken out before it runs, so that it runs once, even should it stop.
-  if (StopHook hook = std::exchange(stopHook, nullptr)) shown = hook(reason);
-  Console::EndProgram(code, message, shown);
+  throw Stopped{code, message, std::string(reason)};
 }
 
 }  // namespace TextFile

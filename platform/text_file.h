@@ -1,15 +1,16 @@
 // Sequential text files with a 128-byte buffer, and the run-time error stop.
 //
 // Every operation but the existence test checks itself: a failing open,
-// write or close stops the program at once with "Runtime error N at
-// SSSS:OOOO" and exit code N, N being the DOS error number the system error
-// maps to. The eight digits name the failing call: the operation and the
-// source line that called it.
+// write or close stops the program with "Runtime error N at SSSS:OOOO" and
+// exit code N, N being the DOS error number the system error maps to. The
+// eight digits name the failing call: the operation and the source line
+// that called it. The stop is a value thrown to the caller (Stopped): the
+// screen-file set puts its files back on the way out, and main ends the
+// program with it.
 #pragma once
 
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -123,14 +124,17 @@ void SetShownFolder(std::string folder);
 // shell would need it, never with a raw control byte.
 std::string ShownName(std::string_view name);
 
-// The run-time error stop; reason is the line for standard error that
-// names the file and says why.
-[[noreturn]] void RuntimeErrorStop(int code, int operation, TextFile::CallSite where, std::string_view reason);
+// A run-time error stop, on its way to main: the exit code (the DOS error
+// number), the message for standard output where the program stopped, and
+// the reason, the line for standard error that names the file and says why
+// (a caller on the way may add what it did about it).
+struct Stopped {
+  int code;
+  std::string message;  // "Runtime error N at SSSS:OOOO\r\n"
+  std::string reason;
+};
 
-// What the next run-time error stop does first, while the program still
-// runs: given the reason, it gives the reason to show instead. It runs
-// once; an empty hook, or none, leaves the stop as it is.
-using StopHook = std::function<std::string(std::string_view reason)>;
-void SetStopHook(StopHook hook);
+// Throws the stop.
+[[noreturn]] void RuntimeErrorStop(int code, int operation, TextFile::CallSite where, std::string_view reason);
 
 }  // namespace TextFile

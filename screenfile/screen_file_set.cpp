@@ -17,6 +17,21 @@ namespace {
 
 // The one handle the three files are tested and written through.
 TextFile::Handle ScreenFile;
+// What the files held before the headers, from the headers to the footers.
+ScreenFileSnapshot::Snapshot Earlier;
+
+// A run-time error stop on its way out of a moment: from the headers on,
+// every file is put back first, and the stop goes on saying what became
+// of them and with the lines typed.
+template <typename Moment>
+void Guarded(const Moment& moment) {
+  try {
+    moment();
+  } catch (TextFile::Stopped& stop) {
+    if (Earlier.Kept()) stop.reason = Earlier.PutBackAll(stop.reason);
+    throw;
+  }
+}
 
 // The board runs on DOS, where welcome2.bbs and WELCOME2.BBS are one file:
 // the name is the one the folder already spells, in whatever case.
@@ -82,30 +97,37 @@ bool Exists(std::string_view baseName) {
 }
 
 void WriteHeaders(const Screen::Content& content, WriteMode mode) {
-  ScreenFileSnapshot::Forget();
+  Earlier.Forget();
   std::vector<ScreenFileSnapshot::Earlier> earlier = CheckAllWritable(content.baseName, mode);
   LockScreen(content.baseName);
   // From the lock on, the run changes files: the .BBS the lock made first.
-  ScreenFileSnapshot::Keep(std::move(earlier));
-  for (Screen::Form form : Screen::Forms) {
-    AssignScreenFile(content.baseName, form);
-    OpenForHeader(mode);
-    TextFile::Write(ScreenFile, Screen::Header(form, content));
-    TextFile::Close(ScreenFile);
-  }
+  Earlier.Keep(std::move(earlier));
+  Guarded([&] {
+    for (Screen::Form form : Screen::Forms) {
+      AssignScreenFile(content.baseName, form);
+      OpenForHeader(mode);
+      TextFile::Write(ScreenFile, Screen::Header(form, content));
+      TextFile::Close(ScreenFile);
+    }
+  });
 }
 
 void AppendLine(const Screen::Content& content, const Screen::TextLine& line) {
-  ScreenFileSnapshot::AddLine(line.cells);
-  AppendToEach(
-      content.baseName, [&](Screen::Form form) { return Screen::Line(form, content, line); },
-      TextFile::CallSite::Here());
+  Earlier.AddLine(line.cells);
+  Guarded([&] {
+    AppendToEach(
+        content.baseName, [&](Screen::Form form) { return Screen::Line(form, content, line); },
+        TextFile::CallSite::Here());
+  });
 }
 
 void WriteFooters(const Screen::Content& content) {
-  AppendToEach(
-      content.baseName, [&](Screen::Form form) { return Screen::Footer(form, content); }, TextFile::CallSite::Here());
-  ScreenFileSnapshot::Forget();
+  Guarded([&] {
+    AppendToEach(
+        content.baseName, [&](Screen::Form form) { return Screen::Footer(form, content); },
+        TextFile::CallSite::Here());
+  });
+  Earlier.Forget();
 }
 
 bool HandleOpen() { return ScreenFile.fd >= 0; }

@@ -8,9 +8,6 @@
 namespace ScreenFileSnapshot {
 namespace {
 
-std::vector<Earlier> kept;
-std::vector<std::string> typed;
-
 // A line as the user typed it: the blanks that pad it to its width go.
 std::string Utf8Of(std::string_view cells) {
   const std::size_t end = cells.find_last_not_of(' ');
@@ -23,33 +20,33 @@ std::string Utf8Of(std::string_view cells) {
 
 }  // namespace
 
-void Keep(std::vector<Earlier> files) {
-  kept = std::move(files);
-  typed.clear();
-  TextFile::SetStopHook(PutBackAll);
+void Snapshot::Keep(std::vector<Earlier> files) {
+  files_ = std::move(files);
+  typed_.clear();
+  kept_ = true;
 }
 
-void AddLine(std::string_view cells) { typed.emplace_back(cells); }
+void Snapshot::AddLine(std::string_view cells) { typed_.emplace_back(cells); }
 
-void Forget() {
-  kept.clear();
-  typed.clear();
-  TextFile::SetStopHook(nullptr);
+void Snapshot::Forget() {
+  files_.clear();
+  typed_.clear();
+  kept_ = false;
 }
 
-std::string PutBackAll(std::string_view reason) {
+std::string Snapshot::PutBackAll(std::string_view reason) {
   // On a full disk a file can grow back only into the room the others
   // give up: every file is cut to its earlier size before any is written.
-  for (const Earlier& file : kept) TextFile::MakeRoom(file.name, file.bytes, file.file);
+  for (const Earlier& file : files_) TextFile::MakeRoom(file.name, file.bytes, file.file);
   std::string failures;
-  for (const Earlier& file : kept) {
+  for (const Earlier& file : files_) {
     if (const std::string why = TextFile::PutBack(file.name, file.bytes, file.file); !why.empty()) {
       failures += "; " + TextFile::ShownName(file.name) + " could not be put back: " + why;
     }
   }
   std::string shown(reason.substr(0, reason.find('\n')));
   shown += failures.empty() ? "; the three files are as they were\n" : failures + "\n";
-  for (const std::string& line : typed) shown += Utf8Of(line) + "\n";
+  for (const std::string& line : typed_) shown += Utf8Of(line) + "\n";
   Forget();
   return shown;
 }

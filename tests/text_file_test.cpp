@@ -538,25 +538,6 @@ TEST_F(TextFileTest, PutBackLeavesAFilePutInTheCheckedOnesPlace) {
   }
 }
 
-// ---- the stop's first step ----
-
-TEST_F(TextFileTest, TheStopHookRunsOnceBeforeTheStopAndGivesItsReason) {
-  int calls = 0;
-  TextFile::SetStopHook([&](std::string_view reason) {
-    ++calls;
-    EXPECT_TRUE(fs::exists("SCREEN.BBS")) << "the hook runs while the program still runs";
-    return std::string(reason.substr(0, reason.size() - 1)) + "; put back\nmore\n";
-  });
-  WriteBytes("SCREEN.BBS", "x");
-  TextFile::Assign(TestFile, "SCREEN.CLR");
-  Stop stop = StopOf([] { TextFile::OpenForAppend(TestFile); });
-  ExpectRuntimeError(stop, TextFile::FileNotFound);
-  EXPECT_EQ(stop.reason, "vantrel: SCREEN.CLR: No such file or directory; put back\nmore\n");
-  stop = StopOf([] { TextFile::OpenForAppend(TestFile); });
-  EXPECT_EQ(stop.reason, "vantrel: SCREEN.CLR: No such file or directory\n");
-  EXPECT_EQ(calls, 1);
-}
-
 // A umask that takes read or write from the owner would make a file the
 // lines after the header could not open again.
 TEST_F(TextFileTest, AFileMadeUnderAStrictUmaskKeepsItsOwnersReadAndWrite) {

@@ -1,7 +1,8 @@
 // How a piece of the program ended on the headless console, said one way:
-// an action that stops the program (the exit screen, a run-time error, a
-// break) ends in HeadlessConsole::Ended, one that asks for a key the script
-// lacks in KeysRanOut, and this turns either into a value to check.
+// an action that ends the program (the exit screen, a break) ends in
+// HeadlessConsole::Ended, a run-time error stop in TextFile::Stopped (on
+// its way to main), one that asks for a key the script lacks in KeysRanOut,
+// and this turns each into a value to check.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "platform/headless_console.h"
+#include "platform/text_file.h"
 
 struct Stop {
   int exitCode = -1;  // -1: the action returned, or the keys ran out
@@ -24,6 +26,8 @@ inline Stop StopOf(const std::function<void()>& action) {
     action();
   } catch (const HeadlessConsole::Ended& ended) {
     return {ended.exitCode, ended.message, ended.reason};
+  } catch (const TextFile::Stopped& stop) {
+    return {stop.code, stop.message, stop.reason};
   } catch (const HeadlessConsole::KeysRanOut&) {
     Stop stop;
     stop.keysRanOut = true;
