@@ -77,20 +77,15 @@ void Run(Scene& scene, const RipParser::Command& parsed) {
   if (Read(scene, *command, parsed.arguments, arguments)) command->run(scene, arguments);
 }
 
-// The bytes a terminal shows: without the SAUCE record art tools put at a
-// file's end (its last 128 bytes, after an end-of-file byte and any comment
-// block), which describes the file and is no part of the picture.
+// The bytes a terminal shows: up to the first SAUCE record art tools put
+// at a file's end (an end-of-file byte, any comment block, the record),
+// which describes the file and is no part of the picture. A file appended
+// to after its record carries it inside; from there on nothing is drawn.
 std::string_view WithoutSauce(std::string_view bytes) {
-  constexpr std::size_t Record = 128;
-  if (bytes.size() < Record || bytes.substr(bytes.size() - Record, 7) != "SAUCE00") return bytes;
-  std::size_t end = bytes.size() - Record;
-  const std::size_t comments = end >= 5 ? bytes.rfind("COMNT", end - 5) : std::string_view::npos;
-  if (comments != std::string_view::npos && comments > 0 && bytes[comments - 1] == '\x1A') {
-    end = comments - 1;
-  } else if (end > 0 && bytes[end - 1] == '\x1A') {
-    --end;
-  }
-  return bytes.substr(0, end);
+  const std::size_t record = bytes.find("\x1ASAUCE00");
+  if (record == std::string_view::npos) return bytes;
+  const std::size_t comments = bytes.find("\x1A" "COMNT");
+  return bytes.substr(0, std::min(record, comments));
 }
 
 }  // namespace
