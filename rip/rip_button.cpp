@@ -137,7 +137,13 @@ void Draw(Scene& scene, const Button& button) {
     base = {button.x0, button.y0, button.x0 + scene.clipboard.width - 1, button.y0 + scene.clipboard.height - 1};
     RipClipboard::Put(scene, {base.x0, base.y0}, RipClipboard::Paste::Copy);
   } else if (style.flags & Flag::Icon) {
+    // Only the icon's upper left corner is given, its size is the icon
+    // file's: with no file read there is nothing to draw round, and only
+    // the label stands, beside the corner.
     scene.Unsupported("|1U icon button (icon files are not read)");
+    base = {button.x0, button.y0, button.x0, button.y0};
+    Label(scene, button, base, base);
+    return;
   } else {
     for (int y = base.y0; y <= base.y1; ++y) Across(scene, base.x0, base.x1, y, style.surface);
     scene.canvas.Charge(static_cast<std::uint64_t>(base.y1 - base.y0 + 1));

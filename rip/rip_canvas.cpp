@@ -106,13 +106,15 @@ void Canvas::FillPixel(int x, int y) {
 void Canvas::LinePixel(int x, int y) { Pixel(x, y, colour, true); }
 
 void Canvas::Line(Point from, Point to) {
+  const bool wide = thickness >= 3;
+  const bool mostlyAcross = std::abs(to.x - from.x) >= std::abs(to.y - from.y);
+  if (mostlyAcross ? from.x > to.x : from.y > to.y) std::swap(from, to);
   const int dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);
   const int sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
-  const bool wide = thickness >= 3;
-  const bool mostlyAcross = dx >= dy;
-  int error = dx - dy;
+  const int major = mostlyAcross ? dx : dy, minor = mostlyAcross ? dy : dx;
+  int error = 2 * minor - major;
   int x = from.x, y = from.y;
-  for (unsigned step = 0;; ++step) {
+  for (int step = 0; step <= major; ++step) {
     if (linePattern & (0x8000 >> (step % 16))) {
       LinePixel(x, y);
       if (wide) {
@@ -125,16 +127,12 @@ void Canvas::Line(Point from, Point to) {
         }
       }
     }
-    if (x == to.x && y == to.y) break;
-    const int twice = 2 * error;
-    if (twice > -dy) {
-      error -= dy;
-      x += sx;
+    if (error >= 0) {
+      if (mostlyAcross) y += sy; else x += sx;
+      error -= 2 * major;
     }
-    if (twice < dx) {
-      error += dx;
-      y += sy;
-    }
+    error += 2 * minor;
+    if (mostlyAcross) x += sx; else y += sy;
   }
 }
 

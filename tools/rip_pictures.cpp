@@ -3,7 +3,8 @@
 // RIP terminal draws of the same file). One line a file, worst first: the
 // share of equal pixels, and the first command after which more than 15%
 // of the screen is wrong for good (each wrong pixel blamed on the last
-// command that changed it), where to look first. A measurement to read.
+// command that changed it), where to look first, and the wrong pixels by
+// the kind of command that last drew them. A measurement to read.
 //
 // With a second folder, each file's three pictures are written there as
 // NAME.png, one above the other: the terminal's, this drawing, and the
@@ -30,6 +31,7 @@ struct Result {
   std::string name;
   double equal = 0;  // share of equal pixels
   std::string culprit;
+  std::string byCommand;  // the wrong pixels by the command that last drew them
   double millis = 0;
   std::string problem;
 };
@@ -107,6 +109,28 @@ Result Measure(const std::filesystem::path& rip, const std::filesystem::path& pn
     }
   }
   result.equal = static_cast<double>(equal) / Pixels;
+  std::vector<std::pair<std::size_t, std::string>> byLetters;
+  auto add = [&](const std::string& letters, std::size_t n) {
+    for (auto& entry : byLetters)
+      if (entry.second == letters) {
+        entry.first += n;
+        return;
+      }
+    byLetters.push_back({n, letters});
+  };
+  add("never drawn", blamed[0]);
+  for (std::size_t k = 1; k < blamed.size(); ++k) {
+    const std::string& command = commands[k - 1];
+    const std::size_t letter = command.find_first_not_of("|0123456789");
+    add(command.substr(0, letter == std::string::npos ? command.size() : letter + 1), blamed[k]);
+  }
+  std::sort(byLetters.rbegin(), byLetters.rend());
+  for (std::size_t i = 0; i < byLetters.size() && i < 4 && byLetters[i].first > 0; ++i) {
+    char part[64];
+    std::snprintf(part, sizeof part, "%s%s %.1f%%", i ? ", " : "", byLetters[i].second.c_str(),
+                  100.0 * static_cast<double>(byLetters[i].first) / Pixels);
+    result.byCommand += part;
+  }
   if (!sideBySide.empty()) WriteSideBySide(sideBySide / (result.name + ".png"), picture, reference);
   std::size_t wrong = 0;
   for (std::size_t k = 0; k < blamed.size(); ++k) {
@@ -149,6 +173,7 @@ int main(int argc, char* argv[]) {
     within5 += r.equal >= 0.95;
     std::printf("%-12s %7.3f%% %7.1f ms  %s\n", r.name.c_str(), 100 * r.equal, r.millis,
                 r.culprit.empty() ? "-" : ("wrong after " + r.culprit).c_str());
+    if (!r.byCommand.empty()) std::printf("%-12s   wrong pixels last drawn by: %s\n", "", r.byCommand.c_str());
     if (!r.problem.empty()) std::printf("%-12s   notes: %s\n", "", r.problem.c_str());
   }
   std::printf("%zu files: %d within 1%% of pixels, %d within 5%%\n", results.size(), within1, within5);
