@@ -62,11 +62,17 @@ double Scale(const RipStrokeFont::Font& font, const Style& style) {
 // How much wider than its Hershey face each stroked font runs at the same
 // capital height (fonts 1 to 10), measured on labels of real RIP art, so
 // that a line of text ends where it ends there: the terminal's triplex and
-// gothic letters are some 14% narrower, its small font's 25% wider.
-constexpr std::array<double, 11> Widening = {1.0, 0.86, 1.25, 1.0, 0.86, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+// gothic letters are some 14% narrower; its small font at size 4 is 25%
+// wider at the height of ours (its letters there are squarer than at 5).
+constexpr std::array<double, 11> Widening = {1.0, 0.86, 1.0, 1.0, 0.86, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+constexpr int SmallFont = 2;
+constexpr double SmallFontAtFour = 1.25;
 
 double WidthScale(const RipStrokeFont::Font& font, const Style& style) {
-  return Scale(font, style) * Widening[static_cast<std::size_t>(FontOf(style))];
+  const double widening = FontOf(style) == SmallFont && SizeOf(style) == 4
+                              ? SmallFontAtFour
+                              : Widening[static_cast<std::size_t>(FontOf(style))];
+  return Scale(font, style) * widening;
 }
 
 const char* GlyphOf(const RipStrokeFont::Font& font, unsigned char c) {
