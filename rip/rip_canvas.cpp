@@ -162,10 +162,11 @@ void Canvas::Arc(Point centre, int xRadius, int yRadius, int start, int end) {
   if (start == end) return;
   const bool whole = end - start >= 360 || (start % 360 == 0 && end % 360 == 0);
   const int half = thickness >= 3 ? 1 : 0;
+  bool flat = true;  // the walk's first part, where the curve runs more across than down
   auto plot = [&](int dx, int dy) {
     if (!whole && !OnArc(AngleOf(dx, dy, xRadius, yRadius), start, end)) return;
-    for (int oy = -half; oy <= half; ++oy)
-      for (int ox = -half; ox <= half; ++ox) Pixel(centre.x + dx + ox, centre.y + dy + oy, colour, false);
+    for (int o = -half; o <= half; ++o)
+      Pixel(centre.x + dx + (flat ? 0 : o), centre.y + dy + (flat ? o : 0), colour, false);
   };
   auto four = [&](int dx, int dy) {
     plot(dx, dy);
@@ -191,6 +192,7 @@ void Canvas::Arc(Point centre, int xRadius, int yRadius, int start, int end) {
       p += b2 + px - py;
     }
   }
+  flat = false;
   p = b2 * (2 * x + 1) * (2 * x + 1) / 4 + a2 * (y - 1) * (y - 1) - a2 * b2;
   while (y >= 0) {
     four(static_cast<int>(x), static_cast<int>(y));
