@@ -17,6 +17,7 @@
 namespace {
 
 using RipChecks::Box;
+using RipChecks::Count;
 using RipChecks::ExpectText;
 using RipChecks::LitBox;
 
@@ -288,6 +289,14 @@ TEST(RipTextWindow, LeadInAndClosingByteAreNotDrawnAndFormFeedClears) {
   EXPECT_EQ(LitBox(picture, 7, 8, 0, 639, 349).Empty(), true);
 }
 
+TEST(RipTextWindow, TheSauceRecordAndAllAfterItAreNotDrawn) {
+  const std::string record = "\x1ASAUCE00" + std::string(120, 'S');
+  const Rip::Picture picture = Rip::Draw("A\r\n" + record + "\r\nB\r\n" + record);
+  ExpectText(picture, "A", 0, 0, 7);
+  EXPECT_TRUE(LitBox(picture, 7, 8, 0, 639, 349).Empty());
+  EXPECT_TRUE(LitBox(picture, 7, 0, 8, 639, 349).Empty());
+}
+
 TEST(RipTextWindow, CursorCommandsAndSequences) {
   ExpectText(Rip::Draw("!|w0000271610|g0302\r\nQ"), "Q", 24, 16, 7);
   ExpectText(Rip::Draw("\x1B[3;5HQ"), "Q", 32, 16, 7);
@@ -333,6 +342,20 @@ TEST(RipButton, BevelSunkenRecessLabelAndMouseRegion) {
   EXPECT_NEAR((label.y0 + label.y1) / 2.0, 110, 2);
   ASSERT_EQ(picture.mouseRegions.size(), 1u);
   EXPECT_EQ(picture.mouseRegions[0], (Rip::MouseRegion{98, 98, 202, 122, "yes^M"}));
+}
+
+TEST(RipButton, AnIconButtonWithoutItsIconDrawsOnlyItsLabel) {
+  // Bevelled, recessed, label on the right in yellow; only the icon's
+  // corner (33, 124) is given.
+  const Rip::Picture picture = Rip::Draw(
+      "!|1B0000030982040E000F080700040F07000000\r\n!|1U0X3G00001Y00FILECAB1<>Files Menu<>F\r\n");
+  // Nothing well above the corner or left of it (the label stands centred
+  // on it, to its right): no frame round a rectangle to the screen's corner.
+  EXPECT_EQ(Count(picture, 0, 0, 0, 639, 99), 640 * 100);
+  EXPECT_EQ(Count(picture, 0, 0, 0, 32, 349), 33 * 350);
+  EXPECT_GT(Count(picture, 14, 33, 100, 639, 160), 50);
+  ASSERT_FALSE(picture.unsupported.empty());
+  EXPECT_NE(picture.unsupported.front().find("icon"), std::string::npos);
 }
 
 TEST(RipButton, ChiselAndLabelBelow) {
