@@ -55,21 +55,21 @@ bool TakeTerminal(std::string& refusal) {
   return true;
 }
 
-int Form(const Start&) {
+int Form(const Start& start) {
   std::string refusal;
   if (!TakeTerminal(refusal)) return Refuse(refusal, ExitCode::Failed);
-  return ProgramDriver::Run();
+  return ProgramDriver::Run(start.board);
 }
 
 int Batch(const Start& start) {
   const CommandLine::Options& o = start.options;
-  return BatchRun::Run({*o.screen, o.colour.value_or('0'), o.clear, o.mode, o.wrap});
+  return BatchRun::Run({*o.screen, o.colour.value_or('0'), o.clear, o.mode, o.wrap}, start.board);
 }
 
 // The screen is locked and read before the terminal is taken, so that a
 // refusal leaves the terminal as it is.
 int Edit(const Start& start) {
-  const ScreenEditor::Refusal refused = ScreenEditor::Open(SetupDialog::BaseNameFor(*start.options.edit));
+  const ScreenEditor::Refusal refused = ScreenEditor::Open(SetupDialog::BaseNameFor(*start.options.edit), start.board);
   if (!refused.message.empty()) return Refuse(refused.message, refused.exitCode);
   std::string refusal;
   if (!TakeTerminal(refusal)) return Refuse(refusal, ExitCode::Failed);

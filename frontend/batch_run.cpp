@@ -60,7 +60,7 @@ std::string KeyScript(const Answers& answers, const std::vector<std::string>& li
   return keys;
 }
 
-int Run(const Answers& answers) {
+int Run(const Answers& answers, const Board& board) {
   RunState.BaseName = SetupDialog::BaseNameFor(answers.screen);
   if (!answers.mode && SetupDialog::ScreenExists()) return Refuse(ExistingScreen());
 
@@ -71,7 +71,7 @@ int Run(const Answers& answers) {
   // main.
   static HeadlessConsole console(HeadlessConsole::Ending::Write);
   console.Type(KeyScript(answers, input.lines));
-  const int exitCode = ProgramDriver::Run();
+  const int exitCode = ProgramDriver::Run(board);
   // An end with exit code 0 before the script is used up can only be the
   // answer E at the file-exists question (see KeyScript): the .BBS file
   // came into being after it was looked for, and nothing has been written.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/board.h"
 #include "frontend/run_state.h"
 #include "platform/console.h"
 
@@ -36,6 +37,6 @@ std::string KeyScript(const Answers& answers, const std::vector<std::string>& li
 // screen without a mode, is refused with ExitCode::Usage and one line on
 // standard error, touching nothing. A run-time error stop ends the program
 // inside, as it ends the form.
-int Run(const Answers& answers);
+int Run(const Answers& answers, const Board& board);
 
 }  // namespace BatchRun

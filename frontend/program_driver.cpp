@@ -12,8 +12,8 @@
 
 namespace ProgramDriver {
 
-int Run() {
-  RunState.DateStamp = DateStamper::Today(RunState.YearForm);
+int Run(const Board& board) {
+  RunState.DateStamp = DateStamper::Today(board.yearForm);
 
   do {
     ScreenPainter::PaintScreen();
@@ -22,19 +22,19 @@ int Run() {
   } while (!RunState.TargetSettled);
 
   ScreenPainter::PaintScreen();
-  ScreenPainter::PaintWritingStatusBar();
+  ScreenPainter::PaintWritingStatusBar(board.sysopNameField);
   Console::MoveCursor(1, 6);
   RunState.LineCount = 0;
-  ScreenFileSet::WriteHeaders(ScreenContentOf::Record(RunState), RunState.WriteMode);
+  ScreenFileSet::WriteHeaders(ScreenContentOf::Record(RunState, board), RunState.WriteMode);
 
   do {
     ++RunState.LineCount;
     LineEditor::EditLine();
     Console::EndLine();
-    ScreenFileSet::AppendLine(ScreenContentOf::Record(RunState), ScreenContentOf::EditedLine(RunState));
+    ScreenFileSet::AppendLine(ScreenContentOf::Record(RunState, board), ScreenContentOf::EditedLine(RunState));
   } while (RunState.LineCount < LineLimit);
 
-  ScreenFileSet::WriteFooters(ScreenContentOf::Record(RunState));
+  ScreenFileSet::WriteFooters(ScreenContentOf::Record(RunState, board));
   return ShowExitScreen();
 }
 

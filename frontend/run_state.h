@@ -32,7 +32,6 @@ class LineCells {
 struct RunStateRecord {
   std::string BaseName;        // WELCOME2 … WELCOME9 or SFNWSLTR
   std::string DateStamp;       // MM-DD-YY, built once at start
-  DateStamper::YearForm YearForm = DateStamper::YearForm::Table;  // how DateStamp and a save write the year
   ::WriteMode WriteMode = ::WriteMode::Create;
   bool TargetSettled = false;
   bool AddClearScreen = false;
@@ -42,10 +41,6 @@ struct RunStateRecord {
   LineCells LineBuffer;
   std::int16_t EditColumn = 0;
   std::int16_t LineCount = 0;
-  // The two header boxes, BbsNameWidth and SysopNameWidth code page 437
-  // bytes; the SysOp's own names when given, else the defaults.
-  std::string BbsNameField{DefaultBbsNameField};
-  std::string SysopNameField{DefaultSysopNameField};
 };
 
 // The one instance, read and written directly by every component.

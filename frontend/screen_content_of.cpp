@@ -4,12 +4,12 @@
 
 namespace ScreenContentOf {
 
-Screen::Content Record(const RunStateRecord& state) {
+Screen::Content Record(const RunStateRecord& state, const Board& board) {
   Screen::Content content;
   content.baseName = state.BaseName;
   content.dateStamp = state.DateStamp;
-  content.bbsNameField = state.BbsNameField;
-  content.sysopNameField = state.SysopNameField;
+  content.bbsNameField = board.bbsNameField;
+  content.sysopNameField = board.sysopNameField;
   content.ansiColourCode = state.AnsiColourCode;
   content.addClearScreen = state.AddClearScreen;
   return content;

@@ -37,6 +37,7 @@ constexpr int StatusWidth = Console::Columns - StatusColumn + 1;
 constexpr int RefusalTone = 700;
 constexpr char EscapeKey = DosKeys::Escape;
 
+Board board;
 ScreenReader::Opened opened;
 EditBuffer::Buffer buffer;
 // Said on the status bar in place of its figures until the next key.
@@ -156,9 +157,9 @@ EditBuffer::Key ReadKeyAfterPause() {
 
 Screen::Content ContentToSave() {
   Screen::Content content = opened.content;
-  content.dateStamp = DateStamper::Today(RunState.YearForm);
-  content.bbsNameField = RunState.BbsNameField;
-  content.sysopNameField = RunState.SysopNameField;
+  content.dateStamp = DateStamper::Today(board.yearForm);
+  content.bbsNameField = board.bbsNameField;
+  content.sysopNameField = board.sysopNameField;
   content.credit = std::string(CreditText);
   content.ansiColourCode = std::string(ColourOf(buffer.text).ansiCode);
   content.addClearScreen = buffer.text.clear;
@@ -207,7 +208,8 @@ bool AskToLeave() {
 
 }  // namespace
 
-Refusal Open(const std::string& baseName) {
+Refusal Open(const std::string& baseName, const Board& settings) {
+  board = settings;
   // The lock is on the .BBS a form run locks: the one file the board sees
   // under that name, in whatever case the folder spells it.
   const TextFile::DosName bbs = TextFile::FindAsDosSees(baseName + ".BBS");

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "frontend/board.h"
+
 namespace ScreenEditor {
 
 // How long the keys must stop before the status bar's figures follow them:
@@ -20,8 +22,8 @@ struct Refusal {
 };
 
 // Locks the screen's files in the current folder and reads them, before
-// the terminal is taken.
-Refusal Open(const std::string& baseName);
+// the terminal is taken; a save writes the board's names and its year.
+Refusal Open(const std::string& baseName, const Board& board);
 
 // The edit on the console, for the screen Open took, up to the exit screen
 // when the user leaves; gives the exit code, 0.

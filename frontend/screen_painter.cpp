@@ -107,14 +107,14 @@ void PaintSetupStatusBar() {
   Console::EndLine();
 }
 
-void PaintWritingStatusBar() {
+void PaintWritingStatusBar(std::string_view sysopNameField) {
   StartStatusBar();
   Console::Write(std::string("< ESC=Exit >  ") + Glyph::Vertical + " Date:  ");
   Console::Write(RunState.DateStamp);
   Console::Write(std::string("  ") + Glyph::Vertical + " Saved:  ");
   Console::Write(RunState.BaseName);
   Console::Write(std::string("  ") + Glyph::Vertical + " ");
-  Console::Write(RunState.SysopNameField);
+  Console::Write(sysopNameField);
   Console::EndLine();
 }
 

@@ -13,6 +13,7 @@ static_assert(StatusCredit.size() == 26);
 
 void PaintScreen();
 void PaintSetupStatusBar();
-void PaintWritingStatusBar();
+// sysopNameField: the board's, SysopNameWidth bytes.
+void PaintWritingStatusBar(std::string_view sysopNameField);
 
 }  // namespace ScreenPainter

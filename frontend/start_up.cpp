@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "frontend/config_file.h"
-#include "frontend/run_state.h"
 #include "frontend/screen_listing.h"
 #include "platform/exit_codes.h"
 #include "platform/shown_text.h"
@@ -111,7 +110,7 @@ Check ResolveShownFiles(const CommandLine::Parsed& parsed, std::vector<std::stri
 }
 
 // The board's names, folder and year, from the command line and the file.
-Check SettleBoard(const CommandLine::Parsed& parsed, CommandLine::Options& options) {
+Check SettleBoard(const CommandLine::Parsed& parsed, CommandLine::Options& options, Board& board) {
   const bool directoryGiven = options.directory.has_value();
   CommandLine::Options file;
   if (Check refused = ReadConfigFile(parsed.given, file)) return refused;
@@ -120,9 +119,10 @@ Check SettleBoard(const CommandLine::Parsed& parsed, CommandLine::Options& optio
     if (Check refused = ChangeDirectory(*options.directory, directoryGiven ? ExitCode::Usage : ExitCode::Config))
       return refused;
   }
-  if (options.bbsNameField) RunState.BbsNameField = *options.bbsNameField;
-  if (options.sysopNameField) RunState.SysopNameField = *options.sysopNameField;
-  if (options.trueYear) RunState.YearForm = DateStamper::YearForm::TwoDigits;
+  if (options.bbsNameField) board.bbsNameField = *options.bbsNameField;
+  if (options.sysopNameField) board.sysopNameField = *options.sysopNameField;
+  board.folder = options.directory.value_or("");
+  if (options.trueYear) board.yearForm = DateStamper::YearForm::TwoDigits;
   return std::nullopt;
 }
 
@@ -137,7 +137,8 @@ Start Prepare(int argc, char* argv[]) {
   Start start;
   start.mode = ModeOf(parsed.options);
   const bool shows = start.mode == Mode::Show || start.mode == Mode::Render;
-  if (Check refused = shows ? ResolveShownFiles(parsed, start.files) : SettleBoard(parsed, parsed.options))
+  if (Check refused =
+          shows ? ResolveShownFiles(parsed, start.files) : SettleBoard(parsed, parsed.options, start.board))
     return Refused(*refused);
   start.options = std::move(parsed.options);
   return start;

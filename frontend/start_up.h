@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/board.h"
 #include "frontend/command_line.h"
 
 namespace StartUp {
@@ -23,6 +24,7 @@ struct Start {
   std::optional<int> ended;
   Mode mode = Mode::Form;
   CommandLine::Options options;
+  Board board;  // for the form, the batch run and the editor
   std::vector<std::string> files;  // --show's and --render's, names resolved
 };
 

@@ -48,7 +48,7 @@ TEST_P(KeyScript, IsReadToItsEndByTheProgram) {
   ScratchFolder folder;
   HeadlessConsole console;
   console.Type(BatchRun::KeyScript(GetParam().answers, GetParam().lines));
-  const Stop stop = StopOf(ProgramDriver::Run);
+  const Stop stop = StopOf([] { ProgramDriver::Run(Board{}); });
   EXPECT_FALSE(stop.keysRanOut) << "the program asked for more keys than the script has";
   EXPECT_EQ(stop.exitCode, 0);
   EXPECT_TRUE(console.keys.empty()) << console.keys.size() << " keys left unread";

@@ -39,7 +39,7 @@ class RecordingConsole : public HeadlessConsole {
 // keys than the script has.
 int RunToTheEnd(RecordingConsole& console, const std::string& keys) {
   console.Type(keys);
-  const Stop stop = StopOf(ProgramDriver::Run);
+  const Stop stop = StopOf([] { ProgramDriver::Run(Board{}); });
   EXPECT_EQ(stop.message, "");
   return stop.exitCode;
 }

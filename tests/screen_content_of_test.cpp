@@ -9,20 +9,21 @@
 
 namespace {
 
-TEST(ScreenContentOf, TheRecordsFieldsAndNoLines) {
+TEST(ScreenContentOf, TheRecordsAndTheBoardsFieldsAndNoLines) {
   RunStateRecord state;
   state.BaseName = "SFNWSLTR";
   state.DateStamp = "06-15-!!";
-  state.BbsNameField = std::string(BbsNameWidth, 'b');
-  state.SysopNameField = std::string(SysopNameWidth, 's');
+  Board board;
+  board.bbsNameField = std::string(BbsNameWidth, 'b');
+  board.sysopNameField = std::string(SysopNameWidth, 's');
   state.AnsiColourCode = "35";
   state.AddClearScreen = true;
   state.LineCount = 4;
-  const Screen::Content content = ScreenContentOf::Record(state);
+  const Screen::Content content = ScreenContentOf::Record(state, board);
   EXPECT_EQ(content.baseName, "SFNWSLTR");
   EXPECT_EQ(content.dateStamp, "06-15-!!");
-  EXPECT_EQ(content.bbsNameField, state.BbsNameField);
-  EXPECT_EQ(content.sysopNameField, state.SysopNameField);
+  EXPECT_EQ(content.bbsNameField, board.bbsNameField);
+  EXPECT_EQ(content.sysopNameField, board.sysopNameField);
   EXPECT_EQ(content.credit, CreditText);
   EXPECT_EQ(content.ansiColourCode, "35");
   EXPECT_TRUE(content.addClearScreen);

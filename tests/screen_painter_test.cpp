@@ -73,7 +73,7 @@ TEST_P(PaintWritingStatusBar, ShowsDateTargetAndSysopOnTheirColumns) {
   RunState.DateStamp = "07-04-26";
   RunState.BaseName = GetParam();
   ScreenPainter::PaintScreen();
-  ScreenPainter::PaintWritingStatusBar();
+  ScreenPainter::PaintWritingStatusBar(DefaultSysopNameField);
 
   EXPECT_TRUE(ModelShows(Expected::WritingScreen(GetParam(), "07-04-26", DefaultSysopNameField)));
   EXPECT_EQ(Console::CursorColumn(), 1);

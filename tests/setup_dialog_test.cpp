@@ -203,7 +203,7 @@ TEST_P(AskSetupLeaves, ToTheExitScreenWithoutTouchingAFile) {
   const std::set<std::string> before = Files();
   HeadlessConsole console;
   console.Type(c.keys);
-  const Stop stop = StopOf(ProgramDriver::Run);
+  const Stop stop = StopOf([] { ProgramDriver::Run(Board{}); });
   EXPECT_EQ(stop.exitCode, 0) << (stop.keysRanOut ? "the dialog asked for more keys" : "the run returned");
   EXPECT_EQ(ScreenText(1, 1, 44), Thanks + " ");
   EXPECT_EQ(console.keys.size(), c.keysLeft);
