@@ -14,6 +14,8 @@
 namespace ConfigFile {
 namespace {
 
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
 std::string_view Trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
@@ -78,6 +80,9 @@ Reading Read(const std::string& path, CommandLine::Options& options, std::span<c
     return reading;
 
   std::string_view rest = contents;
+  // Some editors start a UTF-8 file with a byte-order mark; batch input
+  // skips it the same way.
+  if (rest.starts_with(ByteOrderMark)) rest.remove_prefix(ByteOrderMark.size());
   for (int number = 1; !rest.empty(); ++number) {
     const std::size_t end = rest.find('\n');
     std::string_view line = rest.substr(0, end);

@@ -8,6 +8,7 @@
 #include "frontend/setup_dialog.h"
 #include "platform/codepage.h"
 #include "platform/exit_codes.h"
+#include "platform/shown_text.h"
 #include "platform/text_file.h"
 #include "screenfile/screen_reader.h"
 
@@ -125,7 +126,9 @@ int PrintList() {
     } else if (opened.screens == 0) {
       line += "no screen";
     } else {
-      line += opened.content.dateStamp + "  " + std::to_string(opened.screens) +
+      // The date field is the file's own bytes: a hand-made one may hold
+      // a terminal's escape sequence, which is shown, never sent.
+      line += ShownText::Text(opened.content.dateStamp) + "  " + std::to_string(opened.screens) +
               (opened.screens == 1 ? " screen   " : " screens  ") + FirstWords(opened.content);
     }
     listing += line + "\n";

@@ -1,16 +1,19 @@
 #include "frontend/screen_render.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 
 #include "platform/exit_codes.h"
+#include "platform/atomic_file.h"
 #include "platform/pc_font.h"
 #include "view/png_file.h"
 #include "platform/shown_text.h"
@@ -66,40 +69,64 @@ std::string Written(std::FILE* out, const Drawing& d) {
   return problem;
 }
 
+constexpr const char* NotToATerminal = "a picture is not written to a terminal; name a file with -o";
+
+// The picture's bytes, compressed: a screen's PNG is a few KiB.
+std::string PngBytes(const Drawing& d, std::string& problem) {
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = ::open_memstream(&data, &size);
+  if (out == nullptr) {
+    problem = std::strerror(errno);
+    return {};
+  }
+  problem = Written(out, d);
+  std::string bytes(data, size);
+  std::free(data);
+  return bytes;
+}
+
 // An empty result, or the problem with the picture's file. A file (or a
-// name not yet taken) gets the whole picture or keeps what it held: the
-// picture is written beside it and renamed over it. Anything else that
-// can be written to, a device or a FIFO, gets the bytes as they come, and
-// is never removed.
+// name not yet taken) is replaced whole as the editor replaces a screen:
+// it gets the whole picture or keeps what it held, a link leads to the file
+// that is replaced, and a file the user may not write is refused. Anything
+// else that can be written to, a FIFO or /dev/null, gets the bytes as they
+// come and is never removed; a terminal gets none, as with -o -.
 std::string WritePicture(const std::string& output, const Drawing& d) {
   if (output == "-") {
-    if (::isatty(STDOUT_FILENO) == 1) return "a picture is not written to a terminal; name a file with -o";
+    if (::isatty(STDOUT_FILENO) == 1) return NotToATerminal;
     return PngFile::Write(stdout, d.width, d.height, d.palette, d.paint);
   }
   struct stat status {};
   if (::stat(output.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
     if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
-    std::FILE* out = std::fopen(output.c_str(), "wb");
-    if (out == nullptr) return std::strerror(errno);
+    const int fd = ::open(output.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    if (::isatty(fd) == 1) {
+      ::close(fd);
+      return NotToATerminal;
+    }
+    std::FILE* out = ::fdopen(fd, "wb");
+    if (out == nullptr) {
+      ::close(fd);
+      return std::strerror(errno);
+    }
     return Written(out, d);
   }
-  std::string temporary = output + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return std::strerror(errno);
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  std::FILE* out = ::fdopen(fd, "wb");
-  if (out == nullptr) {
-    const int error = errno;
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    return std::strerror(error);
-  }
-  std::string problem = Written(out, d);
-  if (problem.empty() && ::rename(temporary.c_str(), output.c_str()) != 0) problem = std::strerror(errno);
-  if (!problem.empty()) ::unlink(temporary.c_str());
-  return problem;
+  std::string problem;
+  const std::string bytes = PngBytes(d, problem);
+  if (!problem.empty()) return problem;
+  // A file-size limit below the picture is a write that fails, not a
+  // process ended without a word and a new version left beside the file.
+  std::signal(SIGXFSZ, SIG_IGN);
+  AtomicFile::Pending pending;
+  problem = AtomicFile::Prepare(output, bytes, pending);
+  if (problem.empty()) problem = AtomicFile::Commit(pending);
+  AtomicFile::Discard(pending);
+  // The message names the file already, as the user gave it.
+  const std::string::size_type slash = output.rfind('/');
+  const std::string named = output.substr(slash == std::string::npos ? 0 : slash + 1) + ": ";
+  return problem.starts_with(named) ? problem.substr(named.size()) : problem;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -10,13 +10,14 @@ namespace ShownText {
 namespace {
 
 // The marks that turn the direction of the text after them, so that what
-// a message shows is not what it says.
-constexpr std::array<char32_t, 11> DirectionMarks = {0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D,
-                                                     0x202E, 0x2066, 0x2067, 0x2068, 0x2069};
+// a message shows is not what it says, and the byte-order mark, which
+// shows as nothing at all and makes a word look like another.
+constexpr std::array<char32_t, 12> HiddenMarks = {0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D,
+                                                  0x202E, 0x2066, 0x2067, 0x2068, 0x2069, 0xFEFF};
 
 bool Printable(char32_t code) {
   if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) return false;
-  return std::find(DirectionMarks.begin(), DirectionMarks.end(), code) == DirectionMarks.end();
+  return std::find(HiddenMarks.begin(), HiddenMarks.end(), code) == HiddenMarks.end();
 }
 
 void AppendEscaped(std::string& out, unsigned char byte) {
@@ -70,15 +71,25 @@ std::string Quoted(std::string_view text) {
   return out + '\'';
 }
 
-std::string Name(std::string_view text) {
-  bool plain = !text.empty() && std::all_of(text.begin(), text.end(), ShellSafe);
-  // Bytes past ASCII pass only as printable UTF-8.
-  for (std::string_view rest = text; plain && !rest.empty();) {
+namespace {
+
+bool AllPrintable(std::string_view text) {
+  for (std::string_view rest = text; !rest.empty();) {
     const Codepage::Utf8Character c = Codepage::FirstUtf8Character(rest);
-    plain = c.length != 0 && Printable(c.code);
-    rest.remove_prefix(std::max<std::size_t>(c.length, 1));
+    if (c.length == 0 || !Printable(c.code)) return false;
+    rest.remove_prefix(c.length);
   }
+  return true;
+}
+
+}  // namespace
+
+std::string Name(std::string_view text) {
+  // Bytes past ASCII pass only as printable UTF-8.
+  const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), ShellSafe) && AllPrintable(text);
   return plain ? std::string(text) : Quoted(text);
 }
+
+std::string Text(std::string_view text) { return AllPrintable(text) ? std::string(text) : Quoted(text); }
 
 }  // namespace ShownText

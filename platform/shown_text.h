@@ -12,7 +12,8 @@ namespace ShownText {
 
 // Always in single quotes: 'Night Owl', 'it'\''s', 'a'$'\033''b', ''.
 // Control characters (C0, DEL, C1), the marks that reorder text on the
-// screen and bytes outside well-formed UTF-8 stand as $'…' escapes:
+// screen, the invisible byte-order mark and bytes outside well-formed
+// UTF-8 stand as $'…' escapes:
 // \a \b \t \n \v \f \r by letter, every other byte in octal.
 std::string Quoted(std::string_view text);
 
@@ -20,5 +21,9 @@ std::string Quoted(std::string_view text);
 // digits, UTF-8 text, and % + , - . / : = @ ^ _), else Quoted: for the
 // file name that opens a "vantrel: NAME: why" line.
 std::string Name(std::string_view text);
+
+// As it is where it holds nothing that Quoted escapes, else Quoted: for
+// a field read from a file (a screen's date), shown among other words.
+std::string Text(std::string_view text);
 
 }  // namespace ShownText

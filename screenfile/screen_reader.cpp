@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/exit_codes.h"
+#include "platform/shown_text.h"
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
 
@@ -60,7 +61,7 @@ class BbsParser {
       const std::size_t start = position_;
       Content content;
       if (std::string problem = ParseScreen(content); !problem.empty()) {
-        opened.problem = name_ + ": " + problem;
+        opened.problem = ShownText::Name(name_) + ": " + problem;
         return;
       }
       ++opened.screens;
@@ -288,7 +289,7 @@ Opened ReadFiles(const std::string& baseName) {
     WholeFile::Reading reading = WholeFile::ReadWhole(name, WholeFile::ScreenFileLimit);
     if (reading.refusal == WholeFile::Refusal::System && reading.error == ENOENT) continue;
     if (reading.refusal != WholeFile::Refusal::None) {
-      refused.problem = name + ": " + Why(reading);
+      refused.problem = ShownText::Name(name) + ": " + Why(reading);
       refused.unreadable = true;
       return refused;
     }

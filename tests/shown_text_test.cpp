@@ -38,12 +38,15 @@ TEST(ShownText, QuotesAsTheShellReadsItBack) {
       {"caf\xE9", "'caf'$'\\351'", "'caf'$'\\351'"},                          // Latin-1, not UTF-8
       {"cut\xE2\x94", "'cut'$'\\342\\224'", "'cut'$'\\342\\224'"},
       {"abc\xE2\x80\xAE" "cba", "'abc'$'\\342\\200\\256''cba'", "'abc'$'\\342\\200\\256''cba'"},  // right-to-left
+      {"\xEF\xBB\xBFsysop", "$'\\357\\273\\277''sysop'", "$'\\357\\273\\277''sysop'"},  // byte-order mark
       {"nul\0x"s, "'nul'$'\\000''x'", "'nul'$'\\000''x'"},
   };
   for (const ShownCase& c : cases) {
     EXPECT_EQ(ShownText::Quoted(c.text), c.quoted) << c.quoted;
     EXPECT_EQ(ShownText::Name(c.text), c.name) << c.quoted;
-    for (const std::string& shown : {ShownText::Quoted(c.text), ShownText::Name(c.text)})
+    // A field's text stands as it is unless something in it needs escaping.
+    EXPECT_EQ(ShownText::Text(c.text), c.quoted.find("$'") == std::string::npos ? std::string(c.text) : c.quoted) << c.quoted;
+    for (const std::string& shown : {ShownText::Quoted(c.text), ShownText::Name(c.text), ShownText::Text(c.text)})
       for (unsigned char byte : shown) EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << c.quoted;
   }
 }

@@ -648,6 +648,39 @@ TEST(ScreenNames, AScreenInLowerCaseIsReadListedShownAndSavedUnderItsOwnNames) {
   EXPECT_EQ(Contents(dir), UnderLowerCaseNames(Contents(expected)));
 }
 
+// A .BBS is a file anyone may have written: a date field that holds a
+// terminal's escape sequence (a title, a switch to line drawing and hidden
+// text) is shown escaped by --list, and --text shows the lines alone, their
+// control bytes as the glyphs the board shows.
+TEST(ScreenNames, EscapeSequencesInTheDateFieldAreShownNeverSent) {
+  const std::vector<std::pair<std::string, std::string>> dates = {
+      {"\x1b]0;PWN\a", "$'\\033'']0;PWN'$'\\a'"},
+      {"\x1b(0\x1b[8m", "$'\\033''(0'$'\\033''[8m!'"},  // the stamp's last byte stays
+  };
+  for (const auto& [date, shown] : dates) {
+    ScratchDirectory dir;
+    ASSERT_EQ(Batch(dir, '5', '0', false, "quiz ~[2J night\n").status->Describe(), "exit code 0");
+    std::string bbs = *ReadFileBytes(dir / "WELCOME5.BBS");
+    const std::size_t at = bbs.find(FakeDateStamp), tilde = bbs.find("~[2J");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_NE(tilde, std::string::npos);
+    bbs.replace(at, date.size(), date);
+    bbs[tilde] = '\x1b';
+    WriteFileBytes(dir / "WELCOME5.BBS", bbs);
+
+    const DetachedRun list = RunWithoutTerminal({VANTREL_BINARY, "--list"}, dir.Path());
+    ASSERT_TRUE(list.status);
+    EXPECT_EQ(list.status->Describe(), "exit code 0") << list.standardError;
+    EXPECT_EQ(list.standardOutput, "WELCOME5  BBS CLR RIP  " + shown + "  1 screen   quiz \u2190[2J night\n");
+    const DetachedRun text = RunWithoutTerminal({VANTREL_BINARY, "--text=5"}, dir.Path());
+    ASSERT_TRUE(text.status);
+    EXPECT_EQ(text.status->Describe(), "exit code 0") << text.standardError;
+    EXPECT_EQ(text.standardOutput, "quiz \u2190[2J night\n");
+    for (const DetachedRun* run : {&list, &text})
+      EXPECT_EQ((run->standardOutput + run->standardError).find('\x1b'), std::string::npos) << shown;
+  }
+}
+
 struct SideBySide {
   const char* name;
   std::vector<std::string> args;

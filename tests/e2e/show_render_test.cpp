@@ -1,5 +1,7 @@
 // --show and --render of files that are no screen, or hostile ones, and
 // the pictures --render draws, read back from the PNG it writes.
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include "tests/support/expected_screen.h"
 #include "tests/support/png_picture.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/resource_limit.h"
 
 namespace e2e {
 namespace {
@@ -199,7 +202,7 @@ TEST(ShowAndRender, RenderWritesWhereToldAndSaysWhatItCannot) {
       RunWithoutTerminal({VANTREL_BINARY, "--render", "WELCOME2.CLR", "-o", "missing/x.png"}, work.Path());
   ASSERT_TRUE(nowhere.status.has_value());
   EXPECT_EQ(nowhere.status->Describe(), "exit code 73");
-  EXPECT_EQ(nowhere.standardError, "vantrel: missing/x.png: No such file or directory\n");
+  EXPECT_EQ(nowhere.standardError, "vantrel: missing/x.png: cannot make its new version: No such file or directory\n");
   const DetachedRun full = RunWithoutTerminal({VANTREL_BINARY, "--render", "WELCOME2.CLR", "-o", "/dev/full"}, work.Path());
   ASSERT_TRUE(full.status.has_value());
   EXPECT_EQ(full.status->Describe(), "exit code 73");
@@ -230,6 +233,80 @@ TEST(ShowAndRender, RenderWritesWhereToldAndSaysWhatItCannot) {
   EXPECT_EQ(each.status->Describe(), "exit code 0") << each.standardError;
   EXPECT_EQ(board.Entries(), (std::vector<std::string>{"WELCOME2.BBS", "WELCOME2.BBS.png", "WELCOME2.CLR",
                                                         "WELCOME2.CLR.png", "WELCOME2.RIP", "WELCOME2.RIP.png"}));
+}
+
+// -o names a file that is replaced whole, as the editor replaces a screen,
+// on the rights of the user who runs it: a read-only picture is refused,
+// a link leads to the picture that is replaced, a terminal gets no PNG, and
+// a file-size limit below the picture is an ordinary failure with the old
+// picture kept and nothing left beside it. Root may write anything, so a
+// root run renders as nobody.
+TEST(ShowAndRender, RenderReplacesTheNamedPictureWholeOrRefusesIt) {
+  constexpr uid_t Nobody = 65534;
+  std::vector<std::string> argv;
+  if (::geteuid() == 0) {
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "root without setpriv: nothing is read-only";
+    argv = {"setpriv", "--reuid=" + std::to_string(Nobody), "--regid=" + std::to_string(Nobody), "--clear-groups"};
+  }
+  argv.insert(argv.end(), {VANTREL_BINARY, "--render", "WELCOME2.CLR", "-o"});
+  ScratchDirectory work;
+  ASSERT_EQ(::mkdir((work / "pictures").c_str(), 0755), 0);
+  WriteFileBytes(work / "WELCOME2.CLR", Expected::File(Expected::Forms[1], OwnScreen()));
+  const std::string old = "an older picture";
+  WriteFileBytes(work / "readonly.png", old);
+  WriteFileBytes(work / "big.png", old);
+  WriteFileBytes(work / "pictures/real.png", old);
+  ASSERT_EQ(::symlink("pictures/real.png", (work / "linked.png").c_str()), 0);
+  ASSERT_EQ(::chmod((work / "readonly.png").c_str(), 0444), 0);
+  if (::geteuid() == 0) {
+    for (const char* entry : {".", "pictures", "pictures/real.png", "linked.png", "readonly.png", "big.png", "WELCOME2.CLR"})
+      ASSERT_EQ(::lchown((work / entry).c_str(), Nobody, Nobody), 0) << entry;
+  }
+  const auto render = [&](const std::string& output) {
+    std::vector<std::string> run = argv;
+    run.push_back(output);
+    return RunWithoutTerminal(run, work.Path());
+  };
+  const std::vector<std::string> entries = work.Entries();
+
+  const DetachedRun readOnly = render("readonly.png");
+  ASSERT_TRUE(readOnly.status.has_value());
+  EXPECT_EQ(readOnly.status->Describe(), "exit code 73");
+  EXPECT_EQ(readOnly.standardError, "vantrel: readonly.png: cannot be written: Permission denied\n");
+  EXPECT_EQ(ReadFileBytes(work / "readonly.png"), old);
+
+  const DetachedRun linked = render("linked.png");
+  ASSERT_TRUE(linked.status.has_value());
+  EXPECT_EQ(linked.status->Describe(), "exit code 0") << linked.standardError;
+  struct stat link {};
+  ASSERT_EQ(::lstat((work / "linked.png").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode)) << "the link stays";
+  EXPECT_EQ(ReadPng(work / "pictures/real.png").width, 640) << "the file it leads to is the picture";
+
+  PtyPair terminal;
+  char name[64] = {};
+  ASSERT_EQ(::ttyname_r(terminal.Terminal(), name, sizeof name), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(name, Nobody, Nobody), 0);
+  }
+  const DetachedRun toTerminal = render(name);
+  ASSERT_TRUE(toTerminal.status.has_value());
+  EXPECT_EQ(toTerminal.status->Describe(), "exit code 73");
+  EXPECT_EQ(toTerminal.standardError,
+            "vantrel: " + std::string(name) + ": a picture is not written to a terminal; name a file with -o\n");
+  int waiting = -1;
+  ASSERT_EQ(::ioctl(terminal.Master(), FIONREAD, &waiting), 0);
+  EXPECT_EQ(waiting, 0) << "no byte of the PNG reached the terminal";
+
+  {
+    const ResourceLimit limit(RLIMIT_FSIZE, 200);
+    const DetachedRun big = render("big.png");
+    ASSERT_TRUE(big.status.has_value());
+    EXPECT_EQ(big.status->Describe(), "exit code 73");
+    EXPECT_EQ(big.standardError, "vantrel: big.png: cannot write: File too large\n");
+  }
+  EXPECT_EQ(ReadFileBytes(work / "big.png"), old);
+  EXPECT_EQ(work.Entries(), entries) << "no new version left beside a picture";
 }
 
 // The .RIP: a 640 × 350 picture from the RIPscrip drawing, whatever it
