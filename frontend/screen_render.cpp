@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,9 +115,6 @@ std::string WritePicture(const std::string& output, const Drawing& d) {
   std::string problem;
   const std::string bytes = PngBytes(d, problem);
   if (!problem.empty()) return problem;
-  // A file-size limit below the picture is a write that fails, not a
-  // process ended without a word and a new version left beside the file.
-  std::signal(SIGXFSZ, SIG_IGN);
   AtomicFile::Pending pending;
   problem = AtomicFile::Prepare(output, bytes, pending);
   if (problem.empty()) problem = AtomicFile::Commit(pending);

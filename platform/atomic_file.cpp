@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +96,11 @@ bool IsTemporaryOf(std::string_view path, std::string_view candidateName) {
 
 std::string Prepare(const std::string& name, std::string_view bytes, Pending& pending) {
   pending = Pending{};
+  // A file-size limit below the new version would end the process at the
+  // write, with no word and the hidden file left; ignored, the write fails
+  // and the old file stays.
+  static const bool ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+  (void)ignored;
   const std::string path = Target(name);
   struct stat old {};
   const bool existed = ::stat(path.c_str(), &old) == 0;

@@ -23,7 +23,9 @@ struct Pending {
 // the link stays), made with O_CREAT | O_EXCL under a hidden name no board
 // reads: "." + the file's name + a random part, with the old file's mode
 // and owner where it exists, and flushes it to the disk. An existing file
-// the user may not open for writing is refused. An empty result, or why
+// the user may not open for writing is refused; a file-size limit below
+// the bytes is a write that fails ("cannot write: File too large"), not a
+// process ended by SIGXFSZ. An empty result, or why
 // not; on failure nothing is left behind and `pending` is empty.
 std::string Prepare(const std::string& name, std::string_view bytes, Pending& pending);
 

@@ -175,6 +175,30 @@ std::string ContentsOf(Handle& file, int fd, Operation operation, TextFile::Call
   return bytes;
 }
 
+// A file-size limit met half way would leave a screen without its footer,
+// and the put-back, which may raise the limit only as far as its hard
+// one, could not write back a file larger than that: both are known
+// before the run starts, and refused then.
+void CheckSizeLimit(Handle& file, std::size_t earlier, std::size_t most, Operation operation,
+                    TextFile::CallSite where) {
+  rlimit size{};
+  if (::getrlimit(RLIMIT_FSIZE, &size) != 0) return;
+  const auto fits = [](std::size_t bytes, rlim_t limit) { return limit == RLIM_INFINITY || bytes <= limit; };
+  std::string why;
+  if (!fits(most, size.rlim_cur)) {
+    why = "the file-size limit of " + std::to_string(size.rlim_cur) + " bytes is below the " + std::to_string(most) +
+          " this run may make it";
+  } else if (!fits(earlier, size.rlim_max)) {
+    why = "the file-size limit of " + std::to_string(size.rlim_max) + " bytes would keep its " +
+          std::to_string(earlier) + " from being put back";
+  }
+  if (why.empty()) return;
+  file.fd = -1;
+  file.used = 0;
+  RuntimeErrorStop(ErrorNumberFor(EFBIG), operation, where,
+                   Reason(file.name, std::string(std::strerror(EFBIG)) + ": " + why));
+}
+
 // Letters a-z and A-Z alike, every other byte only itself: the names a DOS
 // board takes for one.
 bool SameForDos(std::string_view a, std::string_view b) {
@@ -315,15 +339,21 @@ void Create(Handle& file, TextFile::CallSite where) {
   if (::ftruncate(file.fd, 0) != 0) Stop(file, errno, OpOpen, where);
 }
 
-std::string CheckAppendable(Handle& file, TextFile::CallSite where) {
+std::string CheckAppendable(Handle& file, std::size_t mostAppended, TextFile::CallSite where) {
   const int fd = OpenRegular(file.name, O_RDWR);
   if (fd < 0) Stop(file, errno, OpAppend, where);
-  return ContentsOf(file, fd, OpAppend, where);
+  std::string bytes = ContentsOf(file, fd, OpAppend, where);
+  CheckSizeLimit(file, bytes.size(), bytes.size() + mostAppended, OpAppend, where);
+  return bytes;
 }
 
-std::optional<std::string> CheckCreatable(Handle& file, TextFile::CallSite where) {
+std::optional<std::string> CheckCreatable(Handle& file, std::size_t mostWritten, TextFile::CallSite where) {
   const int fd = OpenRegular(file.name, O_RDWR);
-  if (fd >= 0) return ContentsOf(file, fd, OpOpen, where);
+  if (fd >= 0) {
+    std::string bytes = ContentsOf(file, fd, OpOpen, where);
+    CheckSizeLimit(file, bytes.size(), mostWritten, OpOpen, where);
+    return bytes;
+  }
   if (errno != ENOENT) Stop(file, errno, OpOpen, where);
   // A name that is there but leads nowhere is a link to a missing file:
   // the create would make a file wherever it points.
@@ -334,6 +364,7 @@ std::optional<std::string> CheckCreatable(Handle& file, TextFile::CallSite where
   const std::string::size_type slash = file.name.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.name.substr(0, slash);
   if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) Stop(file, errno, OpOpen, where);
+  CheckSizeLimit(file, 0, mostWritten, OpOpen, where);
   return std::nullopt;
 }
 

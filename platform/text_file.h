@@ -83,13 +83,20 @@ void Create(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here())
 // 0x1A bytes that reaches the end) is cut first. A missing file stops with 2.
 void OpenForAppend(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
 // Stops with the error that OpenForAppend would meet, but changes nothing;
-// gives the file's bytes as they are.
-std::string CheckAppendable(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
+// gives the file's bytes as they are. `mostAppended` is the most the run
+// may add to it: a file-size limit (RLIMIT_FSIZE) that the file could not
+// grow to stops with 101 (File too large) here, before anything changes.
+std::string CheckAppendable(Handle& file, std::size_t mostAppended = 0,
+                            TextFile::CallSite where = TextFile::CallSite::Here());
 // Stops with the error that Create and a later OpenForAppend would meet,
 // but changes nothing: an existing file must open for reading and writing
 // (it is not emptied), and for a missing one its folder must take a new
 // file. Gives the existing file's bytes, or nothing for a missing name.
-std::optional<std::string> CheckCreatable(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
+// `mostWritten` is the most the run may write to it from empty: a
+// file-size limit below that, or one that would keep the file's earlier
+// bytes from being put back, stops with 101 here.
+std::optional<std::string> CheckCreatable(Handle& file, std::size_t mostWritten = 0,
+                                          TextFile::CallSite where = TextFile::CallSite::Here());
 // Puts a file back as it was: its earlier bytes, or for a file that was
 // not there, no file. Gives the system's words when that fails, else "".
 // A name that leads to another file than `checked` (a link put in its

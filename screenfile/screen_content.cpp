@@ -1,5 +1,6 @@
 #include "screenfile/screen_content.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "screenfile/ansi_layout.h"
@@ -50,6 +51,21 @@ std::string WholeScreen(Form form, const Content& content) {
   std::string bytes = Header(form, content);
   for (const TextLine& line : content.lines) bytes += Line(form, content, line);
   return bytes + Footer(form, content);
+}
+
+std::size_t MostBytes(Form form, const Content& content) {
+  // A layout may write a byte as more than one (the .RIP escapes its own
+  // marks), so the line of each byte is measured, with and without Escape.
+  std::size_t longestLine = 0;
+  for (int byte = 0; byte < 256; ++byte) {
+    for (bool escape : {false, true}) {
+      const TextLine line{std::string(LineWidth, static_cast<char>(byte)), escape};
+      longestLine = std::max(longestLine, Line(form, content, line).size());
+    }
+  }
+  Content clearing = content;
+  clearing.addClearScreen = true;
+  return Header(form, clearing).size() + MaxLines * longestLine + Footer(form, content).size();
 }
 
 }  // namespace Screen

@@ -59,4 +59,9 @@ std::string Footer(Form form, const Content& content);
 // byte for byte what a form run with the same answers and lines appends.
 std::string WholeScreen(Form form, const Content& content);
 
+// The most bytes a screen of these answers can take in a form, whatever
+// its lines: the header, MaxLines of the longest line a layout makes of
+// any cells, the footer. What a run must have room for before it starts.
+std::size_t MostBytes(Form form, const Content& content);
+
 }  // namespace Screen

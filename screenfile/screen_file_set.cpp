@@ -45,12 +45,15 @@ void AssignScreenFile(std::string_view baseName, Screen::Form form,
 // them: otherwise a .RIP that cannot be written would leave the board a
 // .BBS and .CLR with a header and no footer, and the screens they held
 // before lost. What they hold is kept, for a stop the check cannot foresee.
-std::vector<ScreenFileSnapshot::Earlier> CheckAllWritable(std::string_view baseName, WriteMode mode) {
+// A file-size limit is checked here too, against the most a whole screen
+// of these answers can take.
+std::vector<ScreenFileSnapshot::Earlier> CheckAllWritable(const Screen::Content& content, WriteMode mode) {
   std::vector<ScreenFileSnapshot::Earlier> earlier;
   for (Screen::Form form : Screen::Forms) {
-    AssignScreenFile(baseName, form);
-    std::optional<std::string> bytes = mode == WriteMode::Append ? TextFile::CheckAppendable(ScreenFile)
-                                                                 : TextFile::CheckCreatable(ScreenFile);
+    AssignScreenFile(content.baseName, form);
+    const std::size_t most = Screen::MostBytes(form, content);
+    std::optional<std::string> bytes = mode == WriteMode::Append ? TextFile::CheckAppendable(ScreenFile, most)
+                                                                 : TextFile::CheckCreatable(ScreenFile, most);
     earlier.push_back({ScreenFile.name, std::move(bytes), ScreenFile.checked});
   }
   return earlier;
@@ -98,7 +101,7 @@ bool Exists(std::string_view baseName) {
 
 void WriteHeaders(const Screen::Content& content, WriteMode mode) {
   Earlier.Forget();
-  std::vector<ScreenFileSnapshot::Earlier> earlier = CheckAllWritable(content.baseName, mode);
+  std::vector<ScreenFileSnapshot::Earlier> earlier = CheckAllWritable(content, mode);
   LockScreen(content.baseName);
   // From the lock on, the run changes files: the .BBS the lock made first.
   Earlier.Keep(std::move(earlier));

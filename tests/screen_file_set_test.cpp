@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "tests/support/run_state_test.h"
 #include "platform/headless_console.h"
 #include "platform/text_file.h"
+#include "tests/support/process.h"
 #include "tests/support/program_stop.h"
 #include "tests/support/scratch_folder.h"
 #include "screenfile/screen_texts.h"
@@ -350,13 +352,16 @@ const char* ModeName(WriteMode mode) {
   return mode == WriteMode::Create ? "Create" : mode == WriteMode::Overwrite ? "Overwrite" : "Append";
 }
 
-// A whole run on a disk that fills at every place in turn: at each limit
-// the run either ends whole or stops with 101 and leaves every file as it
-// was, byte for byte (a file that was not there is not there), and says so,
-// with the lines typed after its reason.
-class OnADiskThatFills : public RunStateTest, public ::testing::WithParamInterface<WriteMode> {};
+// A file-size limit below what the run may write is known before it
+// starts: at every limit up to the size of the whole screen the run is
+// refused at the check with 101, every file as it was, byte for byte (a
+// file that was not there is not there), the reason on standard error;
+// with room for the most a screen can take, it ends whole. (A disk that
+// fills half way, which no check foresees, is put back: the fault tests
+// fill a real disk and inject ENOSPC at every write.)
+class UnderAFileSizeLimit : public RunStateTest, public ::testing::WithParamInterface<WriteMode> {};
 
-TEST_P(OnADiskThatFills, EachFileIsWholeOrAsItWas) {
+TEST_P(UnderAFileSizeLimit, EachRunIsRefusedAtTheCheckOrEndsWhole) {
   const WriteMode mode = GetParam();
   const Screen earlier = MakeScreen("WELCOME2", NumberedLines(1, false));
   Screen screen = MakeScreen("WELCOME2", {{Cells("Caf\x82 first")}, {Cells("second \x1A"), true}}, true);
@@ -364,8 +369,11 @@ TEST_P(OnADiskThatFills, EachFileIsWholeOrAsItWas) {
   std::size_t largest = 0;
   for (const Expected::Form& form : Expected::Forms) largest = std::max(largest, Expected::File(form, screen).size());
   if (mode == WriteMode::Append) largest += Expected::File(Expected::Forms[1], earlier).size();
-  int stops = 0;
-  for (std::size_t limit = 0; limit <= largest + 1; limit += 7) {
+  std::vector<rlim_t> limits;
+  for (std::size_t limit = 0; limit <= largest + 1; limit += 7) limits.push_back(limit);
+  const rlim_t room = 64 * 1024;
+  limits.push_back(room);
+  for (const rlim_t limit : limits) {
     HeadlessConsole console;
     ScratchFolder folder;
     if (mode != WriteMode::Create) PlayRun(earlier, WriteMode::Create);
@@ -383,30 +391,61 @@ TEST_P(OnADiskThatFills, EachFileIsWholeOrAsItWas) {
     }
     TextFile::ReleaseWriteLock();
     SCOPED_TRACE("a limit of " + std::to_string(limit) + " bytes");
-    if (stop.exitCode == -1) {
+    if (limit == room) {
+      EXPECT_EQ(stop.exitCode, -1) << stop.reason;
       ExpectScreenFiles("WELCOME2", [&](const Expected::Form& form) {
         return (mode == WriteMode::Append ? Expected::File(form, earlier) : "") + Expected::File(form, screen);
       });
       continue;
     }
-    ++stops;
     ExpectRuntimeError(stop, TextFile::DiskWriteError);
     for (std::size_t i = 0; i < Extensions.size(); ++i) {
       EXPECT_EQ(Contents("WELCOME2" + Extensions[i]), before[i]) << Extensions[i];
     }
-    const std::size_t end = stop.reason.find('\n');
-    EXPECT_TRUE(stop.reason.substr(0, end).ends_with(": File too large; the three files are as they were"))
+    EXPECT_TRUE(std::regex_match(stop.reason, std::regex("vantrel: WELCOME2\\.(BBS|CLR|RIP): File too large: the file-size limit of " +
+                                                              std::to_string(limit) +
+                                                              " bytes is below the [0-9]+ this run may make it\n")))
         << stop.reason;
-    // Each line the run was given, as typed: UTF-8, without its padding.
-    const std::string typed = stop.reason.substr(end + 1);
-    EXPECT_TRUE(typed == "" || typed == "Caf\xC3\xA9 first\n" || typed == "Caf\xC3\xA9 first\nsecond \xE2\x86\x92\n")
-        << typed;
     if (HasFailure()) return;
   }
-  EXPECT_GT(stops, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, OnADiskThatFills,
+// The put-back may raise the limit only as far as its hard one: an earlier
+// file larger than that could not be written back after a stop, so a run
+// that would empty it is refused before it starts, though its own screen
+// fits.
+using UnderAHardFileSizeLimit = RunStateTest;
+
+TEST_F(UnderAHardFileSizeLimit, AnOverwriteOfALargerFileIsRefusedAtTheCheck) {
+  HeadlessConsole console;
+  ScratchFolder folder;
+  const Screen earlier = MakeScreen("WELCOME2", NumberedLines(1, false));
+  PlayRun(earlier, WriteMode::Create);
+  const std::string large = Contents("WELCOME2.CLR") + std::string(60000, 'x');
+  WriteBytes("WELCOME2.CLR", large);
+  SetUpRun();
+  Stop stop;
+  e2e::FlushBeforeFork();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // The hard limit cannot be raised again: it is lowered in a child.
+    const rlimit limit{30000, 30000};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    stop = StopOf([&] { ScreenFileSet::WriteHeaders(ContentOf(earlier), WriteMode::Overwrite); });
+    const bool refused = stop.exitCode == TextFile::DiskWriteError &&
+                         stop.reason ==
+                             "vantrel: WELCOME2.CLR: File too large: the file-size limit of 30000 bytes would keep its " +
+                                 std::to_string(large.size()) + " from being put back\n";
+    ::_exit(refused ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Contents("WELCOME2.CLR"), large);
+  EXPECT_EQ(Contents("WELCOME2.BBS"), Expected::File(Expected::Forms[0], earlier));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, UnderAFileSizeLimit,
                          ::testing::Values(WriteMode::Create, WriteMode::Overwrite, WriteMode::Append),
                          [](const auto& info) { return std::string(ModeName(info.param)); });
 

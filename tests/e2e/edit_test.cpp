@@ -291,6 +291,29 @@ TEST_P(EditThroughALink, WritesTheFileItLeadsToAndKeepsTheLink) {
 INSTANTIATE_TEST_SUITE_P(EachFile, EditThroughALink, ::testing::ValuesIn(Extensions),
                          [](const auto& info) { return info.param.substr(1); });
 
+// A file-size limit below the new screen is a save that fails like any
+// other: the reason on the status bar, every file as it was, no new version
+// left beside it, and the editor still running.
+TEST(EditUnderAFileSizeLimit, ASaveThatCannotBeWrittenKeepsEveryFile) {
+  ScratchDirectory dir;
+  std::string lines;
+  for (int n = 1; n <= 15; ++n) lines += "a line of the news, number " + std::to_string(n) + "\n";
+  ASSERT_EQ(Batch(dir, '5', '0', false, lines).status->Describe(), "exit code 0");
+  const Files before = Contents(dir);
+  auto s = StartEdit(dir, '5', {"/bin/sh", "-c", "ulimit -f 2 && exec \"$0\" \"$@\""});
+  Keys(*s, {End, "!"});
+  s->Send(F2);
+  EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains("Not saved: WELCOME5.BBS: cannot write: File too large"); }))
+      << s->Dump();
+  EXPECT_EQ(Contents(dir), before);
+  Keys(*s, {Escape});
+  s->Send("n");
+  const auto status = s->WaitForExit();
+  ASSERT_TRUE(status) << s->Dump();
+  EXPECT_EQ(status->Describe(), "exit code 0");
+  EXPECT_EQ(Contents(dir), before);
+}
+
 // A file the user may not write is refused as the form refuses it, though
 // its folder would let a rename replace it: the reason shows, nothing
 // changes. Root may write anything, so a root run edits as nobody.

@@ -652,14 +652,21 @@ TEST_F(EveryCallFailsInTheForm, LeavesEveryFileAsItWasAndShowsTheLinesTyped) {
   }
 }
 
-// A file-size limit ends no run by its signal: the write that meets it
-// fails as on a full disk, and the files are put back.
-TEST(FileSizeLimit, StopsWith101AndLeavesTheFilesAsTheyWere) {
+// A file-size limit below a file's size (ulimit -f 1, a 1.5 KiB .CLR) is
+// known before anything is touched: the run is refused at the check with
+// 101 and the reason, and every file stays byte for byte as it was. A run
+// in Create mode meets the .CLR that was left without its .BBS.
+class FileSizeLimit : public ::testing::TestWithParam<Answer> {};
+
+TEST_P(FileSizeLimit, IsRefusedAtTheCheckWithEveryFileAsItWas) {
   ScratchDirectory work;
-  EarlierScreenIn(work, Answer::Overwrite);
+  EarlierScreenIn(work, GetParam());
+  std::string colour = "older colour screen\r\n";
+  while (colour.size() < 1536) colour += colour;
+  WriteFileBytes(work / "WELCOME2.CLR", colour);
   const auto before = Snapshot(work);
   std::vector<std::string> argv = {"/bin/sh", "-c", "ulimit -f 1 && exec \"$0\" \"$@\""};
-  for (const std::string& a : BatchArguments(Answer::Overwrite)) argv.push_back(a);
+  for (const std::string& a : BatchArguments(GetParam())) argv.push_back(a);
   DetachedOptions options;
   options.input = std::string(InjectedInput);
   options.fakeTime = FakeTime;
@@ -667,9 +674,15 @@ TEST(FileSizeLimit, StopsWith101AndLeavesTheFilesAsTheyWere) {
   ASSERT_TRUE(run.status);
   EXPECT_EQ(run.status->Describe(), "exit code 101") << run.standardError;
   EXPECT_EQ(Snapshot(work), before);
-  EXPECT_TRUE(run.standardError.find("File too large; the three files are as they were\n") != std::string::npos)
+  EXPECT_NE(run.standardError.find(": File too large: the file-size limit of "), std::string::npos)
       << run.standardError;
+  EXPECT_EQ(run.standardError.find("put back"), std::string::npos) << "nothing was touched, so nothing is put back";
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, FileSizeLimit, ::testing::Values(Answer::Create, Answer::Overwrite, Answer::Append),
+                         [](const auto& info) {
+                           return info.param == Answer::Create ? "Create" : info.param == Answer::Overwrite ? "Overwrite" : "Append";
+                         });
 
 // ---------------------------------------------------------------------------
 // A disk that is really full: a small tmpfs in a mount namespace of the
