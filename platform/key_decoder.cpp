@@ -376,12 +376,14 @@ struct Decoder::Result {
   bool pending = false;      // more may come
   std::size_t consumed = 0;  // bytes taken from the input
   bool skipRest = false;     // what follows still belongs to a dropped sequence
-  bool skipReply = false;    // what follows still belongs to a query answer
+  char skipReply = 0;        // what follows still belongs to a query answer with this leader
   bool reply = false;        // an answer to the keyboard protocol query
   bool attributes = false;   // an answer to the device attributes request
   bool broken = false;       // bytes that are no UTF-8 character
   int modifyOtherKeys = -1;  // an answer giving xterm's modifyOtherKeys level
   bool behindEscape = false; // an answer right behind an Escape that stays
+  bool secondary = false;    // an answer to the secondary device attributes request
+  bool putty = false;        // ... that PuTTY gives
 };
 
 namespace {
@@ -421,7 +423,7 @@ void Decoder::Feed(std::string_view bytes) { buffer_.append(bytes); }
 void Decoder::Clear() {
   buffer_.clear();
   skippingSequence_ = false;
-  skippingReply_ = false;
+  replyLeader_ = 0;
   midKey_ = false;
 }
 
@@ -441,16 +443,18 @@ Key Decoder::Next(bool escapeTimedOut) {
       buffer_.erase(0, n);
       continue;
     }
-    if (skippingReply_) {
-      // The rest of an answer is its parameters and its final, u or c; any
-      // other byte is a key again.
+    if (replyLeader_ != 0) {
+      // The rest of an answer is its parameters and its final (u or c after
+      // ?, c or m after >); any other byte is a key again.
       std::size_t n = 0;
       while (n < buffer_.size() && IsParameter(At(buffer_, n))) ++n;
       if (n < buffer_.size()) {
-        if (buffer_[n] == 'u') protocolReplied_ = protocolSpoken_ = true;
-        if (buffer_[n] == 'c') attributesReplied_ = true;
-        if (buffer_[n] == 'u' || buffer_[n] == 'c') ++n;
-        skippingReply_ = false;
+        const char final = buffer_[n];
+        const bool asked = replyLeader_ == '?';
+        if (asked && final == 'u') protocolReplied_ = protocolSpoken_ = true;
+        if (asked && final == 'c') attributesReplied_ = true;
+        if (final == 'c' || (asked ? final == 'u' : final == 'm')) ++n;
+        replyLeader_ = 0;
       }
       buffer_.erase(0, n);
       continue;
@@ -475,7 +479,7 @@ Key Decoder::Next(bool escapeTimedOut) {
     if (r.pending) return Key{Kind::Pending, 0};
     buffer_.erase(0, r.consumed);
     skippingSequence_ = r.skipRest;
-    skippingReply_ = r.skipReply;
+    replyLeader_ = r.skipReply;
     NoteAnswers(r);
     const Key key = r.isPress ? PcKey(r.press) : r.key;
     if (key.kind != Kind::None) return key;
@@ -487,6 +491,7 @@ void Decoder::NoteAnswers(const Result& r) {
   if (r.reply) protocolReplied_ = protocolSpoken_ = true;
   if (r.attributes) attributesReplied_ = true;
   if (r.modifyOtherKeys >= 0) modifyOtherKeysReplied_ = r.modifyOtherKeys;
+  if (r.putty) putty_ = true;
 }
 
 Decoder::Result Decoder::Lookup(std::string_view base, int modifiers, std::size_t consumed) const {
@@ -499,6 +504,12 @@ Decoder::Result Decoder::Lookup(std::string_view base, int modifiers, std::size_
 
 // in starts with ESC.
 Decoder::Result Decoder::DecodeEscape(std::string_view in, bool timedOut) const {
+  if (putty_ && applicationCursorKeys_ && in.size() >= 3 && in[1] == '[') {
+    constexpr std::pair<char, Named> Arrows[] = {
+        {'A', Named::Up}, {'B', Named::Down}, {'C', Named::Right}, {'D', Named::Left}};
+    for (const auto& [letter, name] : Arrows)
+      if (in[2] == letter) return Of(P(name, Mod::Ctrl), 3);
+  }
   // The table first: the longest entry the input starts with.
   for (std::size_t length = std::min(in.size(), longest_); length >= 2; --length) {
     if (const Press* found = Find(in.substr(0, length))) return Of(*found, length);
@@ -538,7 +549,7 @@ Decoder::Result Decoder::DecodeAlt(std::string_view in, bool timedOut) const {
   if (rest.pending) return rest;
   // A whole answer behind it is taken out: the Escape waits for its
   // timeout as if the answer had never come between.
-  if (rest.reply || rest.attributes || rest.modifyOtherKeys >= 0) {
+  if (rest.reply || rest.attributes || rest.secondary || rest.modifyOtherKeys >= 0) {
     rest.behindEscape = true;
     return rest;
   }
@@ -562,13 +573,13 @@ Decoder::Result Decoder::DecodeCsi(std::string_view in, bool timedOut) const {
     while (i < in.size() && IsIntermediate(At(in, i))) ++i;
   }
   if (i > MaxSequence) return TooLong();
-  const bool answer = !params.empty() && params[0] == '?';
+  const bool answer = !params.empty() && (params[0] == '?' || params[0] == '>');
   if (i == in.size()) {
     if (!timedOut) return Waiting();
     if (in.size() == 2) return Of(C('[', Mod::Alt), 2);
     // An answer from the terminal cut by a slow link: its rest is skipped
     // when it comes, never read as keys.
-    if (answer) return {.key = Dropped, .consumed = in.size(), .skipReply = true};
+    if (answer) return {.key = Dropped, .consumed = in.size(), .skipReply = params[0]};
     return Of(Dropped, in.size());
   }
   const unsigned char final = At(in, i);
@@ -584,7 +595,10 @@ Decoder::Result Decoder::DecodeCsi(std::string_view in, bool timedOut) const {
     if (in.size() == length) return timedOut ? Of(Dropped, length) : Waiting();
     return Of(Dropped, IsFinal(At(in, length)) ? length + 1 : length);
   }
-  if (answer && (final == 'u' || final == 'c') && !intermediates) {
+  if (params.starts_with('>') && final == 'c' && !intermediates) {
+    return {.key = Dropped, .consumed = length, .secondary = true, .putty = params == ">0;136;0"};
+  }
+  if (params.starts_with('?') && (final == 'u' || final == 'c') && !intermediates) {
     return {.key = Dropped, .consumed = length, .reply = final == 'u', .attributes = final == 'c'};
   }
   if (!params.empty() && params[0] == '>' && final == 'm' && !intermediates) {

@@ -43,8 +43,14 @@
 // The terminal's answers to the keyboard protocol query (ESC [ ? flags u),
 // to the device attributes request (ESC [ ? … c) and to xterm's question
 // for its modifyOtherKeys (ESC [ > 4 ; level m) are never keys; each is
-// noted for its Take…Reply. Any other escape sequence that is not
-// understood is dropped whole.
+// noted for its Take…Reply. Nor is the answer to the secondary device
+// attributes request (ESC [ > … c), which tells PuTTY (ESC [ > 0 ; 136 ; 0 c).
+// Any other escape sequence that is not understood is dropped whole.
+//
+// PuTTY with its cursor keys in application mode (as the program sets
+// them) sends the arrows as ESC O A … D and Ctrl+arrows as ESC [ A … D,
+// the plain arrows' forms elsewhere; once PuTTY is known (by TERM, or by
+// its answer), those are read as Ctrl+arrows.
 #pragma once
 
 #include <cstdint>
@@ -127,13 +133,19 @@ class Decoder {
   // to the question ESC [ ? 4 m, once; -1 where none came.
   int TakeModifyOtherKeysReply();
 
+  // Whether the cursor keys were put in application mode (DECCKM, in the
+  // terminal's keypad_xmit); and PuTTY known by its TERM.
+  void SetApplicationCursorKeys(bool on) { applicationCursorKeys_ = on; }
+  void SetPutty() { putty_ = true; }
+  bool Putty() const { return putty_; }
+
   // Forgets everything fed and not yet taken.
   void Clear();
 
   // Whether the input ends inside an escape sequence that more bytes are
   // awaited for (as the last Next found), or inside an answer cut by the
   // timeout: bytes coming now are that sequence's.
-  bool MidSequence() const { return skippingReply_ || (midKey_ && !buffer_.empty()); }
+  bool MidSequence() const { return replyLeader_ != 0 || (midKey_ && !buffer_.empty()); }
   // Whether the input not yet taken is ESC or ESC [ alone: the start of a
   // key, or of the terminal's answer (ESC [ ? … c) cut there by the link,
   // which only the bytes still to come can tell apart.
@@ -159,12 +171,14 @@ class Decoder {
   std::map<std::string, Press, std::less<>> terminal_;
   std::size_t longest_ = 0;  // the longest entry in either
   bool skippingSequence_ = false;  // inside an over-long sequence being dropped
-  bool skippingReply_ = false;     // inside a query answer cut by the timeout
+  char replyLeader_ = 0;           // inside a query answer cut by the timeout: its ? or >
   bool midKey_ = false;            // the last Next found a sequence begun, not ended
   bool protocolReplied_ = false;
   bool attributesReplied_ = false;
   bool protocolSpoken_ = false;  // modifier 8 is Super, not xterm's Meta
   int modifyOtherKeysReplied_ = -1;
+  bool applicationCursorKeys_ = false;
+  bool putty_ = false;
 };
 
 }  // namespace KeyDecoder

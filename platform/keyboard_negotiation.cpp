@@ -9,6 +9,9 @@ constexpr std::string_view ProtocolQuery = "\x1b[?u";
 constexpr std::string_view ProtocolPush = "\x1b[>1u";
 constexpr std::string_view ProtocolPop = "\x1b[<u";
 constexpr std::string_view DeviceAttributesRequest = "\x1b[c";
+// Asked ahead of the primary one, so that its answer, where one comes, is
+// in before the answer that every terminal gives.
+constexpr std::string_view SecondaryAttributesRequest = "\x1b[>c";
 
 constexpr std::string_view ModifyOtherKeysQuery = "\x1b[?4m";
 // metaSendsEscape and altSendsEscape saved, then set; modifyOtherKeys 2.
@@ -23,7 +26,7 @@ std::string Negotiation::TakeQueries() {
   asked_ = true;
   attributesAsked_ = 1;
   std::string queries(ProtocolQuery);
-  if (xtermModes_) queries += ModifyOtherKeysQuery;
+  if (xtermModes_) queries += std::string(ModifyOtherKeysQuery) + std::string(SecondaryAttributesRequest);
   return queries + std::string(DeviceAttributesRequest);
 }
 

@@ -22,6 +22,10 @@
 // (ESC [ > 4 m). Where the protocol is pushed, it takes precedence: the
 // xterm modes are not set, or taken back if they already were.
 //
+// Beside them the secondary device attributes are asked (ESC [ > c), ahead
+// of the primary ones: the answer tells PuTTY, whose Ctrl+arrows the key
+// decoder then reads as such. Not on the Linux console, which has no answer.
+//
 // Behind what the first answer calls for, the device attributes are asked
 // once more: that question goes out alone, so its answer times the link's
 // round trip (the first one also waits for the first picture to be drawn).

@@ -75,6 +75,14 @@ class TerminalBackend final : public Console::Backend {
 
   void AddKey(const std::string& bytes, KeyDecoder::Press press) { decoder_.AddSequence(bytes, press); }
 
+  // PuTTY by its TERM (putty, putty-256color …); by its answer otherwise.
+  // Its Ctrl+arrows differ from the arrows only with the cursor keys in
+  // application mode, which the keypad string sets.
+  void KnowPutty(std::string_view term) {
+    decoder_.SetApplicationCursorKeys(keypadOn_.find("\x1b[?1h") != std::string::npos);
+    if (term.starts_with("putty")) decoder_.SetPutty();
+  }
+
   // Raw mode, keypad and margins; then the size, which may call for the
   // notice at once.
   void Start() {
@@ -565,6 +573,8 @@ Opening Open() {
   if (!TerminalSignals::Catch()) return {nullptr, std::string("pipe: ") + std::strerror(errno)};
 
   static TerminalBackend backend(std::move(caps), XtermKeyModesUnderstood());
+  const char* term = std::getenv("TERM");
+  backend.KnowPutty(term != nullptr ? term : "");
   if (known) {
     for (const auto& [name, press] : KeyDecoder::TerminfoKeys(RxvtFunctionBlocks())) {
       backend.AddKey(TerminalCapabilities::String(name.c_str()), press);

@@ -286,7 +286,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AnswerBehindAnEscapeThenTheTimeout", {{E + E + "[>4;0m", false}, {"", true}}, {Escape}},
         Case{"AnswerSplitWithinTheTimeout", {{E + "[?", false}, {"1", false}, {"u", true}}, {}},
         Case{"AnswerCutByTheTimeout", {{E + "[?6", true}, {"2;22c", true}, {"x", true}}, {'x'}},
-        Case{"AnswerCutRightAfterTheMark", {{"k" + E + "[?", true}, {"0u", true}}, {'k'}}),
+        Case{"AnswerCutRightAfterTheMark", {{"k" + E + "[?", true}, {"0u", true}}, {'k'}},
+        Read("SecondaryAttributesAnswers", "a" + E + "[>0;136;0c" + "b" + E + "[>41;390;0c" + E + "[>1;2c" + "c",
+             {'a', 'b', 'c'}),
+        Case{"SecondaryAnswerCutByTheTimeout", {{E + "[>0;1", true}, {"36;0c", true}, {"x", true}}, {'x'}},
+        Case{"SecondaryAnswerBehindAnEscape", {{E + E + "[>0;136;0c", false}, {"", true}}, {Escape}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyDecoder, NotesEachQueryAnswerOnce) {
@@ -312,6 +316,39 @@ TEST(KeyDecoder, NotesEachQueryAnswerOnce) {
   EXPECT_EQ(decoder.Next(true).kind, Key::Kind::None);
   EXPECT_TRUE(decoder.TakeAttributesReply());
   EXPECT_FALSE(decoder.TakeProtocolReply());
+}
+
+// PuTTY with its cursor keys in application mode: the arrows come as
+// ESC O A … D, Ctrl+arrows as ESC [ A … D, which another terminal (and
+// PuTTY's own terminfo entry, as kri and kind) gives the plain or Shift
+// arrows. Known by its answer or by TERM, and only in application mode.
+TEST(KeyDecoder, PuttysCtrlArrowsInApplicationMode) {
+  using KeyDecoder::Named;
+  using KeyDecoder::Press;
+  const std::string keys = E + "OA" + E + "[A" + E + "[B" + E + "[C" + E + "[D" + E + "OD" + E + "[1;5A";
+  const std::vector<int> plain = {0, Up, 0, Up, 0, Down, 0, Right, 0, Left, 0, Left, 0, CtrlUp};
+  const std::vector<int> putty = {0, Up, 0, CtrlUp, 0, CtrlDown, 0, CtrlRight, 0, CtrlLeft, 0, Left, 0, CtrlUp};
+  struct Terminal {
+    const char* what;
+    bool applicationMode;
+    std::string answer;  // before the keys
+    bool byTerm;
+    const std::vector<int>& codes;
+  };
+  const std::vector<Terminal> terminals = {
+      {"PuTTY by its answer", true, E + "[>0;136;0c" + E + "[?6c", false, putty},
+      {"PuTTY by TERM", true, "", true, putty},
+      {"PuTTY with the cursor keys in normal mode", false, E + "[>0;136;0c", true, plain},
+      {"xterm", true, E + "[>41;390;0c", false, plain},
+      {"a terminal that does not answer", true, "", false, plain},
+  };
+  for (const Terminal& t : terminals) {
+    Decoder decoder;
+    decoder.AddSequence(E + "[A", Press{Named::Up, 0, KeyDecoder::Mod::Shift});  // putty's kri
+    decoder.SetApplicationCursorKeys(t.applicationMode);
+    if (t.byTerm) decoder.SetPutty();
+    EXPECT_EQ(Decode(decoder, {{t.answer + keys, true}}), t.codes) << t.what;
+  }
 }
 
 TEST(KeyDecoder, NotesXtermsModifyOtherKeysLevel) {

@@ -25,7 +25,7 @@ TEST(KeyboardNegotiation, TheQueriesGoOutOnceAndNothingIsOnItsWayBefore) {
   Negotiation n;
   EXPECT_TRUE(n.QueriesUnsent());
   EXPECT_FALSE(n.AnswerOnItsWay());
-  EXPECT_EQ(n.TakeQueries(), "\x1b[?u\x1b[?4m\x1b[c");
+  EXPECT_EQ(n.TakeQueries(), "\x1b[?u\x1b[?4m\x1b[>c\x1b[c");
   EXPECT_FALSE(n.QueriesUnsent());
   EXPECT_TRUE(n.AnswerOnItsWay());
   EXPECT_EQ(n.TakeQueries(), "");

@@ -87,6 +87,40 @@ TEST(PcKeys, ModifiedKeysLandInTheLineByTheirPcCodes) {
   KeysLandInTheLine(s, work, keys, "\x1b[27u", "exit code 0");
 }
 
+// PuTTY, with the cursor keys in application mode as the program sets
+// them, sends Ctrl+arrows as ESC [ A … D: known by TERM=putty, or under
+// TERM=xterm by its answer to the secondary device attributes, they land
+// in the line as the PC's Ctrl+arrows, not as the plain arrows.
+struct PuttyTerminal {
+  const char* name;
+  std::string term;
+  std::string secondaryAttributes;  // empty: libvterm's own answer
+};
+
+class PuttyCursorKeys : public ::testing::TestWithParam<PuttyTerminal> {};
+
+TEST_P(PuttyCursorKeys, CtrlArrowsLandInTheLineAsCtrlArrows) {
+  ScratchDirectory work;
+  PtySession::Options options = ProgramOptions(work.Path());
+  options.term = GetParam().term;
+  options.secondaryAttributes = GetParam().secondaryAttributes;
+  PtySession s(options);
+  ASSERT_TRUE(AnswerSetup(s, '2', std::nullopt, '0', 'N'));
+  ASSERT_TRUE(AwaitEditor(s));
+  KeysLandInTheLine(s, work,
+                    {{"\x1b[C|", Extended(Scan::CtrlRight) + "|"},
+                     {"\x1b[D|", Extended(Scan::CtrlLeft) + "|"},
+                     {"\x1b[A|", Extended(Scan::CtrlUp) + "|"},
+                     {"\x1b[B|", Extended(Scan::CtrlDown) + "|"}},
+                    "\x1b[27u", "exit code 0");
+  EXPECT_NE(s.RawOutput().find("\x1b[?1h"), std::string::npos) << "the cursor keys in application mode";
+}
+
+INSTANTIATE_TEST_SUITE_P(Recognised, PuttyCursorKeys,
+                         ::testing::Values(PuttyTerminal{"ByTerm", "putty", ""},
+                                           PuttyTerminal{"ByItsAnswer", "xterm-256color", "\x1b[>0;136;0c"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------------------
 // The keyboard protocol, asked for at start: pushed where the terminal
 // answers, popped on every way out; never waited for.

@@ -83,7 +83,12 @@ struct EmulatorCallbacks {
     return 1;
   }
   static void Output(const char* bytes, size_t length, void* user) {
-    if (Of(user).output_) Of(user).output_(std::string_view(bytes, length));
+    Emulator& emulator = Of(user);
+    if (!emulator.output_) return;
+    std::string_view answer(bytes, length);
+    if (!emulator.options_.secondaryAttributes.empty() && answer.starts_with("\x1b[>") && answer.ends_with('c'))
+      answer = emulator.options_.secondaryAttributes;
+    emulator.output_(answer);
   }
 };
 

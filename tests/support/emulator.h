@@ -49,6 +49,10 @@ class Emulator {
     // modifyOtherKeys as the terminal's resources set it, before anything
     // changes it.
     int modifyOtherKeysResource = 0;
+    // The answer to the secondary device attributes request (ESC [ > c) in
+    // place of libvterm's own: another terminal's (PuTTY's ESC [ > 0 ; 136 ;
+    // 0 c). Empty: libvterm's.
+    std::string secondaryAttributes = {};
   };
 
   // xterm's key modes as the program has left them.

@@ -220,6 +220,7 @@ PtySession::PtySession(Options options) : columns_(options.columns), rows_(optio
   screen.alternateScreen = true;
   screen.keyboardProtocol = options.keyboardProtocol;
   screen.xtermKeyModes = options.xtermKeyModes;
+  screen.secondaryAttributes = options.secondaryAttributes;
   linkDelay_ = options.linkDelay;
   bitsPerSecond_ = options.bitsPerSecond;
   stallAfter_ = options.stallAfter;

@@ -111,6 +111,9 @@ class PtySession {
     // modifyOtherKeys at this level before the program changes it.
     bool xtermKeyModes = false;
     int modifyOtherKeys = 0;
+    // The terminal's answer to the secondary device attributes request
+    // (see Emulator::Options); empty: libvterm's.
+    std::string secondaryAttributes = {};
     // A slow link between the terminal and the program: what the terminal
     // sends (keys, answers) reaches the program this much later, and, with
     // a rate, byte by byte at that many bits a second (ten bits a byte).
