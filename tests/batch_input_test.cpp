@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"SixtyFiveCharacters", "ok\n" + std::string(65, 'x'), 2, "has 65 characters, a line holds 64"},
         RefusedCase{"SixtyFiveWithCrLf", std::string(65, 'x') + "\r\n", 1, "has 65 characters, a line holds 64"},
         RefusedCase{"SixtyFiveTwoByteCharacters", Lines(65, "\xC3\xA9", ""), 1, "has 65 characters, a line holds 64"},
-        RefusedCase{"ByteOrderMarkOnlyAtTheStart", "\xEF\xBB\xBF\xEF\xBB\xBF", 1, "code page 437 has no '\xEF\xBB\xBF' (U+FEFF)"},
+        RefusedCase{"ByteOrderMarkOnlyAtTheStart", "\xEF\xBB\xBF\xEF\xBB\xBF", 1, "code page 437 has no $'\\357\\273\\277' (U+FEFF)"},
         RefusedCase{"SeventyWithAByteOrderMark", "\xEF\xBB\xBF" + std::string(70, 'x'), 1, "has 70 characters, a line holds 64"},
         RefusedCase{"NotInCodePage", "a\nthe \xE2\x82\xAC sign\n", 2, "code page 437 has no '\xE2\x82\xAC' (U+20AC)"},
         RefusedCase{"Emoji", "\xF0\x9F\x98\x80", 1, "code page 437 has no '\xF0\x9F\x98\x80' (U+1F600)"},
