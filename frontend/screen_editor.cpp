@@ -212,11 +212,13 @@ Refusal Open(const std::string& baseName, const Board& settings) {
   board = settings;
   // The lock is on the .BBS a form run locks: the one file the board sees
   // under that name, in whatever case the folder spells it.
-  const TextFile::DosName bbs = TextFile::FindAsDosSees(baseName + ".BBS");
+  // The folder is read once for the lock and the read.
+  const std::vector<DosNames::Found> names = ScreenReader::LookUpNames(baseName);
+  const DosNames::Found& bbs = names[static_cast<std::size_t>(Screen::Form::Bbs)];
   if (!bbs.clash.empty()) return {bbs.clash, TextFile::AccessDenied};
   if (ScreenLock::Hold(bbs.name) == ScreenLock::Outcome::Busy)
     return {baseName + ": another vantrel is writing this screen", TextFile::AccessDenied};
-  opened = ScreenReader::ReadFiles(baseName);
+  opened = ScreenReader::ReadFiles(baseName, names);
   if (!opened.problem.empty()) return {opened.problem, ScreenReader::ExitCodeFor(opened)};
   opened.content.baseName = baseName;
   if (opened.exists) RemoveLeftovers();

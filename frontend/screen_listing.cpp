@@ -70,8 +70,7 @@ Operands ShowOperands(const std::vector<std::string>& operands, const std::strin
     }
     const std::string stem = (folder.empty() ? "" : folder + "/") + baseName;
     const std::size_t before = files.size();
-    for (Screen::Form form : Screen::Forms) {
-      TextFile::DosName found = TextFile::FindAsDosSees(stem + std::string(Screen::Extension(form)));
+    for (DosNames::Found& found : ScreenReader::LookUpNames(stem)) {
       if (!found.clash.empty()) return {{}, std::move(found.clash)};
       if (::access(found.name.c_str(), F_OK) == 0) files.push_back(std::move(found.name));
     }

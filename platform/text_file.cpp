@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -70,15 +69,17 @@ int WriteAllAt(int fd, const char* data, std::size_t size, off_t offset) {
 }
 
 // The whole file from its start, or the error that stopped the reading.
-int ReadAll(int fd, std::string& bytes) {
+// A read short of what was asked is taken for the end, so that a file of
+// the size expected costs one read; a file still growing is read on.
+int ReadAll(int fd, std::string& bytes, std::size_t expected = 0) {
   bytes.clear();
-  char chunk[4096];
+  std::string chunk(std::max<std::size_t>(expected + 1, 4096), '\0');
   for (off_t at = 0;;) {
-    const ssize_t got = ::pread(fd, chunk, sizeof chunk, at);
+    const ssize_t got = ::pread(fd, chunk.data(), chunk.size(), at);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return errno;
-    if (got == 0) return 0;
-    bytes.append(chunk, static_cast<std::size_t>(got));
+    bytes.append(chunk.data(), static_cast<std::size_t>(got));
+    if (static_cast<std::size_t>(got) < chunk.size()) return 0;
     at += got;
   }
 }
@@ -93,11 +94,10 @@ void Flush(Handle& file, TextFile::CallSite where) {
 
 // Opens without waiting: a named pipe with nobody at its other end would
 // hold the program inside open(), out of reach of every key and signal.
-// The descriptor is made blocking again for the writes.
+// The flag stays: only a regular file is read or written through the
+// descriptor, and a regular file reads and writes alike with it.
 int OpenWithoutWaiting(const std::string& name, int flags, mode_t mode = 0) {
-  const int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
-  if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+  return ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
 }
 
 // A screen is written only into a regular file. A named pipe would block
@@ -106,10 +106,11 @@ int OpenWithoutWaiting(const std::string& name, int flags, mode_t mode = 0) {
 // Both are refused as a device not ready, a folder as DOS refuses it. The
 // open itself never waits, and what it found is looked at on the open
 // descriptor, so nothing put in the name's place after a check slips by.
-int OpenRegular(const std::string& name, int access) {
+int OpenRegular(const std::string& name, int access, struct stat* opened = nullptr) {
   const int fd = OpenWithoutWaiting(name, access);
   if (fd < 0) return -1;
-  struct stat info {};
+  struct stat own {};
+  struct stat& info = opened != nullptr ? *opened : own;
   const int error = ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
   if (error == 0) return fd;
   ::close(fd);
@@ -145,17 +146,15 @@ int OpenOrMake(const std::string& name, int access) {
 // An end-of-file mark is a run of 0x1A bytes that reaches the end of the
 // file; only the last 128 bytes are searched for it. A 0x1A with text
 // after it is part of a line and stays.
-int CutEndOfFileMark(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return errno;
-  if (!S_ISREG(info.st_mode) || info.st_size == 0) return 0;
-  const off_t tailSize = std::min<off_t>(info.st_size, static_cast<off_t>(BufferSize));
+int CutEndOfFileMark(int fd, off_t size) {
+  if (size == 0) return 0;
+  const off_t tailSize = std::min<off_t>(size, static_cast<off_t>(BufferSize));
   std::array<char, BufferSize> tail{};
-  const ssize_t got = ::pread(fd, tail.data(), static_cast<std::size_t>(tailSize), info.st_size - tailSize);
+  const ssize_t got = ::pread(fd, tail.data(), static_cast<std::size_t>(tailSize), size - tailSize);
   if (got < 0) return errno;
-  off_t keep = info.st_size;
+  off_t keep = size;
   for (ssize_t i = got - 1; i >= 0 && tail[static_cast<std::size_t>(i)] == '\x1A'; --i) --keep;
-  if (keep != info.st_size && ::ftruncate(fd, keep) != 0) return errno;
+  if (keep != size && ::ftruncate(fd, keep) != 0) return errno;
   return 0;
 }
 
@@ -164,11 +163,10 @@ FileId IdOf(const struct stat& info) {
 }
 
 // A file's bytes as the check reads them, through the descriptor it opened.
-std::string ContentsOf(Handle& file, int fd, Operation operation, TextFile::CallSite where) {
+std::string ContentsOf(Handle& file, int fd, const struct stat& info, Operation operation,
+                       TextFile::CallSite where) {
   std::string bytes;
-  int error = ReadAll(fd, bytes);
-  struct stat info {};
-  if (error == 0 && ::fstat(fd, &info) != 0) error = errno;
+  const int error = ReadAll(fd, bytes, static_cast<std::size_t>(info.st_size));
   ::close(fd);
   file.checked = IdOf(info);
   if (error != 0) Stop(file, error, operation, where);
@@ -197,13 +195,6 @@ void CheckSizeLimit(Handle& file, std::size_t earlier, std::size_t most, Operati
   file.used = 0;
   RuntimeErrorStop(ErrorNumberFor(EFBIG), operation, where,
                    Reason(file.name, std::string(std::strerror(EFBIG)) + ": " + why));
-}
-
-// Letters a-z and A-Z alike, every other byte only itself: the names a DOS
-// board takes for one.
-bool SameForDos(std::string_view a, std::string_view b) {
-  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
 }
 
 // The earlier bytes written over what the file holds now: the tail past
@@ -285,32 +276,8 @@ void Assign(Handle& file, std::string_view name) {
   file.checked = {};
 }
 
-DosName FindAsDosSees(std::string_view name) {
-  const std::string::size_type slash = name.rfind('/');
-  const std::string folder(name.substr(0, slash == std::string_view::npos ? 0 : slash + 1));
-  const std::string_view base = name.substr(folder.size());
-  DosName found{std::string(name), ""};
-  DIR* entries = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (entries == nullptr) return found;
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(entries)) {
-    if (SameForDos(entry->d_name, base)) names.push_back(folder + entry->d_name);
-  }
-  ::closedir(entries);
-  if (names.size() == 1) found.name = names.front();
-  if (names.size() < 2) return found;
-  std::sort(names.begin(), names.end());
-  found.clash = ShownName(names.front());
-  for (std::size_t i = 1; i < names.size(); ++i)
-    found.clash += (i + 1 == names.size() ? " and " : ", ") + ShownName(names[i]);
-  found.clash += ": names a DOS board takes for one file";
-  return found;
-}
-
-void AssignAsDosSees(Handle& file, std::string_view name, TextFile::CallSite where) {
-  const DosName found = FindAsDosSees(name);
-  Assign(file, found.name);
-  if (!found.clash.empty()) RuntimeErrorStop(AccessDenied, OpName, where, "vantrel: " + found.clash + "\n");
+void StopForNames(std::string_view clash, TextFile::CallSite where) {
+  RuntimeErrorStop(AccessDenied, OpName, where, "vantrel: " + std::string(clash) + "\n");
 }
 
 void OpenForReading(Handle& file) {
@@ -340,17 +307,19 @@ void Create(Handle& file, TextFile::CallSite where) {
 }
 
 std::string CheckAppendable(Handle& file, std::size_t mostAppended, TextFile::CallSite where) {
-  const int fd = OpenRegular(file.name, O_RDWR);
+  struct stat info {};
+  const int fd = OpenRegular(file.name, O_RDWR, &info);
   if (fd < 0) Stop(file, errno, OpAppend, where);
-  std::string bytes = ContentsOf(file, fd, OpAppend, where);
+  std::string bytes = ContentsOf(file, fd, info, OpAppend, where);
   CheckSizeLimit(file, bytes.size(), bytes.size() + mostAppended, OpAppend, where);
   return bytes;
 }
 
 std::optional<std::string> CheckCreatable(Handle& file, std::size_t mostWritten, TextFile::CallSite where) {
-  const int fd = OpenRegular(file.name, O_RDWR);
+  struct stat info {};
+  const int fd = OpenRegular(file.name, O_RDWR, &info);
   if (fd >= 0) {
-    std::string bytes = ContentsOf(file, fd, OpOpen, where);
+    std::string bytes = ContentsOf(file, fd, info, OpOpen, where);
     CheckSizeLimit(file, bytes.size(), mostWritten, OpOpen, where);
     return bytes;
   }
@@ -371,10 +340,11 @@ std::optional<std::string> CheckCreatable(Handle& file, std::size_t mostWritten,
 void OpenForAppend(Handle& file, TextFile::CallSite where) {
   IgnoreFileSizeSignal();
   file.used = 0;
-  file.fd = OpenRegular(file.name, O_RDWR);
+  // Every write goes to the end, past the mark cut below: no seek.
+  struct stat info {};
+  file.fd = OpenRegular(file.name, O_RDWR | O_APPEND, &info);
   if (file.fd < 0) Stop(file, errno, OpAppend, where);
-  if (const int error = CutEndOfFileMark(file.fd)) Stop(file, error, OpAppend, where);
-  if (::lseek(file.fd, 0, SEEK_END) < 0) Stop(file, errno, OpAppend, where);
+  if (const int error = CutEndOfFileMark(file.fd, info.st_size)) Stop(file, error, OpAppend, where);
 }
 
 void MakeRoom(const std::string& name, const std::optional<std::string>& earlier, FileId checked) {

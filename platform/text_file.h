@@ -54,21 +54,9 @@ struct Handle {
 int ErrorNumberFor(int systemError);
 
 void Assign(Handle& file, std::string_view name);
-// The name as a DOS board sees it in its folder: the one entry whose name
-// differs from `name` only in the case of the letters a-z (a welcome2.bbs
-// copied from a DOS disk), or `name` itself when there is none. Two entries
-// side by side that a DOS board would take for one file cannot be told
-// apart: `clash` names them all ("WELCOME2.BBS and welcome2.bbs: names a
-// DOS board takes for one file"), for whoever refuses the screen. A folder
-// that cannot be read leaves the name as it is, for the open to judge.
-struct DosName {
-  std::string name;
-  std::string clash;  // empty: the name is one file or none
-};
-DosName FindAsDosSees(std::string_view name);
-// Assigns the name FindAsDosSees finds; a clash stops the program with 5,
-// its line on standard error.
-void AssignAsDosSees(Handle& file, std::string_view name, TextFile::CallSite where = TextFile::CallSite::Here());
+// Stops the program with 5 for two names a DOS board takes for one file
+// (DosNames::Found::clash), before anything is touched.
+[[noreturn]] void StopForNames(std::string_view clash, TextFile::CallSite where = TextFile::CallSite::Here());
 // The existence test: opens read-only with checking off; the outcome is
 // left for TakeErrorCode. A folder cannot be read as a file: it is refused
 // with 5, as DOS refuses it.

@@ -1,10 +1,14 @@
 #include "screenfile/screen_file_set.h"
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/dos_names.h"
 #include "platform/text_file.h"
 #include "screenfile/screen_file_snapshot.h"
 
@@ -34,11 +38,39 @@ void Guarded(const Moment& moment) {
 }
 
 // The board runs on DOS, where welcome2.bbs and WELCOME2.BBS are one file:
-// the name is the one the folder already spells, in whatever case.
-void AssignScreenFile(std::string_view baseName, Screen::Form form,
-                      TextFile::CallSite where = TextFile::CallSite::Here()) {
-  TextFile::AssignAsDosSees(ScreenFile, std::string(baseName) + std::string(Screen::Extension(form)), where);
+// each name is the one the folder already spells, in whatever case. The
+// folder is read once for the three names, at the check (and at the
+// existence test before it), and the names so found serve every later
+// open of the run, each still by its name: a folder of a board's other
+// screens and menus is not read again for every line.
+struct Names {
+  std::string baseName;
+  std::array<DosNames::Found, 3> found;
+  DosNames::FolderStamp folder;
+  std::chrono::steady_clock::time_point readAt;
+};
+Names kept;
+
+// A look-up of a folder that has not changed since, made this recently, is
+// as good as the check's own: a batch run's check follows its existence
+// test at once; a form's comes after questions, and reads again.
+constexpr std::chrono::milliseconds FreshFor{20};
+
+const Names& FreshLookUp(std::string_view baseName) {
+  if (kept.baseName == baseName && std::chrono::steady_clock::now() - kept.readAt < FreshFor &&
+      DosNames::Unchanged(kept.found[0].name, kept.folder))
+    return kept;
+  std::vector<std::string> asked;
+  for (Screen::Form form : Screen::Forms) asked.push_back(std::string(baseName) + std::string(Screen::Extension(form)));
+  const std::vector<DosNames::Found> found = DosNames::FindAll(asked, &kept.folder);
+  kept.baseName = std::string(baseName);
+  std::copy(found.begin(), found.end(), kept.found.begin());
+  kept.readAt = std::chrono::steady_clock::now();
+  return kept;
 }
+
+// The file's name as the last look-up found it.
+void AssignScreenFile(Screen::Form form) { TextFile::Assign(ScreenFile, kept.found[static_cast<std::size_t>(form)].name); }
 
 // The mode was chosen on the .BBS file alone. Before the headers touch any
 // file, all three must open as the mode and the lines after it will open
@@ -48,9 +80,11 @@ void AssignScreenFile(std::string_view baseName, Screen::Form form,
 // A file-size limit is checked here too, against the most a whole screen
 // of these answers can take.
 std::vector<ScreenFileSnapshot::Earlier> CheckAllWritable(const Screen::Content& content, WriteMode mode) {
+  for (const DosNames::Found& found : FreshLookUp(content.baseName).found)
+    if (!found.clash.empty()) TextFile::StopForNames(found.clash);
   std::vector<ScreenFileSnapshot::Earlier> earlier;
   for (Screen::Form form : Screen::Forms) {
-    AssignScreenFile(content.baseName, form);
+    AssignScreenFile(form);
     const std::size_t most = Screen::MostBytes(form, content);
     std::optional<std::string> bytes = mode == WriteMode::Append ? TextFile::CheckAppendable(ScreenFile, most)
                                                                  : TextFile::CheckCreatable(ScreenFile, most);
@@ -72,7 +106,7 @@ void OpenForHeader(WriteMode mode) {
 // meets before it touches anything. It is taken once every file is known
 // to be writable, so that a stop at the check leaves no .BBS made for it.
 void LockScreen(std::string_view baseName) {
-  AssignScreenFile(baseName, Screen::Form::Bbs);
+  AssignScreenFile(Screen::Form::Bbs);
   TextFile::HoldWriteLock(ScreenFile, baseName);
 }
 
@@ -80,9 +114,9 @@ void LockScreen(std::string_view baseName) {
 // open, write and close names the moment's own call, so that the address of
 // a stop tells a line from a footer.
 template <typename BytesOf>
-void AppendToEach(std::string_view baseName, const BytesOf& bytesOf, TextFile::CallSite where) {
+void AppendToEach(const BytesOf& bytesOf, TextFile::CallSite where) {
   for (Screen::Form form : Screen::Forms) {
-    AssignScreenFile(baseName, form, where);
+    AssignScreenFile(form);
     TextFile::OpenForAppend(ScreenFile, where);
     TextFile::Write(ScreenFile, bytesOf(form), where);
     TextFile::Close(ScreenFile, where);
@@ -92,7 +126,9 @@ void AppendToEach(std::string_view baseName, const BytesOf& bytesOf, TextFile::C
 }  // namespace
 
 bool Exists(std::string_view baseName) {
-  AssignScreenFile(baseName, Screen::Form::Bbs);
+  const DosNames::Found& bbs = FreshLookUp(baseName).found[static_cast<std::size_t>(Screen::Form::Bbs)];
+  if (!bbs.clash.empty()) TextFile::StopForNames(bbs.clash);
+  AssignScreenFile(Screen::Form::Bbs);
   TextFile::OpenForReading(ScreenFile);
   if (TextFile::TakeErrorCode() != 0) return false;
   TextFile::Close(ScreenFile);
@@ -107,7 +143,7 @@ void WriteHeaders(const Screen::Content& content, WriteMode mode) {
   Earlier.Keep(std::move(earlier));
   Guarded([&] {
     for (Screen::Form form : Screen::Forms) {
-      AssignScreenFile(content.baseName, form);
+      AssignScreenFile(form);
       OpenForHeader(mode);
       TextFile::Write(ScreenFile, Screen::Header(form, content));
       TextFile::Close(ScreenFile);
@@ -118,17 +154,13 @@ void WriteHeaders(const Screen::Content& content, WriteMode mode) {
 void AppendLine(const Screen::Content& content, const Screen::TextLine& line) {
   Earlier.AddLine(line.cells);
   Guarded([&] {
-    AppendToEach(
-        content.baseName, [&](Screen::Form form) { return Screen::Line(form, content, line); },
-        TextFile::CallSite::Here());
+    AppendToEach([&](Screen::Form form) { return Screen::Line(form, content, line); }, TextFile::CallSite::Here());
   });
 }
 
 void WriteFooters(const Screen::Content& content) {
   Guarded([&] {
-    AppendToEach(
-        content.baseName, [&](Screen::Form form) { return Screen::Footer(form, content); },
-        TextFile::CallSite::Here());
+    AppendToEach([&](Screen::Form form) { return Screen::Footer(form, content); }, TextFile::CallSite::Here());
   });
   Earlier.Forget();
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/exit_codes.h"
+#include "platform/dos_names.h"
 #include "platform/shown_text.h"
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
@@ -272,15 +273,23 @@ Opened Read(const std::string& baseName, const FileBytes& files) {
   return opened;
 }
 
-Opened ReadFiles(const std::string& baseName) {
+std::vector<DosNames::Found> LookUpNames(const std::string& baseName) {
+  std::vector<std::string> asked;
+  for (Form form : Screen::Forms) asked.push_back(FileName(baseName, form));
+  return DosNames::FindAll(asked);
+}
+
+Opened ReadFiles(const std::string& baseName) { return ReadFiles(baseName, LookUpNames(baseName)); }
+
+Opened ReadFiles(const std::string& baseName, const std::vector<DosNames::Found>& names) {
   Opened refused;
   for (Form form : Screen::Forms) {
-    TextFile::DosName found = TextFile::FindAsDosSees(FileName(baseName, form));
+    const DosNames::Found& found = names[Index(form)];
     if (!found.clash.empty() && refused.problem.empty()) {
-      refused.problem = std::move(found.clash);
+      refused.problem = found.clash;
       refused.twoNames = true;
     }
-    refused.names[Index(form)] = std::move(found.name);
+    refused.names[Index(form)] = found.name;
   }
   if (refused.twoNames) return refused;
   FileBytes files;

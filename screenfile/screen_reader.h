@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_names.h"
 #include "screenfile/screen_content.h"
 
 namespace ScreenReader {
@@ -47,10 +48,15 @@ using FileBytes = std::array<std::optional<std::string>, 3>;
 Opened Read(const std::string& baseName, const FileBytes& files);
 
 // The same over the files in the current folder, each found in any case
-// as a DOS board finds it (TextFile::FindAsDosSees). A file that is there
+// as a DOS board finds it (DosNames). A file that is there
 // but cannot be read is a problem of its own, with the system's reason;
 // so are two names side by side that the board takes for one file.
 Opened ReadFiles(const std::string& baseName);
+// The screen's three names as a DOS board finds them, with one read of the
+// folder (DosNames::FindAll), in the order of Screen::Forms; and the read
+// over names already found, for a caller that locked the .BBS first.
+std::vector<DosNames::Found> LookUpNames(const std::string& baseName);
+Opened ReadFiles(const std::string& baseName, const std::vector<DosNames::Found>& names);
 
 // The exit code of a refusal: the .BBS not in the layout
 // (ExitCode::NotOurLayout), a file that cannot be read (ExitCode::Unreadable),

@@ -19,11 +19,12 @@ using Names = std::array<std::string, 3>;
 // whatever case, as the board sees one file: a welcome5.bbs copied in since
 // the screen was read is the .BBS that must not have appeared. Two names
 // side by side that the board takes for one are refused with their names.
+// One read of the folder finds all three.
 std::string FindNames(const ScreenReader::Opened& opened, Names& names) {
+  const std::vector<DosNames::Found> found = ScreenReader::LookUpNames(opened.content.baseName);
   for (Form form : Screen::Forms) {
-    TextFile::DosName found = TextFile::FindAsDosSees(opened.content.baseName + std::string(Screen::Extension(form)));
-    if (!found.clash.empty()) return found.clash;
-    names[Index(form)] = std::move(found.name);
+    if (!found[Index(form)].clash.empty()) return found[Index(form)].clash;
+    names[Index(form)] = found[Index(form)].name;
   }
   return {};
 }

@@ -17,7 +17,7 @@ namespace ScreenSave {
 std::array<std::string, 3> NewBytes(const ScreenReader::Opened& opened, const Screen::Content& content);
 
 // Writes them in the current folder, each file under the name the folder
-// spells it in (TextFile::FindAsDosSees). An empty result, and `opened` then
+// spells it in (DosNames::FindAll). An empty result, and `opened` then
 // describes the files as they now are; or why not, every file left as it
 // was and no temporary file behind. The new .BBS is locked (ScreenLock)
 // before it is renamed into place; a .BBS that was missing when the screen

@@ -408,56 +408,6 @@ INSTANTIATE_TEST_SUITE_P(Table, ReadOnlyTest,
                                            ReadOnlyCase{"CheckCreatableInAReadOnlyFolder", CheckCreatableNamed, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// ---- names as a DOS board sees them ----
-
-struct DosNameCase {
-  const char* name;
-  std::vector<std::string> entries;  // files in the folder
-  std::string assigned;              // "" : the program stops with 5
-  std::string named;                 // the names the stop gives
-};
-void PrintTo(const DosNameCase& c, std::ostream* out) { *out << c.name; }
-
-class DosNames : public TextFileTest, public ::testing::WithParamInterface<DosNameCase> {};
-
-TEST_P(DosNames, FindTheFileInAnyCaseAndRefuseTwoSideBySide) {
-  const DosNameCase& c = GetParam();
-  for (const std::string& entry : c.entries) WriteBytes(entry, entry);
-  const Stop stop = StopOf([] { TextFile::AssignAsDosSees(TestFile, "WELCOME2.BBS"); });
-  if (c.assigned.empty()) {
-    ExpectRuntimeError(stop, TextFile::AccessDenied);
-    EXPECT_EQ(stop.reason, "vantrel: " + c.named + ": names a DOS board takes for one file\n");
-  } else {
-    EXPECT_EQ(stop.exitCode, -1) << stop.reason;
-    EXPECT_EQ(TestFile.name, c.assigned);
-  }
-  for (const std::string& entry : c.entries) EXPECT_EQ(ReadBytes(entry), entry) << "nothing is touched";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, DosNames,
-    ::testing::Values(DosNameCase{"None", {"WELCOME3.BBS", "WELCOME2.CLR"}, "WELCOME2.BBS", ""},
-                      DosNameCase{"UpperCase", {"WELCOME2.BBS", "WELCOME2.CLR"}, "WELCOME2.BBS", ""},
-                      DosNameCase{"LowerCase", {"welcome2.bbs"}, "welcome2.bbs", ""},
-                      DosNameCase{"MixedCase", {"Welcome2.Bbs", "welcome2.clr"}, "Welcome2.Bbs", ""},
-                      // Only a-z fold: a byte above 127 is a different name.
-                      DosNameCase{"OnlyAsciiLettersFold", {"WELCOME2.BB\xD3"}, "WELCOME2.BBS", ""},
-                      DosNameCase{"TwoSideBySide", {"welcome2.bbs", "WELCOME2.BBS"}, "", "WELCOME2.BBS and welcome2.bbs"},
-                      DosNameCase{"ThreeSideBySide",
-                                  {"welcome2.bbs", "WELCOME2.BBS", "Welcome2.bbs"},
-                                  "",
-                                  "WELCOME2.BBS, Welcome2.bbs and welcome2.bbs"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(TextFileTest, ANameInAnotherFolderIsLookedUpThere) {
-  fs::create_directory("board");
-  WriteBytes("board/welcome2.bbs", "x");
-  TextFile::AssignAsDosSees(TestFile, "board/WELCOME2.BBS");
-  EXPECT_EQ(TestFile.name, "board/welcome2.bbs");
-  TextFile::AssignAsDosSees(TestFile, "no-such-folder/WELCOME2.BBS");
-  EXPECT_EQ(TestFile.name, "no-such-folder/WELCOME2.BBS") << "the open judges what the folder cannot tell";
-}
-
 // ---- putting a file back ----
 
 struct PutBackCase {

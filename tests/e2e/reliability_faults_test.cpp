@@ -557,7 +557,6 @@ std::vector<Injection> Injections() {
                                                                                       {"close", "EIO"},
                                                                                       {"ftruncate", "EIO"},
                                                                                       {"pread64", "EIO"},
-                                                                                      {"lseek", "EIO"},
                                                                                       {"newfstatat", "EIO"},
                                                                                       {"flock", "ENOLCK"}}) {
       // A file system that keeps no locks is no reason to refuse the screen.
