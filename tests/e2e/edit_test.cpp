@@ -291,6 +291,41 @@ TEST_P(EditThroughALink, WritesTheFileItLeadsToAndKeepsTheLink) {
 INSTANTIATE_TEST_SUITE_P(EachFile, EditThroughALink, ::testing::ValuesIn(Extensions),
                          [](const auto& info) { return info.param.substr(1); });
 
+// A save reads the screen's folder once, for the three names it replaces;
+// the editor's open reads it for the names and for what an earlier save
+// left behind. Counted with strace, as the folder's entries read to their
+// end (a getdents64 that gives nothing more).
+TEST(EditFolderReads, ASaveReadsTheFolderOnce) {
+  if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace cannot trace here";
+  ScratchDirectory dir, logs;
+  ASSERT_EQ(Batch(dir, '5', '0', false, "text\n").status->Describe(), "exit code 0");
+  const auto reads = [&](int saves) {
+    const std::string log = logs / ("saves" + std::to_string(saves));
+    auto s = StartEdit(dir, '5', {"strace", "-f", "-qq", "-o", log, "-e", "trace=getdents64"});
+    for (int save = 1; save <= saves; ++save) {
+      Keys(*s, {End, "!"});
+      s->Send(F2);
+      EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains("Saved as "); })) << s->Dump();
+      s->WaitFor([] { return false; }, 100ms);
+    }
+    Keys(*s, {Escape});
+    s->Send("n");
+    EXPECT_TRUE(s->WaitForExit()) << s->Dump();
+    int count = 0;
+    const std::string trace = ReadFileBytes(log).value_or("");
+    for (std::string_view rest = trace; !rest.empty();) {
+      const std::size_t end = std::min(rest.find('\n'), rest.size());
+      const std::string_view line = rest.substr(0, end);
+      if (line.find("getdents64(") != std::string_view::npos && line.ends_with("= 0")) ++count;
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return count;
+  };
+  const int opening = reads(0);
+  EXPECT_LE(opening, 2);
+  EXPECT_EQ(reads(2), opening + 2);
+}
+
 // A file-size limit below the new screen is a save that fails like any
 // other: the reason on the status bar, every file as it was, no new version
 // left beside it, and the editor still running.
