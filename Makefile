@@ -76,7 +76,8 @@ rip-pictures:
 	build/tools/tools/rip_pictures $(RIP_PICTURES)
 
 # The terminal benchmark: the program and a curses peer in an 80x25 pty;
-# then the picture benchmark: --render of a .RIP and a .CLR, and ansilove.
+# then the picture benchmark: --render of a .RIP and a .CLR, and ansilove;
+# then the batch benchmark: a batch run against a bare writer of its files.
 BENCH := build/bench
 .PHONY: bench
 bench:
@@ -85,6 +86,7 @@ bench:
 	cmake --build $(BENCH)
 	$(BENCH)/bench/vantrel_bench
 	$(BENCH)/bench/vantrel_render_bench
+	$(BENCH)/bench/vantrel_batch_bench
 
 # The libFuzzer targets (fuzz/), built with clang: a short run of each is
 # part of `make test` (before the test suite, whose summary ends the

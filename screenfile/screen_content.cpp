@@ -54,15 +54,11 @@ std::string WholeScreen(Form form, const Content& content) {
 }
 
 std::size_t MostBytes(Form form, const Content& content) {
-  // A layout may write a byte as more than one (the .RIP escapes its own
-  // marks), so the line of each byte is measured, with and without Escape.
+  // Every layout writes the cells as they are, a byte each: a line's size
+  // hangs on whether Escape ended it, not on what it holds.
   std::size_t longestLine = 0;
-  for (int byte = 0; byte < 256; ++byte) {
-    for (bool escape : {false, true}) {
-      const TextLine line{std::string(LineWidth, static_cast<char>(byte)), escape};
-      longestLine = std::max(longestLine, Line(form, content, line).size());
-    }
-  }
+  for (bool escape : {false, true})
+    longestLine = std::max(longestLine, Line(form, content, TextLine{std::string(LineWidth, ' '), escape}).size());
   Content clearing = content;
   clearing.addClearScreen = true;
   return Header(form, clearing).size() + MaxLines * longestLine + Footer(form, content).size();

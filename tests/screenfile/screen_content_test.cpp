@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -131,6 +132,32 @@ TEST(Content, ALineIsWrittenAsItsSixtyFourCells) {
     const std::string want = Screen::Line(form, content, exact);
     EXPECT_EQ(Screen::Line(form, content, shortLine), want) << Screen::Extension(form);
     EXPECT_EQ(Screen::Line(form, content, longLine), want) << Screen::Extension(form);
+  }
+}
+
+// The most a screen can take, which the check holds a file-size limit
+// against, is reached and never passed: fifteen lines of any bytes, the
+// RIPscrip marks and the control range among them, with the clear choice
+// and Escape on the last line or not.
+TEST(Content, MostBytesIsTheLargestWholeScreen) {
+  for (Screen::Form form : Screen::Forms) {
+    Screen::Content content;
+    content.baseName = "WELCOME2";
+    content.dateStamp = "03-07-95";
+    std::size_t largest = 0;
+    for (const std::string& cells : {std::string(64, ' '), std::string(64, '!'), std::string(64, '|'),
+                                    std::string(64, '\\'), std::string(64, '\x1b'), std::string(64, '\xff')}) {
+      for (bool clear : {false, true}) {
+        for (bool escape : {false, true}) {
+          content.addClearScreen = clear;
+          content.lines.assign(Screen::MaxLines, Screen::TextLine{cells, false});
+          content.lines.back().endedByEscape = escape;
+          largest = std::max(largest, Screen::WholeScreen(form, content).size());
+        }
+      }
+    }
+    content.addClearScreen = false;
+    EXPECT_EQ(Screen::MostBytes(form, content), largest) << Screen::Extension(form);
   }
 }
 
