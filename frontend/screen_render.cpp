@@ -13,8 +13,8 @@
 
 #include "platform/exit_codes.h"
 #include "platform/atomic_file.h"
-#include "platform/pc_font.h"
 #include "view/png_file.h"
+#include "view/screen_drawing.h"
 #include "platform/shown_text.h"
 #include "view/rip_image.h"
 #include "view/screen_file_reader.h"
@@ -24,45 +24,7 @@
 namespace ScreenRender {
 namespace {
 
-struct Drawing {
-  int width = 0;
-  int height = 0;
-  PngFile::Palette palette = DosPalette::Colours;
-  PngFile::RowPainter paint;
-};
-
-// The text screens' rows under one another, at least one row.
-Drawing TextDrawing(const ScreenModel::Reading& reading, std::vector<const ScreenModel::Row*>& rows) {
-  static const ScreenModel::Row Blank{};
-  for (const ScreenModel::Screen& screen : reading.screens)
-    for (const ScreenModel::Row& row : screen.rows) rows.push_back(&row);
-  if (rows.empty()) rows.push_back(&Blank);
-  const PcFont::Font font = PcFont::Vga();
-  Drawing d;
-  d.width = ScreenModel::Columns * font.width;
-  d.height = static_cast<int>(rows.size()) * font.height;
-  d.paint = [font, &rows](int y, std::uint8_t* out) {
-    const ScreenModel::Row& row = *rows[static_cast<std::size_t>(y / font.height)];
-    const int line = y % font.height;
-    for (const ScreenModel::Cell& cell : row)
-      for (int x = 0; x < font.width; ++x) *out++ = font.Lit(cell.byte, x, line) ? cell.foreground : cell.background;
-  };
-  return d;
-}
-
-Drawing RipDrawing(const TerminalPicture::Image& image) {
-  Drawing d;
-  d.width = image.width;
-  d.height = image.height;
-  d.palette = image.palette;
-  d.paint = [&image](int y, std::uint8_t* out) {
-    const auto from = image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width;
-    std::copy(from, from + image.width, out);
-  };
-  return d;
-}
-
-std::string Written(std::FILE* out, const Drawing& d) {
+std::string Written(std::FILE* out, const ScreenDrawing::Drawing& d) {
   std::string problem = PngFile::Write(out, d.width, d.height, d.palette, d.paint);
   if (std::fclose(out) != 0 && problem.empty()) problem = std::strerror(errno);
   return problem;
@@ -71,7 +33,7 @@ std::string Written(std::FILE* out, const Drawing& d) {
 constexpr const char* NotToATerminal = "a picture is not written to a terminal; name a file with -o";
 
 // The picture's bytes, compressed: a screen's PNG is a few KiB.
-std::string PngBytes(const Drawing& d, std::string& problem) {
+std::string PngBytes(const ScreenDrawing::Drawing& d, std::string& problem) {
   char* data = nullptr;
   std::size_t size = 0;
   std::FILE* out = ::open_memstream(&data, &size);
@@ -91,7 +53,7 @@ std::string PngBytes(const Drawing& d, std::string& problem) {
 // that is replaced, and a file the user may not write is refused. Anything
 // else that can be written to, a FIFO or /dev/null, gets the bytes as they
 // come and is never removed; a terminal gets none, as with -o -.
-std::string WritePicture(const std::string& output, const Drawing& d) {
+std::string WritePicture(const std::string& output, const ScreenDrawing::Drawing& d) {
   if (output == "-") {
     if (::isatty(STDOUT_FILENO) == 1) return NotToATerminal;
     return PngFile::Write(stdout, d.width, d.height, d.palette, d.paint);
@@ -153,15 +115,15 @@ int RenderFiles(const std::vector<std::string>& files, const std::optional<std::
     ScreenModel::Reading reading;
     std::vector<const ScreenModel::Row*> rows;
     TerminalPicture::Image image;
-    Drawing drawing;
+    ScreenDrawing::Drawing drawing;
     if (rip) {
       image = RipImage::Draw(file.bytes, shown);
-      drawing = RipDrawing(image);
+      drawing = ScreenDrawing::OfRip(image);
     } else {
       reading = ScreenModel::Read(file.bytes);
       if (reading.cut)
         std::fprintf(stderr, "vantrel: %s: only its first %d rows are drawn\n", shown.c_str(), ScreenModel::MaxRows);
-      drawing = TextDrawing(reading, rows);
+      drawing = ScreenDrawing::OfText(reading, rows);
     }
     const std::string target = output.value_or(DefaultOutput(name));
     std::string problem = SameFile(name, target) ? "is the screen file itself" : WritePicture(target, drawing);

@@ -21,12 +21,6 @@
 
 namespace ScreenShow {
 
-// The screens' rows, each ending with the colours back at the default and
-// a line feed. A cell in the DOS default, light grey on black, is in the
-// terminal's default colours, so a .BBS comes out as plain text; any other
-// cell names both its colours (bright text as 90–97, blink as 5).
-std::string Text(const ScreenModel::Reading& reading);
-
 // Shows each file in turn. A file that cannot be read gets a message on
 // standard error naming it, and the rest are still shown. The exit code:
 // 0, or ExitCode::Unreadable if any file could not be read, or 1 when

@@ -1,6 +1,6 @@
 // --show's rows: UTF-8 glyphs and SGR colours only, each row ending in the
 // default colours, whatever sequences the file held.
-#include "frontend/screen_show.h"
+#include "view/screen_text.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ struct TextCase {
   std::string shown;
 };
 
-TEST(ScreenShow, RowsComeOutAsGlyphsAndColoursOnly) {
+TEST(ScreenText, RowsComeOutAsGlyphsAndColoursOnly) {
   const std::vector<TextCase> cases = {
       {"light grey on black is the terminal's default", "\x02\x03\xDA\xC4\xBF Caf\x82\r\n", "┌─┐ Café\n"},
       {"byte 0 is a blank, trailing blanks are left off", std::string("a\0b   \r\n", 8), "a b\n"},
@@ -32,7 +32,7 @@ TEST(ScreenShow, RowsComeOutAsGlyphsAndColoursOnly) {
       {"each screen after the one before", "\x0C" "one\r\n\x0C" "two\r\n", "one\ntwo\n"},
       {"an empty file shows nothing", "", ""},
   };
-  for (const TextCase& c : cases) EXPECT_EQ(ScreenShow::Text(ScreenModel::Read(c.bytes)), c.shown) << c.what;
+  for (const TextCase& c : cases) EXPECT_EQ(ScreenText::Of(ScreenModel::Read(c.bytes)), c.shown) << c.what;
 }
 
 }  // namespace
