@@ -27,34 +27,7 @@ constexpr std::array<CellSize, 5> CellSizes = {{
     {16, 14, 40, 25, PcFont::Ega},
 }};
 
-// ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white)
-// as palette indices: the DOS palette's own swap.
-constexpr const std::array<int, 8>& AnsiToPalette = DosPalette::SwapOrder;
-
-// Parameters of one sequence are kept to this many bytes; a longer run is
-// read no further.
-constexpr std::size_t MaxParameterBytes = 64;
-
 const CellSize& CellOf(int size) { return CellSizes[static_cast<std::size_t>(std::clamp(size, 0, 4))]; }
-
-std::vector<int> Numbers(std::string_view text) {
-  std::vector<int> numbers;
-  std::size_t at = 0;
-  while (true) {
-    const std::size_t end = std::min(text.find(';', at), text.size());
-    int value = -1;  // not given
-    const std::string_view field = text.substr(at, end - at);
-    if (!field.empty()) {
-      int parsed = 0;
-      const auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), parsed);
-      value = ec == std::errc() && ptr == field.data() + field.size() ? std::min(parsed, 9999) : -1;
-    }
-    numbers.push_back(value);
-    if (end >= text.size()) break;
-    at = end + 1;
-  }
-  return numbers;
-}
 
 int Given(const std::vector<int>& numbers, std::size_t index, int otherwise) {
   return index < numbers.size() && numbers[index] >= 0 ? numbers[index] : otherwise;
@@ -88,10 +61,8 @@ void TextWindow::Reset() {
   visible_ = true;
   frame_ = Frame{};
   column_ = row_ = 0;
-  foreground_ = 7;
-  background_ = 0;
-  bold_ = reverse_ = false;
-  state_ = State::Text;
+  rendition_ = {};
+  parser_ = Ansi::Parser(Grammar);
 }
 
 RipCanvas::Rect TextWindow::Pixels() const {
@@ -119,12 +90,6 @@ void TextWindow::GoTo(int column, int row) {
   row_ = std::clamp(row, 0, Rows() - 1);
 }
 
-void TextWindow::Colours(std::uint8_t& foreground, std::uint8_t& background) const {
-  foreground = static_cast<std::uint8_t>(AnsiToPalette[static_cast<std::size_t>(foreground_)] + (bold_ ? 8 : 0));
-  background = static_cast<std::uint8_t>(AnsiToPalette[static_cast<std::size_t>(background_)]);
-  if (reverse_) std::swap(foreground, background);
-}
-
 void TextWindow::NewLine() {
   if (row_ < Rows() - 1) {
     ++row_;
@@ -145,8 +110,9 @@ void TextWindow::Print(unsigned char byte) {
   }
   const CellSize& cell = CellOf(frame_.size);
   const PcFont::Font font = cell.font();
-  std::uint8_t foreground, background;
-  Colours(foreground, background);
+  // The palette's first 16 are the DOS colours.
+  const std::uint8_t foreground = rendition_.DosForeground();
+  const std::uint8_t background = rendition_.DosBackground();
   const int left = (frame_.x0 + column_) * cell.width;
   const int top = (frame_.y0 + row_) * cell.height;
   const int stretch = cell.width / 8 > 1 ? 2 : 1;
@@ -178,43 +144,19 @@ void TextWindow::Control(unsigned char byte) {
     case '\t':
       column_ = std::min((column_ / 8 + 1) * 8, Columns() - 1);
       break;
-    case 0x1B:
-      state_ = State::Escape;
-      break;
     default:
       break;  // the lead-in, the closing byte, bell and the rest show nothing
   }
 }
 
-void TextWindow::Sequence(char final) {
-  const bool privateForm = !parameters_.empty() && (parameters_[0] == '?' || parameters_[0] == '=');
-  const std::vector<int> n = Numbers(privateForm ? std::string_view(parameters_).substr(1) : parameters_);
-  if (privateForm) return;
+void TextWindow::Sequence(std::string_view parameters, char final) {
+  std::vector<int> n;
+  // A private mode's sequence (ESC [ ? …), or parameters that are no
+  // numbers, change nothing a picture shows.
+  if (!Ansi::Numbers(parameters, n)) return;
   switch (final) {
     case 'm':
-      for (int code : n) {
-        if (code <= 0) {
-          foreground_ = 7;
-          background_ = 0;
-          bold_ = reverse_ = false;
-        } else if (code == 1) {
-          bold_ = true;
-        } else if (code == 22) {
-          bold_ = false;
-        } else if (code == 7) {
-          reverse_ = true;
-        } else if (code == 27) {
-          reverse_ = false;
-        } else if (code >= 30 && code <= 37) {
-          foreground_ = code - 30;
-        } else if (code == 39) {
-          foreground_ = 7;
-        } else if (code >= 40 && code <= 47) {
-          background_ = code - 40;
-        } else if (code == 49) {
-          background_ = 0;
-        }
-      }
+      rendition_.Apply(n);
       break;
     case 'H':
     case 'f':
@@ -254,36 +196,30 @@ void TextWindow::Feed(std::string_view bytes) {
   for (unsigned char byte : bytes) {
     if (canvas_.Exhausted()) return;
     canvas_.Charge(1);
-    switch (state_) {
-      case State::Escape:
-        if (byte == '[') {
-          state_ = State::Sequence;
-          parameters_.clear();
-        } else {
-          state_ = State::Text;
-        }
-        continue;
-      case State::Sequence:
-        // RIPscrip's own ESC [ … ! sequences end at the "!".
-        if ((byte >= 0x40 && byte <= 0x7E) || byte == '!') {
-          state_ = State::Text;
-          if (Visible()) Sequence(static_cast<char>(byte));
-          continue;
-        }
-        if (byte >= 0x20 && byte < 0x40) {
-          if (parameters_.size() < MaxParameterBytes) parameters_ += static_cast<char>(byte);
-          continue;
-        }
-        state_ = State::Text;  // a broken sequence ends where other bytes start; they count
-        break;
-      case State::Text:
-        break;
-    }
-    if (byte < 0x20) {
-      if (Visible() || byte == 0x1B) Control(byte);
-    } else if (Visible()) {
-      Print(byte);
-    }
+    Take(byte);
+  }
+}
+
+void TextWindow::Take(unsigned char byte) {
+  const Ansi::Step step = parser_.Take(byte);
+  switch (step.kind) {
+    case Ansi::Step::Kind::Within:
+      return;
+    case Ansi::Step::Kind::Sequence:
+      if (Visible()) Sequence(step.parameters, step.final);
+      return;
+    case Ansi::Step::Kind::Broken:
+      // An Escape without its [ takes the byte after it along; a sequence
+      // broken off by another byte lets that byte count.
+      if (step.held.size() > 1) Take(byte);
+      return;
+    case Ansi::Step::Kind::Text:
+      break;
+  }
+  if (byte < 0x20) {
+    if (Visible()) Control(byte);
+  } else if (Visible()) {
+    Print(byte);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ansi_parser.h"
 #include "rip/rip_canvas.h"
 #include "rip/rip_picture.h"
 
@@ -53,8 +54,8 @@ class TextWindow {
   void Print(unsigned char byte);
   void NewLine();
   void Control(unsigned char byte);
-  void Sequence(char final);
-  void Colours(std::uint8_t& foreground, std::uint8_t& background) const;
+  void Take(unsigned char byte);
+  void Sequence(std::string_view parameters, char final);
 
   RipCanvas::Canvas& canvas_;
   std::vector<Rip::Text>& texts_;
@@ -62,11 +63,10 @@ class TextWindow {
   bool visible_ = true;
   int column_ = 0, row_ = 0;
   int savedColumn_ = 0, savedRow_ = 0;
-  // ANSI state: colours 0 … 7 in ANSI order, bold, reverse.
-  int foreground_ = 7, background_ = 0;
-  bool bold_ = false, reverse_ = false;
-  enum class State { Text, Escape, Sequence } state_ = State::Text;
-  std::string parameters_;
+  // RIPscrip's own ESC [ … ! sequences end at the "!".
+  static constexpr Ansi::Grammar Grammar{0, 64, '!'};
+  Ansi::Parser parser_{Grammar};
+  Ansi::Rendition rendition_;
 };
 
 }  // namespace RipTextWindow

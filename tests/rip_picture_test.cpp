@@ -262,6 +262,13 @@ TEST(RipTextWindow, TextInItsCellsAndColours) {
   ExpectText(picture, "C", 8, 24, 4, 1);
 }
 
+// The text window's colours follow the screen model's one rule: reverse
+// swaps the colours before bold brightens the text, never the background.
+TEST(RipTextWindow, ReverseAndBoldAsOnTheCallersScreen) {
+  const Rip::Picture picture = Rip::Draw("!|w0102271610\r\n\x1B[1;7;33;44mA\r\n");
+  ExpectText(picture, "A", 8, 16, 9, 6);
+}
+
 TEST(RipTextWindow, WrapsScrollsOrCutsAsItsFlagSays) {
   // A window of 4 × 2 cells at the top left.
   const Rip::Picture wrapping = Rip::Draw("!|w0000030110\r\nABCDE\r\nF");

@@ -3,48 +3,15 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/dos_palette.h"
+#include "platform/ansi_parser.h"
 
 namespace ScreenModel {
 namespace {
 
-constexpr char Escape = 0x1B;
 // Longer than any sequence a screen uses; an ESC [ that runs on further is
 // no sequence, and shows as its glyphs.
 constexpr std::size_t LongestSequence = 32;
-constexpr int LargestNumber = 9999;
 constexpr int TabWidth = 8;
-
-// The length of the CSI sequence at the start of bytes (ESC '[' … final),
-// or 0 when it is cut off, holds a byte no sequence holds, or runs too long.
-std::size_t SequenceLength(std::string_view bytes) {
-  for (std::size_t i = 2; i < bytes.size() && i < LongestSequence; ++i) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c >= 0x40 && c <= 0x7E) return i + 1;
-    if (c < 0x20 || c > 0x3F) return 0;
-  }
-  return 0;
-}
-
-// The numbers of "1;;35": {1, 0, 35}; none for "". Empty when the
-// parameters hold anything but digits and ';'.
-bool Numbers(std::string_view parameters, std::vector<int>& numbers) {
-  numbers.clear();
-  if (parameters.empty()) return true;
-  int value = 0;
-  for (char c : parameters) {
-    if (c == ';') {
-      numbers.push_back(value);
-      value = 0;
-    } else if (c >= '0' && c <= '9') {
-      value = std::min(LargestNumber, value * 10 + (c - '0'));
-    } else {
-      return false;
-    }
-  }
-  numbers.push_back(value);
-  return true;
-}
 
 int First(const std::vector<int>& numbers, int fallback) {
   return numbers.empty() || numbers[0] == 0 ? fallback : numbers[0];
@@ -53,22 +20,41 @@ int First(const std::vector<int>& numbers, int fallback) {
 class Reader {
  public:
   Reading Take(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size() && !reading_.cut;) {
-      if (bytes[i] == Escape && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-        if (const std::size_t length = SequenceLength(bytes.substr(i)); length > 0) {
-          Sequence(bytes.substr(i + 2, length - 3), bytes[i + length - 1]);
-          i += length;
-          continue;
-        }
-      }
-      Byte(static_cast<unsigned char>(bytes[i]));
-      ++i;
+    for (std::size_t i = 0; i < bytes.size() && !reading_.cut; ++i) Feed(static_cast<unsigned char>(bytes[i]));
+    // A sequence the file cuts off shows as its glyphs.
+    for (char byte : parser_.TakeHeld()) {
+      if (reading_.cut) break;
+      Byte(static_cast<unsigned char>(byte));
     }
     if (!screen_.rows.empty() || reading_.screens.empty()) reading_.screens.push_back(std::move(screen_));
     return std::move(reading_);
   }
 
  private:
+  void Feed(unsigned char byte) {
+    const Ansi::Step step = parser_.Take(byte);
+    switch (step.kind) {
+      case Ansi::Step::Kind::Text:
+        Byte(byte);
+        return;
+      case Ansi::Step::Kind::Within:
+        return;
+      case Ansi::Step::Kind::Sequence:
+        Sequence(step.parameters, step.final);
+        return;
+      case Ansi::Step::Kind::Broken:
+        break;
+    }
+    // No sequence after all: the Escape shows as its glyph, the bytes after
+    // it as theirs, and the byte that broke it off is read afresh.
+    const std::string held(step.held);
+    for (char c : held) {
+      if (reading_.cut) return;
+      Byte(static_cast<unsigned char>(c));
+    }
+    if (!reading_.cut) Feed(byte);
+  }
+
   void Byte(unsigned char byte) {
     switch (byte) {
       case 0x02:
@@ -98,7 +84,7 @@ class Reader {
   void Put(unsigned char byte) {
     Row* row = RowAt(row_);
     if (row == nullptr) return;
-    (*row)[static_cast<std::size_t>(column_)] = Cell{byte, Foreground(), Background(), blink_};
+    (*row)[static_cast<std::size_t>(column_)] = Cell{byte, Foreground(), Background(), rendition_.blink};
     if (++column_ < Columns) return;
     if (autowrap_) {
       column_ = 0;
@@ -115,7 +101,7 @@ class Reader {
       return;
     }
     std::vector<int>& n = numbers_;
-    if (!Numbers(parameters, n)) return;
+    if (!Ansi::Numbers(parameters, n)) return;
     const int count = First(n, 1);
     switch (final) {
       case 'A': row_ = std::max(0, row_ - count); break;
@@ -129,42 +115,15 @@ class Reader {
         break;
       case 's': saved_ = {column_, row_}; break;
       case 'u': column_ = saved_.first; row_ = saved_.second; break;
-      case 'm': Rendition(n); break;
+      case 'm': rendition_.Apply(n); break;
       case 'J': EraseScreen(n.empty() ? 0 : n[0]); break;
       case 'K': EraseLine(n.empty() ? 0 : n[0]); break;
       default: break;  // a sequence a caller's terminal ignores
     }
   }
 
-  void Rendition(const std::vector<int>& n) {
-    if (n.empty()) Reset();
-    for (int p : n) {
-      if (p == 0) Reset();
-      else if (p == 1) bold_ = true;
-      else if (p == 5 || p == 6) blink_ = true;
-      else if (p == 7) reverse_ = true;
-      else if (p == 22) bold_ = false;
-      else if (p == 25) blink_ = false;
-      else if (p == 27) reverse_ = false;
-      else if (p >= 30 && p <= 37) foreground_ = DosPalette::DosColourOfPaletteIndex(p - 30);
-      else if (p == 39) foreground_ = 7;
-      else if (p >= 40 && p <= 47) background_ = DosPalette::DosColourOfPaletteIndex(p - 40);
-      else if (p == 49) background_ = 0;
-    }
-  }
-
-  void Reset() {
-    foreground_ = 7;
-    background_ = 0;
-    bold_ = blink_ = reverse_ = false;
-  }
-
-  // The colours a cell is drawn in: the attribute byte ANSI.SYS builds,
-  // reverse swapping the two before bold brightens the text.
-  std::uint8_t Foreground() const {
-    return static_cast<std::uint8_t>((reverse_ ? background_ : foreground_) | (bold_ ? 8 : 0));
-  }
-  std::uint8_t Background() const { return static_cast<std::uint8_t>(reverse_ ? foreground_ : background_); }
+  std::uint8_t Foreground() const { return rendition_.DosForeground(); }
+  std::uint8_t Background() const { return rendition_.DosBackground(); }
 
   Cell Blank() const { return Cell{' ', 7, Background(), false}; }
 
@@ -218,8 +177,8 @@ class Reader {
   int rowsBefore_ = 0;
   int column_ = 0, row_ = 0;
   std::pair<int, int> saved_{0, 0};
-  int foreground_ = 7, background_ = 0;
-  bool bold_ = false, blink_ = false, reverse_ = false;
+  Ansi::Parser parser_{Ansi::Grammar{LongestSequence, LongestSequence, 0}};
+  Ansi::Rendition rendition_;
   bool autowrap_ = true;
   std::vector<int> numbers_;
 };
