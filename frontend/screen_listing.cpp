@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "frontend/setup_dialog.h"
 #include "platform/codepage.h"
+#include "platform/dos_names.h"
 #include "platform/exit_codes.h"
 #include "platform/shown_text.h"
 #include "platform/text_file.h"
@@ -99,11 +102,19 @@ int PrintText(const std::string& baseName) {
 }
 
 int PrintList() {
+  // Every screen's three names with one read of the folder, which holds
+  // the board's other screens and menus too.
+  std::vector<std::string> asked;
+  for (char key : ScreenKeys)
+    for (Screen::Form form : Screen::Forms) asked.push_back(SetupDialog::BaseNameFor(key) + std::string(Screen::Extension(form)));
+  const std::vector<DosNames::Found> found = DosNames::FindAll(asked);
   std::string listing;
-  for (char key : ScreenKeys) {
-    const std::string baseName = SetupDialog::BaseNameFor(key);
+  for (std::size_t screen = 0; screen < ScreenKeys.size(); ++screen) {
+    const std::string baseName = SetupDialog::BaseNameFor(ScreenKeys[screen]);
+    const auto names = found.begin() + static_cast<std::ptrdiff_t>(screen * Screen::Forms.size());
     // A screen copied in lower case is one line, under its screen name.
-    const ScreenReader::Opened opened = ScreenReader::ReadFiles(baseName);
+    const ScreenReader::Opened opened =
+        ScreenReader::ReadFiles(baseName, std::vector<DosNames::Found>(names, names + Screen::Forms.size()));
     if (opened.twoNames) {
       std::fprintf(stderr, "vantrel: %s\n", opened.problem.c_str());
       return ScreenReader::ExitCodeFor(opened);

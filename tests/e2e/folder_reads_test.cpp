@@ -111,6 +111,28 @@ INSTANTIATE_TEST_SUITE_P(Modes, BatchFolderReads,
                                            BatchCase{"OverwriteAmong10000Files", "--mode=overwrite", true, 10000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// --list reads the folder once for the nine screens' names, and lists the
+// screens copied in another case under their screen names.
+TEST(ListFolderReads, OneReadForEveryScreen) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  ScratchDirectory logs, work;
+  for (const char* screen : {"--screen=2", "--screen=5"}) {
+    const DetachedRun made =
+        RunWithoutTerminal({VANTREL_BINARY, "--batch", screen}, work.Path(), TracedOptions("a line\n"));
+    ASSERT_EQ(made.status->Describe(), "exit code 0") << made.standardError;
+  }
+  ASSERT_EQ(::rename((work / "WELCOME5.CLR").c_str(), (work / "welcome5.clr").c_str()), 0);
+  const std::string log = logs / "trace";
+  std::vector<std::string> argv = Traced(log);
+  argv.insert(argv.end(), {VANTREL_BINARY, "--list"});
+  const DetachedRun list = RunWithoutTerminal(argv, work.Path(), TracedOptions(""));
+  ASSERT_TRUE(list.status);
+  EXPECT_EQ(list.status->Describe(), "exit code 0") << list.standardError;
+  EXPECT_EQ(list.standardOutput.substr(0, 21), "WELCOME2  BBS CLR RIP") << list.standardOutput;
+  EXPECT_NE(list.standardOutput.find("WELCOME5  BBS CLR RIP"), std::string::npos) << list.standardOutput;
+  EXPECT_EQ(FolderReads(log), 1) << ReadOr(log);
+}
+
 // The form reads the folder at the existence test and, unless the
 // questions were answered at once, again at the check; the lines typed
 // read it no more.
