@@ -160,8 +160,8 @@ void Bezier(Scene& s, const Arguments& a) {
   for (int i = 1; i <= segments; ++i) {
     const double t = static_cast<double>(i) / segments, u = 1.0 - t;
     const double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
-    const Point next{static_cast<int>(std::lround(b0 * p[0].x + b1 * p[1].x + b2 * p[2].x + b3 * p[3].x)),
-                     static_cast<int>(std::lround(b0 * p[0].y + b1 * p[1].y + b2 * p[2].y + b3 * p[3].y))};
+    const Point next{static_cast<int>(b0 * p[0].x + b1 * p[1].x + b2 * p[2].x + b3 * p[3].x),
+                     static_cast<int>(b0 * p[0].y + b1 * p[1].y + b2 * p[2].y + b3 * p[3].y)};
     s.canvas.Line(last, next);
     last = next;
   }
