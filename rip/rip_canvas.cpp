@@ -105,10 +105,13 @@ void Canvas::FillPixel(int x, int y) {
 
 void Canvas::LinePixel(int x, int y) { Pixel(x, y, colour, true); }
 
+// Bresenham's walk from the first point to the second, both drawn, the
+// minor step taken on a tie: the pixels the terminal's graphics library
+// lights, so that a fill meets the same borders. A thick line is the walk
+// three times, beside itself across its minor direction.
 void Canvas::Line(Point from, Point to) {
   const bool wide = thickness >= 3;
   const bool mostlyAcross = std::abs(to.x - from.x) >= std::abs(to.y - from.y);
-  if (mostlyAcross ? from.x > to.x : from.y > to.y) std::swap(from, to);
   const int dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);
   const int sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
   const int major = mostlyAcross ? dx : dy, minor = mostlyAcross ? dy : dx;
@@ -128,11 +131,11 @@ void Canvas::Line(Point from, Point to) {
       }
     }
     if (error >= 0) {
-      if (mostlyAcross) y += sy; else x += sx;
+      (mostlyAcross ? y : x) += mostlyAcross ? sy : sx;
       error -= 2 * major;
     }
     error += 2 * minor;
-    if (mostlyAcross) x += sx; else y += sy;
+    (mostlyAcross ? x : y) += mostlyAcross ? sx : sy;
   }
 }
 
