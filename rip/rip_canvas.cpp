@@ -105,13 +105,16 @@ void Canvas::FillPixel(int x, int y) {
 
 void Canvas::LinePixel(int x, int y) { Pixel(x, y, colour, true); }
 
-// Bresenham's walk from the first point to the second, both drawn, the
-// minor step taken on a tie: the pixels the terminal's graphics library
-// lights, so that a fill meets the same borders. A thick line is the walk
+// Bresenham's walk, both end points drawn, the minor step taken on a tie:
+// a line that runs more across than down goes from its first point to its
+// second, a steeper one from its top down. Those are the pixels the
+// terminal's graphics library lights, measured on real RIP art, so that a
+// fill meets the same borders. A thick line is the walk
 // three times, beside itself across its minor direction.
 void Canvas::Line(Point from, Point to) {
   const bool wide = thickness >= 3;
   const bool mostlyAcross = std::abs(to.x - from.x) >= std::abs(to.y - from.y);
+  if (!mostlyAcross && from.y > to.y) std::swap(from, to);
   const int dx = std::abs(to.x - from.x), dy = std::abs(to.y - from.y);
   const int sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
   const int major = mostlyAcross ? dx : dy, minor = mostlyAcross ? dy : dx;

@@ -50,6 +50,18 @@ INSTANTIATE_TEST_SUITE_P(
     RipPicture, OneCommand,
     testing::Values(
         CommandCase{"line end points", "!|c0E|L0A0A1E0A\r\n", {{10, 10, 14}, {50, 10, 14}, {9, 10, 0}, {51, 10, 0}}},
+        // Bresenham's walk takes its minor step on a tie (halfway along
+        // 4 across and 1 down): a flat line from its first point, a steep
+        // one from its top.
+        CommandCase{"a flat line steps on the tie, from its first point",
+                    "!|c0F|L0A0A0E0B\r\n",
+                    {{10, 10, 15}, {11, 10, 15}, {12, 11, 15}, {12, 10, 0}, {14, 11, 15}}},
+        CommandCase{"the same line the other way round",
+                    "!|c0F|L0E0B0A0A\r\n",
+                    {{14, 11, 15}, {13, 11, 15}, {12, 10, 15}, {12, 11, 0}, {10, 10, 15}}},
+        CommandCase{"a steep line is walked from its top either way",
+                    "!|c0F|L0B0E0A0A\r\n",
+                    {{10, 10, 15}, {10, 11, 15}, {11, 11, 0}, {11, 12, 15}, {11, 14, 15}}},
         CommandCase{"diagonal line", "!|c0E|L0A0A0K0K\r\n", {{10, 10, 14}, {15, 15, 14}, {20, 20, 14}, {15, 16, 0}}},
         CommandCase{"thick line is three pixels across",
                     "!|=00000003|c0F|L0A141E14\r\n",
