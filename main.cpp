@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <utility>
 
@@ -69,11 +70,13 @@ int Batch(const Start& start) {
 // The screen is locked and read before the terminal is taken, so that a
 // refusal leaves the terminal as it is.
 int Edit(const Start& start) {
-  const ScreenEditor::Refusal refused = ScreenEditor::Open(SetupDialog::BaseNameFor(*start.options.edit), start.board);
+  ScreenEditor::Session session;
+  const ScreenEditor::Refusal refused =
+      ScreenEditor::Open(SetupDialog::BaseNameFor(*start.options.edit), start.board, session);
   if (!refused.message.empty()) return Refuse(refused.message, refused.exitCode);
   std::string refusal;
   if (!TakeTerminal(refusal)) return Refuse(refusal, ExitCode::Failed);
-  return ScreenEditor::Run();
+  return ScreenEditor::Run(session);
 }
 
 int Text(const Start& start) { return ScreenListing::PrintText(SetupDialog::BaseNameFor(*start.options.text)); }
@@ -101,6 +104,10 @@ constexpr std::array<std::pair<Mode, ModeRun>, 7> Modes{{
 int main(int argc, char* argv[]) {
   // Without /dev/null the system is not one to write a board's files on.
   if (!OpenClosedStandardDescriptors()) return ExitCode::NoNullDevice;
+  // A write past the file-size limit fails as on a full disk, in every
+  // mode, and is reported and undone; the signal would kill the program
+  // with its files half written and the terminal raw.
+  std::signal(SIGXFSZ, SIG_IGN);
   const Start start = StartUp::Prepare(argc, argv);
   if (start.ended) return *start.ended;
   try {

@@ -99,7 +99,7 @@ void RunOpenAndSave(Figures& f) {
   f.openMs.push_back(static_cast<double>(NowNs() - start) / Ms);
   if (!opened.problem.empty()) f.Problem("the bench's screen did not open: " + opened.problem);
   start = NowNs();
-  const std::string problem = ScreenSave::Save(opened, opened.content);
+  const std::string problem = ScreenSave::Save(opened, opened.content).problem;
   f.saveMs.push_back(static_cast<double>(NowNs() - start) / Ms);
   ScreenLock::Release();
   if (!problem.empty()) f.Problem("the bench's screen did not save: " + problem);

@@ -77,10 +77,7 @@ std::string WritePicture(const std::string& output, const ScreenDrawing::Drawing
   std::string problem;
   const std::string bytes = PngBytes(d, problem);
   if (!problem.empty()) return problem;
-  AtomicFile::Pending pending;
-  problem = AtomicFile::Prepare(output, bytes, pending);
-  if (problem.empty()) problem = AtomicFile::Commit(pending);
-  AtomicFile::Discard(pending);
+  problem = AtomicFile::Replace(output, bytes);
   // The message names the file already, as the user gave it.
   const std::string::size_type slash = output.rfind('/');
   const std::string named = output.substr(slash == std::string::npos ? 0 : slash + 1) + ": ";

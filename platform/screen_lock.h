@@ -1,45 +1,49 @@
-// The lock that keeps a screen to one writer while an edit replaces its
-// files by renames. The form and batch runs lock the .BBS file itself
-// (TextFile::HoldWriteLock); a rename puts a new file under that name, so
-// the editor locks every file that is the .BBS during its session: the one
-// it opened, and each new version before it is renamed into place, so that
-// the file under the name is locked from the moment it appears. Nothing
-// else is made, so the board never sees a file of the lock's own. The
-// locks go with the process, however it ends.
+// One writer per screen. Every run that writes a screen (the form, a batch
+// run, an edit from its open to its end) first takes an advisory flock on
+// the screen's own lock file: ".WELCOME2.vantrel-lock" beside its files,
+// empty, made once and never replaced or removed, so the lock does not
+// depend on which file is under a screen file's name (a save renames new
+// files over them, a clean-up job may remove them). A screen that does not
+// exist yet is locked the same way. The board reads the screen files only
+// and never meets the lock. In a folder that takes no new file, where no
+// lock file can be made and nothing can be renamed either, the lock is on
+// the .BBS itself. The lock goes with the process, however it ends.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace ScreenLock {
 
+// The lock file's name for a screen, in the current folder.
+std::string FileName(std::string_view baseName);
+bool IsLockFile(std::string_view name);
+
+// The one flock this program takes: exclusive, without waiting, tried
+// again when a signal cuts it short. 0, or the errno (EWOULDBLOCK: held
+// elsewhere).
+int TryLock(int fd);
+
 enum class Outcome {
-  Held,     // the file under `path` is locked by this process
-  Missing,  // there is no such file: nothing to lock
-  Busy,     // another process holds it
-  Failed,   // it cannot be opened
+  Held,    // this process holds the screen
+  Busy,    // another process holds it
+  Failed,  // no lock file can be opened or made: `error` says why
+};
+struct Taken {
+  Outcome outcome = Outcome::Failed;
+  int error = 0;             // the errno for Failed
+  std::string name;          // the file that carries the lock
 };
 
-// Locks the file now under `path` without waiting, and checks after that
-// it is still the file under the name (a rename between the open and the
-// lock would leave the lock on a file nobody reads). Held until Release.
-Outcome Hold(const std::string& path);
+// Takes the screen's lock without waiting; held until Release or the end
+// of the process. A process holds one screen: a new Hold lets the one
+// before go. A file system that keeps no locks cannot keep two writers
+// apart, but is no reason to refuse the screen: that counts as held.
+Taken Hold(std::string_view baseName);
 
-// Locks the new version open on `fd` (nobody else has it yet) and keeps
-// the lock until Release.
-void Adopt(int fd);
-
-// Lets go of the locks on files that an earlier rename took from under
-// `path`, keeping the one on the file there now. Called before the next
-// rename, when any run that opened such a file has long met its lock, it
-// keeps a session that saves again and again from holding a descriptor
-// for each save.
-void LetGoOfReplaced(const std::string& path);
-
-// Whether another process holds the lock on the file under `path`.
-bool HeldElsewhere(const std::string& path);
-
-// Lets every lock go (for a process that edits several screens, as the
-// tests do).
+// Lets the lock go (for a process that plays several runs, as the tests
+// do, or one that has no descriptor left to put a file back with).
 void Release();
+bool Holding();
 
 }  // namespace ScreenLock

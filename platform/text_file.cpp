@@ -15,18 +15,17 @@
 #include <utility>
 #include <vector>
 
+#include "platform/screen_lock.h"
 #include "platform/shown_text.h"
 
 namespace TextFile {
 namespace {
 
 // The first half of the place in a stop message: which operation failed.
-enum Operation { OpOpen = 1, OpAppend = 2, OpWrite = 3, OpClose = 4, OpLock = 5, OpName = 6 };
+enum Operation { OpOpen = 1, OpAppend = 2, OpWrite = 3, OpClose = 4, OpLock = LockOperation, OpName = 6 };
 
 int pendingError = 0;
 std::string shownFolder;
-// The descriptor that holds the write lock, kept open to the end.
-int lockDescriptor = -1;
 
 // "vantrel: NAME: why", for standard error after the stop message.
 std::string Reason(std::string_view name, std::string_view why) {
@@ -234,8 +233,8 @@ int OpenToPutBack(const std::string& name, bool makeIfGone, FileId checked) {
       return AnotherFile;
     }
     if (fd < 0 && errno == ENOENT && makeIfGone) fd = OpenWithoutWaiting(name, O_RDWR | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0 || attempt > 0 || (errno != EMFILE && errno != ENFILE) || lockDescriptor < 0) return fd;
-    ReleaseWriteLock();
+    if (fd >= 0 || attempt > 0 || (errno != EMFILE && errno != ENFILE) || !ScreenLock::Holding()) return fd;
+    ScreenLock::Release();
   }
 }
 
@@ -382,27 +381,8 @@ std::string PutBack(const std::string& name, const std::optional<std::string>& e
   return error == 0 ? "" : std::strerror(error);
 }
 
-void HoldWriteLock(Handle& file, std::string_view screen, TextFile::CallSite where) {
-  IgnoreFileSizeSignal();
-  ReleaseWriteLock();
-  // Opened as a create opens it, which the check before has found possible.
-  const int fd = OpenOrMake(file.name, O_WRONLY);
-  if (fd < 0) Stop(file, errno, OpLock, where);
-  int result;
-  while ((result = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-  }
-  if (result != 0 && errno == EWOULDBLOCK) {
-    ::close(fd);
-    RuntimeErrorStop(AccessDenied, OpLock, where, Reason(screen, "another vantrel is writing this screen"));
-  }
-  // A file system that keeps no locks cannot keep two runs apart, but it
-  // is no reason to refuse the screen: the run goes on without.
-  lockDescriptor = fd;
-}
-
-void ReleaseWriteLock() {
-  if (lockDescriptor >= 0) ::close(lockDescriptor);
-  lockDescriptor = -1;
+void StopOn(std::string_view name, int systemError, int operation, TextFile::CallSite where) {
+  RuntimeErrorStop(ErrorNumberFor(systemError), operation, where, Reason(name, std::strerror(systemError)));
 }
 
 void Write(Handle& file, std::string_view bytes, TextFile::CallSite where) {

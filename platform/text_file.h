@@ -94,17 +94,11 @@ std::string PutBack(const std::string& name, const std::optional<std::string>& e
 // run made is removed, one that grew past its earlier size cut to it, so
 // that the room they took is there for the files that must grow back.
 void MakeRoom(const std::string& name, const std::optional<std::string>& earlier, FileId checked = {});
-// One run per screen: an advisory lock (flock) on the file assigned, taken
-// without waiting and held until the process ends, when the system lets it
-// go with the descriptor, however the process ends. A missing file is made
-// (empty) to carry it. Programs that only read the file, as the board does,
-// never meet the lock. Held elsewhere, it stops the program with 5 and the
-// message that another vantrel is writing `screen`. A process holds one such
-// lock: a new one lets the previous go.
-void HoldWriteLock(Handle& file, std::string_view screen, TextFile::CallSite where = TextFile::CallSite::Here());
-// Lets the lock go before the process ends (for a process that plays
-// several runs, as the tests do).
-void ReleaseWriteLock();
+// The stop for a system error met on a name outside the handle (the
+// screen's lock file): "vantrel: NAME: why" and the DOS number.
+inline constexpr int LockOperation = 5;
+[[noreturn]] void StopOn(std::string_view name, int systemError, int operation,
+                         TextFile::CallSite where = TextFile::CallSite::Here());
 void Write(Handle& file, std::string_view bytes, TextFile::CallSite where = TextFile::CallSite::Here());
 void Write(Handle& file, char byte, TextFile::CallSite where = TextFile::CallSite::Here());
 void EndLine(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());

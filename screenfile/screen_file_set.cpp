@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos_names.h"
+#include "platform/screen_lock.h"
 #include "platform/text_file.h"
 #include "screenfile/screen_file_snapshot.h"
 
@@ -102,12 +103,15 @@ void OpenForHeader(WriteMode mode) {
 }
 
 // Two runs on one screen would mix their lines into one file: from the
-// headers on, a run holds a lock on the screen's .BBS that a second run
-// meets before it touches anything. It is taken once every file is known
-// to be writable, so that a stop at the check leaves no .BBS made for it.
-void LockScreen(std::string_view baseName) {
-  AssignScreenFile(Screen::Form::Bbs);
-  TextFile::HoldWriteLock(ScreenFile, baseName);
+// headers on, a run holds the screen's lock (ScreenLock), which a second
+// run, or an edit, meets before it touches anything. It is taken once every
+// file is known to be writable, so that a stop at the check changes nothing.
+void LockScreen(std::string_view baseName, TextFile::CallSite where = TextFile::CallSite::Here()) {
+  const ScreenLock::Taken taken = ScreenLock::Hold(baseName);
+  if (taken.outcome == ScreenLock::Outcome::Busy)
+    TextFile::RuntimeErrorStop(TextFile::AccessDenied, TextFile::LockOperation, where,
+                               "vantrel: " + TextFile::ShownName(baseName) + ": another vantrel is writing this screen\n");
+  if (taken.outcome == ScreenLock::Outcome::Failed) TextFile::StopOn(taken.name, taken.error, TextFile::LockOperation, where);
 }
 
 // The line and footer moments: every file is opened for appending. Each

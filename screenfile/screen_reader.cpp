@@ -295,8 +295,12 @@ Opened ReadFiles(const std::string& baseName, const std::vector<DosNames::Found>
   FileBytes files;
   for (Form form : Screen::Forms) {
     const std::string& name = refused.names[Index(form)];
+    // Taken before the read: a change after it shows at the save, which
+    // then compares the bytes read with the file's.
+    const AtomicFile::Stamp stamp = AtomicFile::StampOf(name);
     WholeFile::Reading reading = WholeFile::ReadWhole(name, WholeFile::ScreenFileLimit);
     if (reading.refusal == WholeFile::Refusal::System && reading.error == ENOENT) continue;
+    refused.stamps[Index(form)] = stamp;
     if (reading.refusal != WholeFile::Refusal::None) {
       refused.problem = ShownText::Name(name) + ": " + Why(reading);
       refused.unreadable = true;
@@ -306,6 +310,7 @@ Opened ReadFiles(const std::string& baseName, const std::vector<DosNames::Found>
   }
   Opened opened = Read(baseName, files);
   opened.names = refused.names;
+  opened.stamps = refused.stamps;
   return opened;
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/dos_names.h"
 #include "screenfile/screen_content.h"
 
@@ -37,6 +38,9 @@ struct Opened {
   // welcome5.bbs copied from a DOS disk); the upper-case name for a
   // missing one.
   std::array<std::string, 3> names;
+  // What each name led to as the file was read (taken before the reading),
+  // for the save's check that nobody changed a file since.
+  std::array<AtomicFile::Stamp, 3> stamps{};
   // The .CLR and .RIP that are missing or not this screen in their form.
   std::vector<std::string> disagreeing;
 };

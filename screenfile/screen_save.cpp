@@ -1,9 +1,6 @@
 #include "screenfile/screen_save.h"
 
-#include <unistd.h>
-
-#include "platform/atomic_file.h"
-#include "platform/screen_lock.h"
+#include "platform/shown_text.h"
 #include "platform/text_file.h"
 
 namespace ScreenSave {
@@ -29,20 +26,21 @@ std::string FindNames(const ScreenReader::Opened& opened, Names& names) {
   return {};
 }
 
-// Puts back a file that was already replaced when a later one failed.
-// The .BBS put back is a new file again, locked before it is in place as
-// the one it replaces was: the edit goes on, and so does its lock.
-void PutBack(const ScreenReader::Opened& opened, const std::string& name, Form form) {
-  if (!opened.present[Index(form)]) {
-    ::unlink(name.c_str());
-    return;
+// The files another tool changed, made or removed since they were read.
+std::string ChangedSinceRead(const ScreenReader::Opened& opened, const Names& names) {
+  std::string changed;
+  std::size_t count = 0;
+  for (Form form : Screen::Forms) {
+    const std::size_t i = Index(form);
+    if (AtomicFile::StillHolds(names[i], opened.stamps[i], opened.bytes[i])) continue;
+    // The .BBS the form looks at first: one made where there was none.
+    if (form == Form::Bbs && !opened.exists) return ShownText::Name(names[i]) + ": made by someone else meanwhile";
+    changed += (changed.empty() ? "" : ", ") + ShownText::Name(names[i]);
+    ++count;
   }
-  AtomicFile::Pending pending;
-  if (AtomicFile::Prepare(name, opened.bytes[Index(form)], pending).empty()) {
-    if (form == Form::Bbs) ScreenLock::Adopt(pending.fd);
-    AtomicFile::Commit(pending);
-  }
-  AtomicFile::Discard(pending);
+  if (changed.empty()) return {};
+  return changed + (count == 1 ? " was changed by another program since it was read"
+                               : " were changed by another program since they were read");
 }
 
 }  // namespace
@@ -56,46 +54,59 @@ std::array<std::string, 3> NewBytes(const ScreenReader::Opened& opened, const Sc
   return bytes;
 }
 
-std::string Save(ScreenReader::Opened& opened, const Screen::Content& content) {
+Result Save(ScreenReader::Opened& opened, const Screen::Content& content, Changes changes) {
+  Result result;
   const std::array<std::string, 3> bytes = NewBytes(opened, content);
   std::array<AtomicFile::Pending, 3> pending;
   Names names;
-  std::string problem = FindNames(opened, names);
-  for (Form form : Screen::Forms) {
-    if (!problem.empty()) break;
-    problem = AtomicFile::Prepare(names[Index(form)], bytes[Index(form)], pending[Index(form)]);
+  result.problem = FindNames(opened, names);
+  if (result.problem.empty() && changes == Changes::Refused) {
+    result.problem = ChangedSinceRead(opened, names);
+    result.changedElsewhere = !result.problem.empty();
   }
-  // The .BBS first: it is the one a form run looks at and locks, and the
-  // one that must not have appeared meanwhile.
+  // Every new version written first, then every one flushed, then the
+  // renames: the disk waits once for all three.
+  for (Form form : Screen::Forms)
+    if (result.problem.empty()) result.problem = AtomicFile::Prepare(names[Index(form)], bytes[Index(form)], pending[Index(form)]);
+  for (Form form : Screen::Forms)
+    if (result.problem.empty()) result.problem = AtomicFile::Flush(pending[Index(form)]);
+  // The .BBS first: it is the one a form run looks at, and the one that
+  // must not have appeared meanwhile.
   std::size_t committed = 0;
-  if (problem.empty()) {
-    ScreenLock::LetGoOfReplaced(names[Index(Form::Bbs)]);
-    ScreenLock::Adopt(pending[Index(Form::Bbs)].fd);
+  const bool bbsMissing = !AtomicFile::StampOf(names[Index(Form::Bbs)]).present;
+  for (Form form : Screen::Forms) {
+    if (!result.problem.empty()) break;
+    result.problem = AtomicFile::Commit(pending[Index(form)], form == Form::Bbs && bbsMissing);
+    if (result.problem.empty()) ++committed;
+  }
+  if (committed == Screen::Forms.size()) {
+    // A folder that could not be flushed has the new files in place all
+    // the same; the save stands, as the renames do.
+    AtomicFile::FlushFolders(pending);
     for (Form form : Screen::Forms) {
-      problem = AtomicFile::Commit(pending[Index(form)], form == Form::Bbs && !opened.exists);
-      // A folder that could not be flushed has the new file in place all
-      // the same; the save stands, as the rename does.
-      if (!problem.empty() && !pending[Index(form)].temporary.empty()) break;
-      problem.clear();
-      ++committed;
+      result.ways[Index(form)] = pending[Index(form)].way;
+      result.whys[Index(form)] = pending[Index(form)].why;
+      AtomicFile::Finish(pending[Index(form)]);
     }
+  } else {
+    for (std::size_t i = Screen::Forms.size(); i-- > 0;)
+      if (std::string why = AtomicFile::PutBack(pending[i]); !why.empty()) result.notPutBack.push_back(std::move(why));
+    for (AtomicFile::Pending& p : pending) AtomicFile::Discard(p);
+    return result;
   }
-  if (committed < Screen::Forms.size()) {
-    for (std::size_t i = 0; i < committed; ++i) PutBack(opened, names[i], Screen::Forms[i]);
-  }
-  for (AtomicFile::Pending& p : pending) AtomicFile::Discard(p);
-  if (committed < Screen::Forms.size()) return problem;
 
   for (Form form : Screen::Forms) {
-    opened.bytes[Index(form)] = bytes[Index(form)];
-    opened.present[Index(form)] = true;
+    const std::size_t i = Index(form);
+    opened.bytes[i] = bytes[i];
+    opened.present[i] = true;
+    opened.stamps[i] = AtomicFile::StampOf(names[i]);
   }
   opened.names = names;
   opened.exists = true;
   opened.disagreeing.clear();
   opened.content = content;
   opened.screens = std::max(opened.screens, 1);
-  return {};
+  return result;
 }
 
 }  // namespace ScreenSave

@@ -24,9 +24,11 @@
 #include "platform/console.h"
 #include "tests/support/run_state_test.h"
 #include "platform/headless_console.h"
+#include "platform/screen_lock.h"
 #include "platform/text_file.h"
 #include "tests/support/process.h"
 #include "tests/support/program_stop.h"
+#include "tests/support/process.h"
 #include "tests/support/scratch_folder.h"
 #include "screenfile/screen_texts.h"
 
@@ -40,7 +42,7 @@ using Expected::Screen;
 const std::vector<std::string> Extensions = {".BBS", ".CLR", ".RIP"};
 
 // Each run starts as the first of its process: no lock held from before.
-void SetUpRun() { TextFile::ReleaseWriteLock(); }
+void SetUpRun() { ScreenLock::Release(); }
 
 // The content a run's moments are given, made from the expected screen's
 // values alone.
@@ -64,22 +66,11 @@ void ExpectAllClosed(int descriptorsBefore) {
   EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
 }
 
-// Whether another process (or another open of the file) could lock it now;
-// the name is looked up in the folder in any case, as the set does.
-bool Lockable(const std::string& name) {
-  std::string found = name;
-  for (const auto& entry : fs::directory_iterator(".")) {
-    const std::string spelled = entry.path().filename();
-    if (std::equal(spelled.begin(), spelled.end(), name.begin(), name.end(),
-                   [](char a, char b) { return std::toupper(a) == std::toupper(b); })) {
-      found = spelled;
-    }
-  }
-  const int fd = ::open(found.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  ::close(fd);
-  return free;
+// Whether the screen is free for another run: no lock file made yet, or
+// one another process could lock now.
+bool Lockable(const std::string& baseName) {
+  const std::string lock = ScreenLock::FileName(baseName);
+  return !fs::exists(lock) || e2e::LockableByAnother(lock);
 }
 
 // One run as the driver plays it: headers, each line, footers. From the
@@ -89,7 +80,7 @@ void PlayRun(const Screen& screen, WriteMode mode) {
   const int descriptors = OpenDescriptorCount() + 1;
   ScreenFileSet::WriteHeaders(ContentOf(screen), mode);
   ExpectAllClosed(descriptors);
-  EXPECT_FALSE(Lockable(screen.baseName + ".BBS")) << "the screen is not locked";
+  EXPECT_FALSE(Lockable(screen.baseName)) << "the screen is not locked";
   for (const Line& line : screen.lines) {
     AppendLine(screen, line);
     ExpectAllClosed(descriptors);
@@ -98,8 +89,8 @@ void PlayRun(const Screen& screen, WriteMode mode) {
   EXPECT_EQ(stop.exitCode, -1) << "the footers return to the driver, which ends the run";
   EXPECT_EQ(stop.message, "");
   ExpectAllClosed(descriptors);
-  TextFile::ReleaseWriteLock();
-  EXPECT_TRUE(Lockable(screen.baseName + ".BBS"));
+  ScreenLock::Release();
+  EXPECT_TRUE(Lockable(screen.baseName));
 }
 
 // A file's bytes, or what stands in its place.
@@ -324,7 +315,10 @@ TEST_P(HeldByAnotherRun, StopsWith5BeforeAnyFileIsTouched) {
   PlayRun(earlier, WriteMode::Create);
   std::vector<std::string> before;
   for (const std::string& extension : Extensions) before.push_back(Contents("WELCOME8" + extension));
-  const int other = ::open("WELCOME8.BBS", O_RDONLY | O_CLOEXEC);
+  // Whichever file is under the name: here a copy renamed over the .BBS.
+  fs::copy_file("WELCOME8.BBS", "COPY");
+  fs::rename("COPY", "WELCOME8.BBS");
+  const int other = ::open(ScreenLock::FileName("WELCOME8").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
 
   SetUpRun();
@@ -389,7 +383,7 @@ TEST_P(UnderAFileSizeLimit, EachRunIsRefusedAtTheCheckOrEndsWhole) {
         ScreenFileSet::WriteFooters(ContentOf(screen));
       });
     }
-    TextFile::ReleaseWriteLock();
+    ScreenLock::Release();
     SCOPED_TRACE("a limit of " + std::to_string(limit) + " bytes");
     if (limit == room) {
       EXPECT_EQ(stop.exitCode, -1) << stop.reason;
@@ -450,8 +444,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, UnderAFileSizeLimit,
                          [](const auto& info) { return std::string(ModeName(info.param)); });
 
 // A stop once the lock is taken (here: no descriptor left for the header)
-// leaves no file the run made, not even the empty .BBS that carried the
-// lock.
+// leaves no file the run made.
 using AfterTheLock = RunStateTest;
 
 TEST_F(AfterTheLock, AStopLeavesNoFileTheRunMade) {
@@ -467,10 +460,10 @@ TEST_F(AfterTheLock, AStopLeavesNoFileTheRunMade) {
     ResourceLimit roomForTheLockAlone(RLIMIT_NOFILE, e2e::LowestFreeDescriptor() + 1);
     stop = StopOf([&] { ScreenFileSet::WriteHeaders(ContentOf(screen), WriteMode::Create); });
   }
-  TextFile::ReleaseWriteLock();
+  ScreenLock::Release();
   ExpectRuntimeError(stop, TextFile::TooManyOpenFiles);
   EXPECT_EQ(stop.reason, "vantrel: WELCOME2.BBS: Too many open files; the three files are as they were\n");
-  EXPECT_TRUE(fs::is_empty(folder.path));
+  EXPECT_TRUE(folder.Entries().empty());
 }
 
 // A .CLR swapped during the run for a link to some other file is no file
@@ -494,7 +487,7 @@ TEST_F(ALinkPutInThePlace, IsNotGivenTheEarlierBytes) {
     fs::remove("WELCOME2.RIP");
     AppendLine(screen, screen.lines.front());
   });
-  TextFile::ReleaseWriteLock();
+  ScreenLock::Release();
   ExpectRuntimeError(stop, TextFile::FileNotFound);
   EXPECT_EQ(stop.reason.substr(0, stop.reason.find('\n')),
             "vantrel: WELCOME2.RIP: No such file or directory; WELCOME2.CLR could not be put back: not the file this "
@@ -534,12 +527,12 @@ TEST_F(FullDiskAddress, TellsTheMomentApart) {
     });
     full.reset();
     ExpectRuntimeError(stop, TextFile::DiskWriteError);
-    EXPECT_TRUE(fs::is_empty(folder.path)) << "moment " << moment;
+    EXPECT_TRUE(folder.Entries().empty()) << "moment " << moment;
     std::smatch place;
     ASSERT_TRUE(std::regex_search(stop.message, place, std::regex(":([0-9A-F]{4})"))) << stop.message;
     places.push_back(place[1]);
   }
-  TextFile::ReleaseWriteLock();
+  ScreenLock::Release();
   EXPECT_NE(places[0], places[1]);
   EXPECT_NE(places[1], places[2]);
   EXPECT_NE(places[0], places[2]);
@@ -568,10 +561,7 @@ TEST_P(NamesInAnotherCase, AreTheScreensOwnFiles) {
                                        Expected::File(Expected::Forms[i], screen))
         << names[i];
   }
-  std::vector<std::string> entries;
-  for (const auto& entry : fs::directory_iterator(folder.path)) entries.push_back(entry.path().filename());
-  std::sort(entries.begin(), entries.end());
-  EXPECT_EQ(entries, (std::vector<std::string>{"WELCOME2.rip", "Welcome2.Clr", "welcome2.bbs"}));
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"WELCOME2.rip", "Welcome2.Clr", "welcome2.bbs"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, NamesInAnotherCase,
@@ -608,7 +598,7 @@ TEST_F(TwoNamesSideBySide, StopWith5BeforeAnythingIsTouched) {
         EXPECT_EQ(ReadBytes("WELCOME2" + extension), "earlier " + extension) << ModeName(mode);
       }
       EXPECT_EQ(ReadBytes(lower), "the copy beside it");
-      EXPECT_TRUE(Lockable("WELCOME2.BBS")) << "no lock taken";
+      EXPECT_TRUE(Lockable("WELCOME2")) << "no lock taken";
     }
   }
 }

@@ -14,10 +14,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "platform/exit_codes.h"
 #include "platform/screen_lock.h"
 #include "platform/whole_file.h"
+#include "tests/support/process.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -239,8 +241,10 @@ TEST(ScreenSave, WritesAllThreeOrLeavesAllAsTheyWere) {
   // A .RIP that is a folder: nothing may change, nothing be left.
   fs::remove("WELCOME5.RIP");
   fs::create_directory("WELCOME5.RIP");
-  opened.present[2] = false;
-  EXPECT_EQ(ScreenSave::Save(opened, edited), "WELCOME5.RIP: not a plain file");
+  EXPECT_EQ(ScreenSave::Save(opened, edited).problem,
+            "WELCOME5.RIP was changed by another program since it was read");
+  EXPECT_EQ(ScreenSave::Save(opened, edited, ScreenSave::Changes::WrittenOver).problem,
+            "WELCOME5.RIP: not a plain file");
   EXPECT_EQ(ReadBytes("WELCOME5.BBS"), WholeScreen(Form::Bbs, old));
   EXPECT_EQ(ReadBytes("WELCOME5.CLR"), WholeScreen(Form::Clr, old));
   fs::remove("WELCOME5.RIP");
@@ -249,39 +253,101 @@ TEST(ScreenSave, WritesAllThreeOrLeavesAllAsTheyWere) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"WELCOME5.BBS", "WELCOME5.CLR"}));
 
-  ASSERT_EQ(ScreenSave::Save(opened, edited), "");
+  opened.present[2] = false;
+  opened.stamps[2] = {};
+  ASSERT_EQ(ScreenSave::Save(opened, edited).problem, "");
   for (Form form : Screen::Forms)
     EXPECT_EQ(ReadBytes("WELCOME5" + std::string(Extension(form))), WholeScreen(form, edited));
   EXPECT_TRUE(opened.disagreeing.empty());
   ScreenLock::Release();
 }
 
-// An edit saved again and again keeps the screen locked with the same few
-// descriptors: each save would otherwise keep one more open, and a long
-// session would meet the process's limit and save no more.
+// An edit saved again and again keeps the same few descriptors, and its
+// lock: each save would otherwise keep one more open, and a long session
+// would meet the process's limit and save no more.
 TEST(ScreenSave, SavedManyTimesKeepsTheLockWithoutADescriptorEach) {
   ScratchFolder folder;
   const auto openDescriptors = [] {
     return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
   };
   for (Form form : Screen::Forms) WriteBytes("WELCOME5" + std::string(Extension(form)), WholeScreen(form, ContentOf({"old"})));
-  ASSERT_EQ(ScreenLock::Hold("WELCOME5.BBS"), ScreenLock::Outcome::Held);
+  ASSERT_EQ(ScreenLock::Hold("WELCOME5").outcome, ScreenLock::Outcome::Held);
   ScreenReader::Opened opened = ScreenReader::ReadFiles("WELCOME5");
   ASSERT_EQ(opened.problem, "");
-  ASSERT_EQ(ScreenSave::Save(opened, ContentOf({"save 0"})), "");
+  ASSERT_EQ(ScreenSave::Save(opened, ContentOf({"save 0"})).problem, "");
   const auto before = openDescriptors();
-  for (int i = 1; i <= 50; ++i) ASSERT_EQ(ScreenSave::Save(opened, ContentOf({"save " + std::to_string(i)})), "");
+  for (int i = 1; i <= 50; ++i) ASSERT_EQ(ScreenSave::Save(opened, ContentOf({"save " + std::to_string(i)})).problem, "");
   EXPECT_EQ(openDescriptors(), before);
-  EXPECT_FALSE(ScreenLock::HeldElsewhere("WELCOME5.BBS"));
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int fd = ::open("WELCOME5.BBS", O_RDONLY);
-    _exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "the file under the name is not locked";
+  EXPECT_FALSE(e2e::LockableByAnother(ScreenLock::FileName("WELCOME5")));
   ScreenLock::Release();
+}
+
+// A file another program changed, made or removed since the screen was
+// read is not written over: the save says which and changes nothing; told
+// to, it saves over them.
+struct ChangedMeanwhile {
+  const char* name;
+  std::function<void()> change;
+  const char* problem;
+};
+
+class AFileChangedMeanwhile : public ::testing::TestWithParam<ChangedMeanwhile> {};
+
+TEST_P(AFileChangedMeanwhile, IsNotWrittenOverUnlessAsked) {
+  ScratchFolder folder;
+  const Screen::Content old = ContentOf({"old"});
+  for (Form form : Screen::Forms) WriteBytes("WELCOME5" + std::string(Extension(form)), WholeScreen(form, old));
+  ScreenReader::Opened opened = ScreenReader::ReadFiles("WELCOME5");
+  ASSERT_EQ(opened.problem, "");
+  GetParam().change();
+  std::map<std::string, std::string> changed;
+  for (const auto& entry : fs::directory_iterator(".")) changed[entry.path().filename()] = ReadBytes(entry.path());
+  const ScreenSave::Result refused = ScreenSave::Save(opened, ContentOf({"mine"}));
+  EXPECT_TRUE(refused.changedElsewhere);
+  EXPECT_EQ(refused.problem, GetParam().problem);
+  std::map<std::string, std::string> after;
+  for (const auto& entry : fs::directory_iterator(".")) after[entry.path().filename()] = ReadBytes(entry.path());
+  EXPECT_EQ(after, changed);
+  ASSERT_EQ(ScreenSave::Save(opened, ContentOf({"mine"}), ScreenSave::Changes::WrittenOver).problem, "");
+  for (Form form : Screen::Forms)
+    EXPECT_EQ(ReadBytes("WELCOME5" + std::string(Extension(form))), WholeScreen(form, ContentOf({"mine"})));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, AFileChangedMeanwhile,
+    ::testing::Values(
+        ChangedMeanwhile{"AScreenAppended",
+                         [] {
+                           WriteBytes("WELCOME5.CLR", ReadBytes("WELCOME5.CLR") + WholeScreen(Form::Clr, ContentOf({"theirs"})));
+                         },
+                         "WELCOME5.CLR was changed by another program since it was read"},
+        ChangedMeanwhile{"RewrittenInTheSameSize",
+                         [] {
+                           std::string bytes = ReadBytes("WELCOME5.BBS");
+                           bytes[bytes.size() - 3] ^= 1;
+                           WriteBytes("WELCOME5.BBS", bytes);
+                         },
+                         "WELCOME5.BBS was changed by another program since it was read"},
+        ChangedMeanwhile{"TwoRemoved",
+                         [] {
+                           fs::remove("WELCOME5.CLR");
+                           fs::remove("WELCOME5.RIP");
+                         },
+                         "WELCOME5.CLR, WELCOME5.RIP were changed by another program since they were read"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Touched, or copied over with the very same bytes, a file is still the
+// one read.
+TEST(ScreenSave, AFileTouchedButTheSameIsStillTheOneRead) {
+  ScratchFolder folder;
+  const Screen::Content old = ContentOf({"old"});
+  for (Form form : Screen::Forms) WriteBytes("WELCOME5" + std::string(Extension(form)), WholeScreen(form, old));
+  ScreenReader::Opened opened = ScreenReader::ReadFiles("WELCOME5");
+  ::chmod("WELCOME5.BBS", 0600);
+  const std::string rip = ReadBytes("WELCOME5.RIP");
+  fs::remove("WELCOME5.RIP");
+  WriteBytes("WELCOME5.RIP", rip);
+  EXPECT_EQ(ScreenSave::Save(opened, ContentOf({"mine"})).problem, "");
 }
 
 // A screen missing when read and made since (by a form run, or copied in
@@ -295,7 +361,7 @@ TEST_P(AScreenMadeMeanwhile, IsNotWrittenOver) {
   ScreenReader::Opened opened = ScreenReader::ReadFiles("WELCOME5");
   ASSERT_FALSE(opened.exists);
   WriteBytes(made, "made meanwhile");
-  EXPECT_EQ(ScreenSave::Save(opened, ContentOf({"mine"})), made + ": made by someone else meanwhile");
+  EXPECT_EQ(ScreenSave::Save(opened, ContentOf({"mine"})).problem, made + ": made by someone else meanwhile");
   EXPECT_EQ(ReadBytes(made), "made meanwhile");
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename().string());
@@ -318,7 +384,7 @@ TEST(ScreenSave, ReplacesEachFileUnderItsOwnNameInAnyCase) {
   EXPECT_EQ(opened.names, lower);
   EXPECT_TRUE(opened.disagreeing.empty());
   const Screen::Content edited = ContentOf({"new"}, "31");
-  ASSERT_EQ(ScreenSave::Save(opened, edited), "");
+  ASSERT_EQ(ScreenSave::Save(opened, edited).problem, "");
   for (Form form : Screen::Forms)
     EXPECT_EQ(ReadBytes(lower[static_cast<std::size_t>(form)]), WholeScreen(form, edited));
   std::vector<std::string> names;
@@ -330,7 +396,7 @@ TEST(ScreenSave, ReplacesEachFileUnderItsOwnNameInAnyCase) {
   // Copied in beside one of them since: which is the screen's the board
   // cannot tell, and nothing is written.
   WriteBytes("WELCOME5.CLR", "the copy beside it");
-  EXPECT_EQ(ScreenSave::Save(opened, old), "WELCOME5.CLR and Welcome5.Clr: names a DOS board takes for one file");
+  EXPECT_EQ(ScreenSave::Save(opened, old).problem, "WELCOME5.CLR and Welcome5.Clr: names a DOS board takes for one file");
   for (Form form : Screen::Forms)
     EXPECT_EQ(ReadBytes(lower[static_cast<std::size_t>(form)]), WholeScreen(form, edited));
   EXPECT_EQ(ReadBytes("WELCOME5.CLR"), "the copy beside it");

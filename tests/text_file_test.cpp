@@ -163,50 +163,6 @@ TEST_F(TextFileTest, TheCreateCheckChangesNothing) {
   ExpectRuntimeError(StopOf([] { TextFile::CheckCreatable(TestFile); }), TextFile::FileNotFound);
 }
 
-// ---- the write lock ----
-
-bool LockedElsewhere(const char* name) {
-  const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-  ::close(fd);
-  return locked;
-}
-
-TEST_F(TextFileTest, TheWriteLockIsHeldUntilLetGoAndReadersNeverMeetIt) {
-  TextFile::Assign(TestFile, "SCREEN.BBS");
-  TextFile::HoldWriteLock(TestFile, "SCREEN");
-  EXPECT_EQ(ReadBytes("SCREEN.BBS"), "") << "a missing file is made to carry the lock";
-  EXPECT_EQ(TestFile.fd, -1) << "the lock is not the handle";
-  EXPECT_TRUE(LockedElsewhere("SCREEN.BBS"));
-  // The board opens, reads and writes the file as if there were no lock.
-  WriteBytes("SCREEN.BBS", "the board's own bytes");
-  EXPECT_EQ(ReadBytes("SCREEN.BBS"), "the board's own bytes");
-
-  // A new lock lets the previous one go.
-  WriteBytes("OTHER.BBS", "kept");
-  TextFile::Assign(TestFile, "OTHER.BBS");
-  TextFile::HoldWriteLock(TestFile, "OTHER");
-  EXPECT_FALSE(LockedElsewhere("SCREEN.BBS"));
-  EXPECT_TRUE(LockedElsewhere("OTHER.BBS"));
-  EXPECT_EQ(ReadBytes("OTHER.BBS"), "kept") << "an existing file is not emptied";
-  TextFile::ReleaseWriteLock();
-  EXPECT_FALSE(LockedElsewhere("OTHER.BBS"));
-}
-
-TEST_F(TextFileTest, AWriteLockHeldElsewhereStopsWith5) {
-  WriteBytes("SCREEN.BBS", "kept");
-  const int other = ::open("SCREEN.BBS", O_RDONLY | O_CLOEXEC);
-  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-  const int descriptors = OpenDescriptorCount();
-  TextFile::Assign(TestFile, "SCREEN.BBS");
-  const Stop stop = StopOf([] { TextFile::HoldWriteLock(TestFile, "SCREEN"); });
-  ExpectRuntimeError(stop, TextFile::AccessDenied);
-  EXPECT_EQ(stop.reason, "vantrel: SCREEN: another vantrel is writing this screen\n");
-  EXPECT_EQ(OpenDescriptorCount(), descriptors);
-  EXPECT_EQ(ReadBytes("SCREEN.BBS"), "kept");
-  ::close(other);
-}
-
 // ---- stops ----
 
 struct ErrorCase {

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/process.h"
 #include "tests/support/pty_session.h"
 
 namespace e2e {
@@ -253,7 +254,7 @@ TEST(Edit, AMissingScreenOpensEmptyAndIsMadeBySaving) {
   ScratchDirectory dir, expected;
   auto s = StartEdit(dir, '9');
   EXPECT_TRUE(s->ScreenContains("1 line ")) << s->Dump();
-  EXPECT_EQ(Contents(dir), Files{});  // nothing made for the lock
+  EXPECT_EQ(Contents(dir), Files{});  // no screen file made for the lock
   Keys(*s, {"new screen"});
   EXPECT_TRUE(SavedAndLeft(*s));
   ASSERT_EQ(Batch(expected, '9', '0', false, "new screen\n").status->Describe(), "exit code 0");
@@ -608,7 +609,7 @@ TEST_P(EditKilled, LeavesEachFileWholeOldOrNew) {
 INSTANTIATE_TEST_SUITE_P(AtEveryStep, EditKilled,
                          ::testing::Values(Kill{"pwrite64", 1}, Kill{"pwrite64", 2}, Kill{"pwrite64", 3},
                                            Kill{"fsync", 1}, Kill{"fsync", 2}, Kill{"fsync", 3}, Kill{"fsync", 4},
-                                           Kill{"fsync", 5}, Kill{"fsync", 6}, Kill{"rename", 1}, Kill{"rename", 2},
+                                           Kill{"link", 1}, Kill{"link", 2}, Kill{"link", 3}, Kill{"rename", 1}, Kill{"rename", 2},
                                            Kill{"rename", 3}),
                          [](const auto& info) {
                            return std::string(info.param.syscall) + "_" + std::to_string(info.param.when);
@@ -777,6 +778,315 @@ INSTANTIATE_TEST_SUITE_P(
                       SideBySide{"ListBbs", {"--list"}, ".BBS"}, SideBySide{"ListRip", {"--list"}, ".RIP"},
                       SideBySide{"ShowBbs", {"--show", "5"}, ".BBS"}, SideBySide{"ShowRip", {"--show", "5"}, ".RIP"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a save that holds while the folder changes under it ----
+
+bool Traceable() { return std::system("strace -o /dev/null true >/dev/null 2>&1") == 0; }
+
+std::vector<std::string> Strace(const std::vector<std::string>& options) {
+  std::vector<std::string> argv = {"strace", "-f", "-q", "-o", "/dev/null"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  return argv;
+}
+
+// Every name in a folder, hidden ones (but the lock file) included.
+std::vector<std::string> Names(const ScratchDirectory& dir) { return dir.Entries(); }
+
+// Files removed behind the editor (a clean-up job) are no way in for a
+// batch run: the lock is the screen's own, not the removed file's.
+TEST(EditLock, HoldsWhenTheFilesAreRemovedBehindTheEditor) {
+  ScratchDirectory dir;
+  ASSERT_EQ(Batch(dir, '5', '0', false, "text\n").status->Describe(), "exit code 0");
+  auto s = StartEdit(dir, '5');
+  for (const std::string& ext : Extensions) std::filesystem::remove(dir / ("WELCOME5" + ext));
+  const DetachedRun batch = Batch(dir, '5', '0', false, "batch\n");
+  EXPECT_EQ(batch.status->Describe(), "exit code 5");
+  EXPECT_EQ(batch.standardError, "vantrel: WELCOME5: another vantrel is writing this screen\n");
+  EXPECT_EQ(Contents(dir), Files{}) << "the batch run made nothing";
+  // The save sees the files gone and asks before making them again.
+  Keys(*s, {"a"});
+  s->Send(F2);
+  EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains("Another program changed the files"); })) << s->Dump();
+  s->Send(Escape);
+  EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains(" Not saved "); })) << s->Dump();
+  s->Send(Escape);
+  EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains("Save the changes?"); })) << s->Dump();
+  s->Send("n");
+  EXPECT_TRUE(s->WaitForExit()) << s->Dump();
+}
+
+// Saved twice and more, the edit keeps a batch run out to its end.
+TEST(EditLock, ABatchRunIsKeptOutAcrossSaves) {
+  ScratchDirectory dir;
+  ASSERT_EQ(Batch(dir, '5', '0', false, "text\n").status->Describe(), "exit code 0");
+  auto s = StartEdit(dir, '5');
+  for (const std::string key : {"a", "b", "c"}) {
+    Keys(*s, {key});
+    s->Send(F2);
+    ASSERT_TRUE(s->WaitFor([&] { return s->ScreenContains("Saved as "); })) << s->Dump();
+    const Files saved = Contents(dir);
+    EXPECT_EQ(Batch(dir, '5', '0', false, "batch\n").status->Describe(), "exit code 5") << "after save " << key;
+    EXPECT_EQ(Contents(dir), saved);
+    Keys(*s, {Down});
+  }
+  Keys(*s, {Escape});
+  ASSERT_TRUE(s->WaitForExit());
+  EXPECT_EQ(Batch(dir, '5', '0', false, "batch\n").status->Describe(), "exit code 0") << "the lock goes with the edit";
+}
+
+// A screen not made yet is locked the same way: a second edit and a batch
+// run are kept out, and the first edit's save makes it.
+TEST(EditLock, ANewScreenIsLockedForTheFirstEdit) {
+  ScratchDirectory dir, expected;
+  auto first = StartEdit(dir, '6');
+  const DetachedRun second = RunWithoutTerminal({VANTREL_BINARY, "--edit=6"}, dir.Path());
+  EXPECT_EQ(second.status->Describe(), "exit code 5");
+  EXPECT_EQ(second.standardError, "vantrel: WELCOME6: another vantrel is writing this screen\n");
+  EXPECT_EQ(Batch(dir, '6', '0', false, "batch\n").status->Describe(), "exit code 5");
+  EXPECT_EQ(Contents(dir), Files{});
+  Keys(*first, {"mine"});
+  EXPECT_TRUE(SavedAndLeft(*first));
+  ASSERT_EQ(Batch(expected, '6', '0', false, "mine\n").status->Describe(), "exit code 0");
+  EXPECT_EQ(Contents(dir), Contents(expected));
+}
+
+// Another node's tool appends a screen while the editor is open: the save
+// writes nothing and asks. Escape goes back with the other screen kept;
+// O saves over it.
+TEST(EditSave, AScreenAppendedBehindTheEditorIsKeptUnlessSavedOver) {
+  ScratchDirectory dir, theirs, expected;
+  ASSERT_EQ(Batch(dir, '5', '0', false, "text\n").status->Describe(), "exit code 0");
+  ASSERT_EQ(Batch(theirs, '5', '0', false, "text\n").status->Describe(), "exit code 0");
+  ASSERT_EQ(Batch(theirs, '5', '0', false, "theirs\n", "--mode=append").status->Describe(), "exit code 0");
+  ASSERT_EQ(Batch(expected, '5', '0', false, "text!\n").status->Describe(), "exit code 0");
+  auto s = StartEdit(dir, '5');
+  Put(dir, Contents(theirs));
+  Keys(*s, {End, "!"});
+  s->Send(F2);
+  ASSERT_TRUE(s->WaitFor([&] {
+    return s->ScreenContains("Another program changed the files: R reloads, O saves over, Esc goes back");
+  })) << s->Dump();
+  Keys(*s, {Escape});
+  EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains(" Not saved"); })) << s->Dump();
+  EXPECT_EQ(Contents(dir), Contents(theirs));
+
+  s->Send(F2);
+  ASSERT_TRUE(s->WaitFor([&] { return s->ScreenContains("O saves over"); })) << s->Dump();
+  s->Send("o");
+  ASSERT_TRUE(s->WaitFor([&] { return s->ScreenContains("Saved as "); })) << s->Dump();
+  Keys(*s, {Escape});
+  ASSERT_TRUE(s->WaitForExit());
+  EXPECT_EQ(Contents(dir), Contents(expected));
+}
+
+// R reads the other version into the editor, the edit's text one undo
+// away; saved, it stands in place of the other version's newest screen,
+// after its earlier ones.
+TEST(EditSave, ReloadTakesTheOtherVersionAndKeepsTheEditsTextForUndo) {
+  ScratchDirectory dir, theirs, expected;
+  ASSERT_EQ(Batch(dir, '5', '0', false, "text\n").status->Describe(), "exit code 0");
+  ASSERT_EQ(Batch(theirs, '5', '0', false, "text\n").status->Describe(), "exit code 0");
+  ASSERT_EQ(Batch(theirs, '5', '0', false, "theirs\n", "--mode=append").status->Describe(), "exit code 0");
+  auto s = StartEdit(dir, '5');
+  Put(dir, Contents(theirs));
+  Keys(*s, {End, "!"});
+  s->Send(F2);
+  ASSERT_TRUE(s->WaitFor([&] { return s->ScreenContains("R reloads"); })) << s->Dump();
+  s->Send("r");
+  ASSERT_TRUE(s->WaitFor([&] { return s->ScreenContains("Ctrl+Z brings your text back"); })) << s->Dump();
+  EXPECT_EQ(s->TextAt(7, 6, 6), "theirs") << s->Dump();
+  EXPECT_EQ(Contents(dir), Contents(theirs));
+  s->Send("\x1a");  // Ctrl+Z
+  ASSERT_TRUE(s->WaitFor([&] { return s->TextAt(7, 6, 5) == "text!"; })) << s->Dump();
+  EXPECT_TRUE(SavedAndLeft(*s));
+  ASSERT_EQ(Batch(expected, '5', '0', false, "text\n").status->Describe(), "exit code 0");
+  ASSERT_EQ(Batch(expected, '5', '0', false, "text!\n", "--mode=append").status->Describe(), "exit code 0");
+  EXPECT_EQ(Contents(dir), Contents(expected));
+}
+
+// A SysOp in the board's group saves the board's files as a user of their
+// own: each file keeps its owner, group and mode, and the board's own user
+// can still read and write all three. Files the SysOp owns are renamed as
+// before, their group kept.
+struct GroupSave {
+  const char* name;
+  bool setGroupFolder;
+  bool sysopOwnsTheFiles;
+};
+void PrintTo(const GroupSave& g, std::ostream* out) { *out << g.name; }
+
+class EditAsAGroupMember : public ::testing::TestWithParam<GroupSave> {};
+
+TEST_P(EditAsAGroupMember, KeepsEveryFilesOwnerGroupAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as the board's user and as a SysOp";
+  if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+  constexpr uid_t Board = 47001, Sysop = 47002;
+  const GroupSave& g = GetParam();
+  const auto as = [](uid_t user, bool inBoardGroup) {
+    return std::vector<std::string>{"setpriv", "--reuid=" + std::to_string(user), "--regid=" + std::to_string(user),
+                                    inBoardGroup ? "--groups=" + std::to_string(Board) : "--clear-groups"};
+  };
+  ScratchDirectory dir, expected;
+  ASSERT_EQ(::chown(dir.Path().c_str(), Board, Board), 0);
+  ASSERT_EQ(::chmod(dir.Path().c_str(), g.setGroupFolder ? 02775 : 0775), 0);
+  ASSERT_EQ(::chmod(std::filesystem::path(dir.Path()).parent_path().c_str(), 01777), 0);
+  const auto batchAs = [&](uid_t user, const std::string& input, const char* mode) {
+    std::vector<std::string> argv = as(user, true);
+    for (const std::string& a : {std::string(VANTREL_BINARY), "--batch"s, "--screen=5"s, "--colour=0"s, std::string(mode)})
+      argv.push_back(a);
+    DetachedOptions options;
+    options.input = input;
+    options.fakeTime = FakeTime;
+    return RunWithoutTerminal(argv, dir.Path(), options);
+  };
+  const DetachedRun made = batchAs(Board, "text\n", "--mode=overwrite");
+  ASSERT_EQ(made.status->Describe(), "exit code 0") << made.standardError;
+  for (const std::string& ext : Extensions) {
+    ASSERT_EQ(::chmod((dir / ("WELCOME5" + ext)).c_str(), 0664), 0);
+    if (g.sysopOwnsTheFiles) ASSERT_EQ(::chown((dir / ("WELCOME5" + ext)).c_str(), Sysop, Board), 0);
+  }
+  auto s = StartEdit(dir, '5', as(Sysop, true));
+  Keys(*s, {End, "!"});
+  s->Send(F2);
+  const std::string how = g.sysopOwnsTheFiles ? "Saved as WELCOME5.BBS, .CLR and .RIP"
+                                              : "Saved WELCOME5: .BBS .CLR .RIP in place (another user's file)";
+  ASSERT_TRUE(s->WaitFor([&] { return s->ScreenContains(how); })) << s->Dump();
+  Keys(*s, {Escape});
+  ASSERT_TRUE(s->WaitForExit());
+  ASSERT_EQ(Batch(expected, '5', '0', false, "text!\n").status->Describe(), "exit code 0");
+  EXPECT_EQ(Contents(dir), Contents(expected));
+  for (const std::string& ext : Extensions) {
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / ("WELCOME5" + ext)).c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, g.sysopOwnsTheFiles ? Sysop : Board) << ext;
+    EXPECT_EQ(info.st_gid, Board) << ext;
+    EXPECT_EQ(info.st_mode & 07777, 0664u) << ext;
+  }
+  const DetachedRun appended = batchAs(Board, "board\n", "--mode=append");
+  EXPECT_EQ(appended.status->Describe(), "exit code 0") << appended.standardError;
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"WELCOME5.BBS", "WELCOME5.CLR", "WELCOME5.RIP"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, EditAsAGroupMember,
+                         ::testing::Values(GroupSave{"BoardsFiles", false, false},
+                                           GroupSave{"BoardsFilesInASetGroupFolder", true, false},
+                                           GroupSave{"SysopsOwnFilesInASetGroupFolder", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file-size limit met at a save is an ordinary failure: said on the
+// status bar, every file as it was, nothing left beside them, and the edit
+// goes on to give the terminal back at its end.
+TEST(EditSave, AFileSizeLimitIsAFailedSaveNotAKill) {
+  ScratchDirectory dir;
+  ASSERT_EQ(Batch(dir, '5', '0', false, "text\n").status->Describe(), "exit code 0");
+  const Files old = Contents(dir);
+  std::uintmax_t largest = 0;
+  for (const auto& [name, bytes] : old) largest = std::max<std::uintmax_t>(largest, bytes.size());
+  auto s = StartEdit(dir, '5', {"prlimit", "--fsize=" + std::to_string(largest + 8)});
+  Keys(*s, {End, "\r", "one line more"});
+  s->Send(F2);
+  ASSERT_TRUE(s->WaitFor([&] { return s->ScreenContains("File too large"); })) << s->Dump();
+  EXPECT_TRUE(s->ScreenContains("Not saved: ")) << s->Dump();
+  EXPECT_EQ(Contents(dir), old);
+  Keys(*s, {Escape, "n"});
+  const auto status = s->WaitForExit();
+  ASSERT_TRUE(status) << s->Dump();
+  EXPECT_EQ(status->Describe(), "exit code 0");
+}
+
+// On a full disk the second rename fails: the .BBS already replaced is put
+// back by a rename, which needs no room (every write from then on fails).
+// Where even that fails, the status bar and standard error say so.
+TEST(EditSave, AFullDiskAfterTheFirstRenamePutsTheBbsBackWithoutRoom) {
+  if (!Traceable()) GTEST_SKIP() << "strace cannot trace here";
+  ScratchDirectory dir;
+  ASSERT_EQ(Batch(dir, '5', '0', false, "text\n").status->Describe(), "exit code 0");
+  const Files old = Contents(dir);
+  {
+    auto s = StartEdit(dir, '5', Strace({"-e", "trace=rename,pwrite64,write", "-e", "inject=rename:error=ENOSPC:when=2",
+                                         "-e", "inject=pwrite64:error=ENOSPC:when=4+"}));
+    Keys(*s, {End, "!"});
+    s->Send(F2);
+    ASSERT_TRUE(s->WaitFor([&] { return s->ScreenContains("Not saved: WELCOME5.CLR"); })) << s->Dump();
+    EXPECT_EQ(Contents(dir), old);
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"WELCOME5.BBS", "WELCOME5.CLR", "WELCOME5.RIP"}));
+    Keys(*s, {Escape, "n"});
+    ASSERT_TRUE(s->WaitForExit());
+  }
+  auto s = StartEdit(dir, '5', Strace({"-e", "trace=rename", "-e", "inject=rename:error=ENOSPC:when=2+"}));
+  Keys(*s, {End, "!"});
+  s->Send(F2);
+  ASSERT_TRUE(s->WaitFor([&] {
+    return s->ScreenContains("Not saved, and WELCOME5.BBS could not be put back: No space left on device");
+  })) << s->Dump();
+  Keys(*s, {Escape, "n"});
+  ASSERT_TRUE(s->WaitForExit());
+  EXPECT_NE(s->RawOutput().find("vantrel: WELCOME5.BBS could not be put back: No space left on device\r\n"),
+            std::string::npos)
+      << s->Dump();
+}
+
+// A .CLR that is a link to a missing file is refused as the form refuses
+// it, the link kept.
+TEST(EditSave, ALinkToAMissingFileIsRefusedAndKept) {
+  ScratchDirectory dir;
+  ASSERT_EQ(Batch(dir, '5', '0', false, "text\n").status->Describe(), "exit code 0");
+  std::filesystem::remove(dir / "WELCOME5.CLR");
+  ASSERT_EQ(::symlink("gone/WELCOME5.CLR", (dir / "WELCOME5.CLR").c_str()), 0);
+  const Files before = Contents(dir);
+  auto s = StartEdit(dir, '5');
+  Keys(*s, {End, "!"});
+  s->Send(F2);
+  ASSERT_TRUE(s->WaitFor([&] { return s->ScreenContains("Not saved: WELCOME5.CLR: a link to a missing file"); }))
+      << s->Dump();
+  Keys(*s, {Escape, "n"});
+  ASSERT_TRUE(s->WaitForExit());
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "WELCOME5.CLR"));
+  EXPECT_EQ(Contents(dir), before);
+}
+
+// A save killed while the new version of a linked .CLR stands beside the
+// file it leads to, in another folder: the next edit takes it away there.
+TEST(EditKilledThroughALink, TheNextEditCleansTheLinkedFolder) {
+  if (!Traceable()) GTEST_SKIP() << "strace cannot trace here";
+  ScratchDirectory board, shared;
+  ASSERT_EQ(Batch(board, '5', '0', false, "text\n").status->Describe(), "exit code 0");
+  ASSERT_EQ(std::rename((board / "WELCOME5.CLR").c_str(), (shared / "WELCOME5.CLR").c_str()), 0);
+  ASSERT_EQ(::symlink((shared / "WELCOME5.CLR").c_str(), (board / "WELCOME5.CLR").c_str()), 0);
+  {
+    auto s = StartEdit(board, '5', Strace({"-e", "trace=rename", "-e", "inject=rename:signal=KILL:when=2"}));
+    Keys(*s, {"new "});
+    s->Send(F2);
+    ASSERT_TRUE(s->WaitForExit()) << s->Dump();
+  }
+  EXPECT_GT(shared.Entries().size(), 1u) << "the killed save left its new .CLR beside the file";
+  auto s = StartEdit(board, '5');
+  s->Send(Escape);
+  ASSERT_TRUE(s->WaitForExit());
+  EXPECT_EQ(shared.Entries(), std::vector<std::string>{"WELCOME5.CLR"});
+  EXPECT_EQ(Names(board), (std::vector<std::string>{"WELCOME5.BBS", "WELCOME5.CLR", "WELCOME5.RIP"}));
+}
+
+// The lock file: hidden, empty, made once by the first run that writes the
+// screen and never changed; every run after meets the same file.
+TEST(EditLock, TheLockFileIsHiddenEmptyAndMadeOnce) {
+  ScratchDirectory dir;
+  const std::string lock = dir / ".WELCOME5.vantrel-lock";
+  ASSERT_EQ(Batch(dir, '5', '0', false, "text\n").status->Describe(), "exit code 0");
+  struct stat first {};
+  ASSERT_EQ(::stat(lock.c_str(), &first), 0);
+  EXPECT_EQ(first.st_size, 0);
+  auto s = StartEdit(dir, '5');
+  EXPECT_FALSE(LockableByAnother(lock));
+  Keys(*s, {"a"});
+  EXPECT_TRUE(SavedAndLeft(*s));
+  ASSERT_EQ(Batch(dir, '5', '0', false, "more\n", "--mode=append").status->Describe(), "exit code 0");
+  struct stat after {};
+  ASSERT_EQ(::stat(lock.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, first.st_ino);
+  EXPECT_EQ(after.st_size, 0);
+  EXPECT_TRUE(LockableByAnother(lock));
+}
 
 }  // namespace
 }  // namespace e2e

@@ -442,6 +442,8 @@ std::vector<std::string> Traced(const ScratchDirectory& work, const std::string&
       argv.insert(argv.end(), {"-P", name});
     }
   }
+  // The screen's lock file, which carries the run's flock.
+  argv.insert(argv.end(), {"-P", work / ".WELCOME2.vantrel-lock", "-P", ".WELCOME2.vantrel-lock"});
   if (when > 0) argv.insert(argv.end(), {"-e", "inject=" + call + ":error=" + error + ":when=" + std::to_string(when)});
   return argv;
 }

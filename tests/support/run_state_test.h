@@ -11,6 +11,7 @@
 
 #include "frontend/run_state.h"
 #include "platform/console.h"
+#include "platform/screen_lock.h"
 #include "platform/text_file.h"
 
 class RunStateTest : public ::testing::Test {
@@ -32,7 +33,7 @@ class RunStateTest : public ::testing::Test {
     Console::Reset();
     // An earlier test's run keeps the screen's write lock until the next
     // one takes it, as a process does: the lock, and its descriptor, go.
-    TextFile::ReleaseWriteLock();
+    ScreenLock::Release();
     // A look-up's outcome an earlier test left untaken.
     TextFile::TakeErrorCode();
   }

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/screen_lock.h"
+
 namespace e2e {
 
 // A fresh directory under the system's temporary folder, removed with
@@ -39,9 +41,12 @@ class ScratchDirectory {
   const std::string& Path() const { return path_; }
   std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
   // The names of the entries in it, sorted.
+  // What the folder holds, but the screens' lock files: every writing run
+  // makes one once, empty, and never changes it (the lock tests look at it).
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(path_))
+      if (!ScreenLock::IsLockFile(entry.path().filename().string())) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
