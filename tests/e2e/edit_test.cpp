@@ -21,6 +21,7 @@
 
 #include "tests/support/process.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/terminal_output.h"
 
 namespace e2e {
 namespace {
@@ -1065,6 +1066,29 @@ TEST(EditKilledThroughALink, TheNextEditCleansTheLinkedFolder) {
   ASSERT_TRUE(s->WaitForExit());
   EXPECT_EQ(shared.Entries(), std::vector<std::string>{"WELCOME5.CLR"});
   EXPECT_EQ(Names(board), (std::vector<std::string>{"WELCOME5.BBS", "WELCOME5.CLR", "WELCOME5.RIP"}));
+}
+
+// A save writes the three new files, then flushes them, then renames
+// them, and flushes the folder once: four waits for the disk, not six.
+TEST(EditSave, WritesFlushesRenamesThenFlushesTheFolderOnce) {
+  if (!Traceable()) GTEST_SKIP() << "strace cannot trace here";
+  ScratchDirectory dir, logs;
+  ASSERT_EQ(Batch(dir, '5', '0', false, "text\n").status->Describe(), "exit code 0");
+  const std::string log = logs / "calls";
+  {
+    auto s = StartEdit(dir, '5', {"strace", "-f", "-q", "-o", log, "-e", "trace=pwrite64,fsync,rename"});
+    Keys(*s, {End, "!"});
+    s->Send(F2);
+    ASSERT_TRUE(s->WaitFor([&] { return s->ScreenContains("Saved as "); })) << s->Dump();
+    s->Send(Escape);
+    ASSERT_TRUE(s->WaitForExit());
+  }
+  std::string order;
+  for (const std::string& line : Split(ReadFileBytes(log).value_or(""), '\n')) {
+    for (const auto& [call, letter] : {std::pair{"pwrite64(", 'W'}, std::pair{"fsync(", 'F'}, std::pair{"rename(", 'R'}})
+      if (line.find(call) != std::string::npos) order += letter;
+  }
+  EXPECT_EQ(order, "WWWFFFRRRF");
 }
 
 // The lock file: hidden, empty, made once by the first run that writes the
