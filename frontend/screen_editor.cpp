@@ -12,7 +12,6 @@
 #include "platform/console.h"
 #include "platform/dos_keys.h"
 #include "platform/screen_lock.h"
-#include "platform/shown_text.h"
 #include "platform/text_file.h"
 #include "screenfile/date_stamper.h"
 #include "platform/glyphs.h"

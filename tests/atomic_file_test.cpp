@@ -196,6 +196,28 @@ TEST(AtomicFile, AnotherUsersFileIsWrittenInPlaceItsOwnerKept) {
   EXPECT_EQ(AllEntries(), std::vector<std::string>{"WELCOME5.BBS"});
 }
 
+// A folder that takes no new file, where the form can still write in
+// place: so can the replacement, and it puts back the same way.
+TEST(AtomicFile, InAFolderThatTakesNoNewFileTheFileIsWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as a user the folder refuses";
+  ScratchFolder folder;
+  ASSERT_EQ(::chmod(".", 0755), 0);
+  WriteBytes("WELCOME5.CLR", "old");
+  ASSERT_EQ(::chown("WELCOME5.CLR", 65534, 65534), 0);
+  EXPECT_EQ(AsAnotherUser(65534, [] {
+              AtomicFile::Pending pending;
+              const bool inPlace = AtomicFile::Prepare("WELCOME5.CLR", "new", pending).empty() &&
+                                   pending.why == "its folder takes no new file";
+              const bool written = inPlace && AtomicFile::Commit(pending).empty() && ReadBytes("WELCOME5.CLR") == "new";
+              const bool putBack = written && AtomicFile::PutBack(pending).empty() && ReadBytes("WELCOME5.CLR") == "old";
+              AtomicFile::Discard(pending);
+              return putBack && AtomicFile::Replace("WELCOME5.CLR", "again").empty();
+            }),
+            0);
+  EXPECT_EQ(ReadBytes("WELCOME5.CLR"), "again");
+  EXPECT_EQ(AllEntries(), std::vector<std::string>{"WELCOME5.CLR"});
+}
+
 TEST(AtomicFile, TheLeftoversOfAStoppedReplacementAreRemovedWhereTheFileLives) {
   ScratchFolder folder;
   fs::create_directory("shared");
