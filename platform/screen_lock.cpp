@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/text_file.h"
+#include "platform/dos_names.h"
 
 namespace ScreenLock {
 namespace {
@@ -77,7 +77,7 @@ Taken Hold(std::string_view baseName) {
     int fd = OpenLockFile(taken.name);
     if (fd < 0 && TakesNoNewFile(errno)) {
       const int error = errno;
-      const std::string bbs = TextFile::FindAsDosSees(std::string(baseName) + ".BBS").name;
+      const std::string bbs = DosNames::Find(std::string(baseName) + ".BBS").name;
       fd = ::open(bbs.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       if (fd >= 0) {
         taken.name = bbs;
