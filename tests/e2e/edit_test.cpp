@@ -3,7 +3,9 @@
 // form writes with the edited lines; --text fed to batch mode makes it too.
 // A save killed at any write, flush or rename leaves each file whole, old
 // or new; a foreign .BBS is refused untouched; an edit and a form run on
-// one screen keep each other out. Files in lower case are the screen's own
+// one screen keep each other out, whatever happens to the files meanwhile;
+// a save refuses to write over another program's changes unasked, keeps
+// every file's owner, group and mode, and puts files back by a rename. Files in lower case are the screen's own
 // for every way in; two names of one file side by side are refused.
 #include <algorithm>
 #include <cctype>
