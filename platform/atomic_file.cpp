@@ -16,6 +16,7 @@
 
 #include "platform/shown_text.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace AtomicFile {
 namespace {
@@ -81,19 +82,6 @@ int WriteAllAt(int fd, std::string_view bytes, off_t offset) {
   return 0;
 }
 
-int ReadAll(int fd, std::string& bytes) {
-  bytes.clear();
-  char chunk[65536];
-  for (off_t at = 0;;) {
-    const ssize_t got = ::pread(fd, chunk, sizeof chunk, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno;
-    if (got == 0) return 0;
-    bytes.append(chunk, static_cast<std::size_t>(got));
-    at += got;
-  }
-}
-
 // A file the user may not write is not replaced behind its back because
 // its folder happens to be writable: it is refused as a write would be.
 int WriteAccess(const std::string& path) {
@@ -112,7 +100,7 @@ std::string ReadyInPlace(const std::string& name, Pending& pending, std::string 
   if (fd < 0) return Why(name, "cannot be written", errno);
   struct stat info {};
   int error = ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EISDIR;
-  if (error == 0) error = ReadAll(fd, pending.earlier);
+  if (error == 0) error = WholeFile::ReadFrom(fd, pending.earlier);
   if (error != 0) {
     ::close(fd);
     return Why(name, "cannot be read", error);
@@ -166,7 +154,7 @@ bool StillHolds(const std::string& name, const Stamp& read, std::string_view byt
   if (fd < 0) return !read.present && errno == ENOENT;
   const Stamp now = StampOf(fd);
   std::string held;
-  const bool same = read.present && (now == read || (now.size == read.size && ReadAll(fd, held) == 0 && held == bytes));
+  const bool same = read.present && (now == read || (now.size == read.size && WholeFile::ReadFrom(fd, held) == 0 && held == bytes));
   ::close(fd);
   return same;
 }

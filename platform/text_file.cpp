@@ -17,6 +17,7 @@
 
 #include "platform/screen_lock.h"
 #include "platform/shown_text.h"
+#include "platform/whole_file.h"
 
 namespace TextFile {
 namespace {
@@ -65,22 +66,6 @@ int WriteAllAt(int fd, const char* data, std::size_t size, off_t offset) {
     if (offset >= 0) offset += written;
   }
   return 0;
-}
-
-// The whole file from its start, or the error that stopped the reading.
-// A read short of what was asked is taken for the end, so that a file of
-// the size expected costs one read; a file still growing is read on.
-int ReadAll(int fd, std::string& bytes, std::size_t expected = 0) {
-  bytes.clear();
-  std::string chunk(std::max<std::size_t>(expected + 1, 4096), '\0');
-  for (off_t at = 0;;) {
-    const ssize_t got = ::pread(fd, chunk.data(), chunk.size(), at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return errno;
-    bytes.append(chunk.data(), static_cast<std::size_t>(got));
-    if (static_cast<std::size_t>(got) < chunk.size()) return 0;
-    at += got;
-  }
 }
 
 void Flush(Handle& file, TextFile::CallSite where) {
@@ -165,7 +150,7 @@ FileId IdOf(const struct stat& info) {
 std::string ContentsOf(Handle& file, int fd, const struct stat& info, Operation operation,
                        TextFile::CallSite where) {
   std::string bytes;
-  const int error = ReadAll(fd, bytes, static_cast<std::size_t>(info.st_size));
+  const int error = WholeFile::ReadFrom(fd, bytes, static_cast<std::size_t>(info.st_size));
   ::close(fd);
   file.checked = IdOf(info);
   if (error != 0) Stop(file, error, operation, where);
@@ -201,7 +186,7 @@ void CheckSizeLimit(Handle& file, std::size_t earlier, std::size_t most, Operati
 // bytes that differ written.
 int WriteBack(int fd, const std::string& earlier) {
   std::string now;
-  if (ReadAll(fd, now) != 0) now.clear();
+  if (WholeFile::ReadFrom(fd, now) != 0) now.clear();
   if (now == earlier) return 0;
   const auto size = static_cast<off_t>(earlier.size());
   if (now.size() > earlier.size() && ::ftruncate(fd, size) != 0) return errno;

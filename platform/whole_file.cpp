@@ -54,4 +54,17 @@ Reading ReadWhole(const std::string& path, std::size_t limit) {
   return reading;
 }
 
+int ReadFrom(int fd, std::string& bytes, std::size_t expected) {
+  bytes.clear();
+  std::string chunk(std::max<std::size_t>(expected + 1, 4096), '\0');
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(fd, chunk.data(), chunk.size(), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    bytes.append(chunk.data(), static_cast<std::size_t>(got));
+    if (static_cast<std::size_t>(got) < chunk.size()) return 0;
+    at += got;
+  }
+}
+
 }  // namespace WholeFile

@@ -35,4 +35,10 @@ struct Reading {
 
 Reading ReadWhole(const std::string& path, std::size_t limit);
 
+// The whole of a file already open (the descriptor a check or a lock
+// holds, which must be the file read), from its start: 0, or the errno
+// that stopped the reading. A read short of what was asked is taken for
+// the end, so that a file of the size expected costs one read.
+int ReadFrom(int fd, std::string& bytes, std::size_t expected = 0);
+
 }  // namespace WholeFile
