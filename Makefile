@@ -6,7 +6,7 @@ TESTING := build/test
 PACKAGING := build/package
 JOBS ?= $(shell nproc)
 
-.PHONY: run build test install package clean man
+.PHONY: run build test install uninstall package clean man
 
 build:
 	scripts/install-deps build
@@ -40,15 +40,21 @@ test:
 install: build
 	cmake --install $(RELEASE) --prefix $(PREFIX)
 
-# The Debian package, build/vantrel_<version>_<arch>.deb, installing under /usr.
+# Undoes `make install`: every file it put in place, by the install's
+# manifest in the release build.
+uninstall:
+	cmake --build $(RELEASE) --target uninstall
+
+# The Debian package, build/vantrel_<version>_<arch>.deb, installing under
+# /usr: dpkg-buildpackage on a copy of the tree (it writes its results
+# beside the tree it builds, here build/package/), then lintian, which must
+# find nothing to say, informational tags included.
 package:
 	scripts/install-deps package
-	cmake -S . -B $(PACKAGING) -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(PACKAGING)
-	cd $(PACKAGING) && cpack -G DEB
+	scripts/build-package $(PACKAGING)
 	cp $(PACKAGING)/vantrel_*.deb build/
 	dpkg-deb -I build/vantrel_*.deb | sed -n '/Package:/p;/Version:/p;/Depends:/p'
-	lintian --fail-on error,warning $(PACKAGING)/vantrel_*.deb
+	lintian -I --fail-on error,warning,info $(PACKAGING)/vantrel_*.deb
 
 clean:
 	rm -rf build

@@ -7,10 +7,13 @@
 #include <cstdio>
 #include <utility>
 
+#include "frontend/batch_replace.h"
+#include "frontend/batch_replace.h"
 #include "frontend/batch_run.h"
 #include "frontend/program_driver.h"
 #include "frontend/screen_editor.h"
 #include "frontend/screen_listing.h"
+#include "frontend/screen_names.h"
 #include "frontend/screen_render.h"
 #include "frontend/screen_show.h"
 #include "frontend/setup_dialog.h"
@@ -62,9 +65,18 @@ int Form(const Start& start) {
   return ProgramDriver::Run(start.board);
 }
 
-int Batch(const Start& start) {
+BatchRun::Answers AnswersOf(const CommandLine::Options& o) {
+  return {*o.screen, o.colour.value_or('0'), o.clear, o.mode, o.wrap, o.cp437, o.translit};
+}
+
+int Batch(const Start& start) { return BatchRun::Run(AnswersOf(start.options), start.board); }
+
+// A colour or clear choice not given is the screen's own.
+int Replace(const Start& start) {
   const CommandLine::Options& o = start.options;
-  return BatchRun::Run({*o.screen, o.colour.value_or('0'), o.clear, o.mode, o.wrap}, start.board);
+  std::optional<bool> clear;
+  if (o.clear || o.noClear) clear = o.clear;
+  return BatchReplace::Run({AnswersOf(o), o.colour, clear}, start.board);
 }
 
 // The screen is locked and read before the terminal is taken, so that a
@@ -72,22 +84,27 @@ int Batch(const Start& start) {
 int Edit(const Start& start) {
   ScreenEditor::Session session;
   const ScreenEditor::Refusal refused =
-      ScreenEditor::Open(SetupDialog::BaseNameFor(*start.options.edit), start.board, session);
+      ScreenEditor::Open(ScreenNames::BaseNameFor(*start.options.edit), start.board, session);
   if (!refused.message.empty()) return Refuse(refused.message, refused.exitCode);
   std::string refusal;
   if (!TakeTerminal(refusal)) return Refuse(refusal, ExitCode::Failed);
   return ScreenEditor::Run(session);
 }
 
-int Text(const Start& start) { return ScreenListing::PrintText(SetupDialog::BaseNameFor(*start.options.text)); }
+int Text(const Start& start) {
+  return ScreenListing::PrintText(ScreenNames::BaseNameFor(*start.options.text), start.options.verbose);
+}
 int List(const Start&) { return ScreenListing::PrintList(); }
-int Show(const Start& start) { return ScreenShow::ShowFiles(start.files); }
-int Render(const Start& start) { return ScreenRender::RenderFiles(start.files, start.options.output); }
+int Show(const Start& start) { return ScreenShow::ShowFiles(start.files, start.missing); }
+int Render(const Start& start) {
+  return ScreenRender::RenderFiles(start.files, start.options.output, start.pictures, start.missing);
+}
 
 using ModeRun = int (*)(const Start&);
-constexpr std::array<std::pair<Mode, ModeRun>, 7> Modes{{
+constexpr std::array<std::pair<Mode, ModeRun>, 8> Modes{{
     {Mode::Form, Form},
     {Mode::Batch, Batch},
+    {Mode::Replace, Replace},
     {Mode::Edit, Edit},
     {Mode::Text, Text},
     {Mode::List, List},

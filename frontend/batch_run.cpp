@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "frontend/program_driver.h"
+#include "frontend/screen_names.h"
 #include "frontend/setup_dialog.h"
 #include "platform/batch_input.h"
 #include "platform/dos_keys.h"
@@ -27,7 +28,7 @@ int Refuse(const std::string& problem) {
 }
 
 std::string ExistingScreen() {
-  return TextFile::ShownName(RunState.BaseName + ".BBS") + " exists: say --mode=overwrite or --mode=append";
+  return TextFile::ShownName(RunState.BaseName + ".BBS") + " exists: say --mode=overwrite, --mode=append or --mode=replace";
 }
 
 char ModeKey(const std::optional<::WriteMode>& mode) {
@@ -36,6 +37,13 @@ char ModeKey(const std::optional<::WriteMode>& mode) {
 }
 
 }  // namespace
+
+BatchInput::Lines ReadInput(const Answers& answers, int& refused) {
+  BatchInput::Lines input =
+      BatchInput::ReadStandardInput({LineLimit, FullLine, answers.wrap, answers.cp437, answers.translit});
+  for (const BatchInput::Refusal& refusal : input.refusals) refused = Refuse(BatchInput::Describe(refusal));
+  return input;
+}
 
 std::string KeyScript(const Answers& answers, const std::vector<std::string>& lines) {
   std::string keys;
@@ -61,11 +69,12 @@ std::string KeyScript(const Answers& answers, const std::vector<std::string>& li
 }
 
 int Run(const Answers& answers, const Board& board) {
-  RunState.BaseName = SetupDialog::BaseNameFor(answers.screen);
+  RunState.BaseName = ScreenNames::BaseNameFor(answers.screen);
   if (!answers.mode && SetupDialog::ScreenExists()) return Refuse(ExistingScreen());
 
-  const BatchInput::Lines input = BatchInput::ReadStandardInput({LineLimit, FullLine, answers.wrap});
-  if (input.refusal) return Refuse(BatchInput::Describe(*input.refusal));
+  int refused = 0;
+  const BatchInput::Lines input = ReadInput(answers, refused);
+  if (refused != 0) return refused;
 
   // Kept past the run: a run-time error stop ends the program on it, in
   // main.

@@ -10,6 +10,7 @@
 
 #include "frontend/board.h"
 #include "frontend/run_state.h"
+#include "platform/batch_input.h"
 #include "platform/console.h"
 
 namespace BatchRun {
@@ -23,6 +24,8 @@ struct Answers {
   // existing .BBS file stops the run before anything is touched.
   std::optional<::WriteMode> mode;
   bool wrap = false;  // lines longer than the editor's are broken, not refused
+  bool cp437 = false;     // standard input is code page 437, not UTF-8
+  bool translit = false;  // a character code page 437 lacks becomes the nearest it has
 };
 
 // The keys that give these answers and type these lines (code page 437,
@@ -30,6 +33,12 @@ struct Answers {
 // Enter and the last by Escape, or all fifteen by Enter; no lines type one
 // empty line ended by Escape.
 std::string KeyScript(const Answers& answers, const std::vector<std::string>& lines);
+
+// Standard input's lines for these answers, checked whole: empty
+// `refused` when they can be taken, else every fault has been said on
+// standard error, one a line, and `refused` is ExitCode::Usage; nothing is
+// touched.
+BatchInput::Lines ReadInput(const Answers& answers, int& refused);
 
 // Reads and checks standard input and plays it on a console of its own
 // through the driver's Run, in the current directory without a terminal;

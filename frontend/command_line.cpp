@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "frontend/board_names.h"
+#include "frontend/screen_names.h"
 #include "platform/shown_text.h"
 #include "screenfile/screen_texts.h"
 #include "vantrel_version.h"
@@ -38,7 +39,7 @@ std::string TakeName(Options& options, std::string_view value) {
 // The check a folder's name gets without looking at the folder: what an
 // option overrides is only read, never used.
 std::string DirectorySyntax(std::string_view value) {
-  if (value.empty()) return "no folder is named";
+  if (value.empty()) return "an empty name is no folder";
   if (value.find('\0') != std::string_view::npos) return ShownText::Quoted(value) + " holds a NUL byte, which no name can";
   return {};
 }
@@ -61,9 +62,9 @@ std::string TakeOutput(Options& options, std::string_view value) {
 
 template <std::optional<char> Options::*screen = &Options::screen>
 std::string TakeScreen(Options& options, std::string_view value) {
-  if (value.size() != 1 || !((value[0] >= '2' && value[0] <= '9') || value[0] == 'N' || value[0] == 'n'))
-    return ShownText::Quoted(value) + " is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR";
-  options.*screen = value[0];
+  const std::optional<char> key = ScreenNames::KeyOf(value);
+  if (!key) return ShownText::Quoted(value) + " is no screen: " + std::string(ScreenNames::Choices);
+  options.*screen = *key;
   return {};
 }
 
@@ -74,14 +75,24 @@ std::string TakeColour(Options& options, std::string_view value) {
 }
 
 std::string TakeMode(Options& options, std::string_view value) {
+  options.mode.reset();
+  options.replace = false;
   if (value == "overwrite") options.mode = WriteMode::Overwrite;
   else if (value == "append") options.mode = WriteMode::Append;
-  else return ShownText::Quoted(value) + " is no mode: say overwrite or append";
+  else if (value == "replace") options.replace = true;
+  else return ShownText::Quoted(value) + " is no mode: say overwrite, append or replace";
+  return {};
+}
+
+std::string TakeEncoding(Options& options, std::string_view value) {
+  if (value == "utf-8" || value == "UTF-8") options.cp437 = false;
+  else if (value == "cp437" || value == "CP437") options.cp437 = true;
+  else return ShownText::Quoted(value) + " is no encoding: say utf-8 or cp437";
   return {};
 }
 
 // clang-format off
-constexpr std::array<OptionSpec, 18> Options_ = {{
+constexpr std::array<OptionSpec, 22> Options_ = {{
   {"directory", 'C',  "DIR",  "write the three screen files into DIR", true, TakeDirectory},
   {"bbs-name",  '\0', "TEXT", "the BBS name in the first header box, at most 30", true,
    TakeName<&Options::bbsNameField, BbsNameWidth>},
@@ -92,13 +103,20 @@ constexpr std::array<OptionSpec, 18> Options_ = {{
   {"output",    'o',  "OUT.png", "with --render: the picture; - is standard output", false, TakeOutput},
   {"edit",      '\0', "2-9|N", "edit the newest text of a screen in the form", false, TakeScreen<&Options::edit>},
   {"text",      '\0', "2-9|N", "print the newest text of a screen as UTF-8 lines", false, TakeScreen<&Options::text>},
+  {"verbose",   '\0', nullptr, "with --text: first its --colour and --clear", false,
+   TakeFlag<&Options::verbose>},
   {"list",      '\0', nullptr, "list the screens of the folder", false, TakeFlag<&Options::list>},
   {"batch",     '\0', nullptr, "no form: the lines come from standard input", false, TakeFlag<&Options::batch>},
   {"screen",    '\0', "2-9|N", "with --batch: WELCOME2 to WELCOME9, or N for SFNWSLTR", false, TakeScreen},
   {"colour",    '\0', "0-5",  "with --batch: the text colour of .CLR and .RIP (0)", false, TakeColour},
   {"clear",     '\0', nullptr, "with --batch: start each file by clearing the screen", false, TakeFlag<&Options::clear>},
-  {"mode",      '\0', "overwrite|append", "with --batch: what to do when the screen exists", false, TakeMode},
+  {"no-clear",  '\0', nullptr, "with --batch: no clear-screen byte", false,
+   TakeFlag<&Options::noClear>},
+  {"mode",      '\0', "overwrite|append|replace", "with --batch: when the screen exists", false, TakeMode},
   {"wrap",      '\0', nullptr, "with --batch: break lines longer than 64 at a blank", false, TakeFlag<&Options::wrap>},
+  {"encoding",  '\0', "utf-8|cp437", "with --batch: the input's encoding", false, TakeEncoding},
+  {"translit",  '\0', nullptr, "with --batch: the nearest for what CP437 lacks", false,
+   TakeFlag<&Options::translit>},
   {"true-year", '\0', nullptr, "the date stamp's year as its last two digits, not !!", true,
    TakeFlag<&Options::trueYear>},
   {"help",      'h',  nullptr, "show this help and exit", false, TakeFlag<&Options::help>},
@@ -205,7 +223,9 @@ std::string UsageText() {
       "Compose a welcome or newsletter screen of a bulletin board in a full-screen\n"
       "form and write it as NAME.BBS, NAME.CLR and NAME.RIP. With --batch, the\n"
       "same files come from up to 15 lines of UTF-8 on standard input, no terminal\n"
-      "needed; --mode must say what to do when the screen exists. --edit opens an\n"
+      "needed; --mode must say what to do when the screen exists (replace: its\n"
+      "newest screen, as an edit's save, its colour and clear choice kept unless\n"
+      "--colour, --clear or --no-clear say otherwise). --edit opens an\n"
       "existing screen's newest text to be changed and saved over all three files.\n"
       "--show writes each screen file to standard output as UTF-8 text with\n"
       "colours (a .RIP as a picture where the terminal can show one, else in\n"
@@ -292,8 +312,15 @@ Parsed Parse(int argc, char* const argv[]) {
     if (given) actions.emplace_back(name);
   if (actions.size() > 1) {
     parsed.problem = actions[0] + " and " + actions[1] + " cannot go together";
-  } else if (!o.batch && (o.screen || o.colour || o.clear || o.mode || o.wrap)) {
-    parsed.problem = "--screen, --colour, --clear, --mode and --wrap go with --batch";
+  } else if (!o.batch && (o.screen || o.colour || o.clear || o.noClear || o.mode || o.replace || o.wrap || o.cp437 ||
+                          o.translit || std::find(parsed.given.begin(), parsed.given.end(), "encoding") != parsed.given.end())) {
+    parsed.problem = "--screen, --colour, --clear, --no-clear, --mode, --wrap, --encoding and --translit go with --batch";
+  } else if (o.clear && o.noClear) {
+    parsed.problem = "--clear and --no-clear cannot go together";
+  } else if (o.cp437 && o.translit) {
+    parsed.problem = "--translit goes with UTF-8 input: code page 437 input has only its own characters";
+  } else if (o.verbose && !o.text) {
+    parsed.problem = "--verbose goes with --text";
   } else if (o.output && !o.render) {
     parsed.problem = "-o goes with --render";
   } else if (o.output && o.operands.size() > 1) {

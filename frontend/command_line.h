@@ -29,11 +29,16 @@ struct Options {
   std::optional<char> screen;                // "2" … "9" or N
   std::optional<char> colour;                // "0" … "5"
   bool clear = false;
+  bool noClear = false;                      // --no-clear: N to the clear-screen question
   std::optional<::WriteMode> mode;           // Overwrite or Append
+  bool replace = false;                      // --mode=replace: the newest screen replaced
   bool wrap = false;                         // break long lines instead of refusing them
+  bool cp437 = false;                        // --encoding=cp437: the input is code page 437
+  bool translit = false;                     // the nearest code page 437 character for one it lacks
   // --edit and --text: the screen, "2" … "9" or N; --list.
   std::optional<char> edit;
   std::optional<char> text;
+  bool verbose = false;                      // --text: the colour and clear choice first
   bool list = false;
   bool trueYear = false;                     // the date stamp's year as its last two digits
 };

@@ -23,10 +23,32 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-// "Night Owl" in quotes keeps its blanks and loses the quotes.
-std::string_view Unquoted(std::string_view value) {
-  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') return value.substr(1, value.size() - 2);
-  return value;
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsCommentMark(char c) { return c == '#' || c == ';'; }
+
+// What stands after the "=", as git's config reads it: a value in double
+// or single quotes keeps its blanks and loses the quotes, and a "#" or ";"
+// after a blank begins a comment. A quote left open, or anything but a
+// comment after the closing quote, is refused: the SysOp's box would
+// otherwise show the quote or the comment.
+struct Value {
+  std::string text;
+  std::string problem;
+};
+Value ValueOf(std::string_view rest) {
+  rest = Trimmed(rest);
+  if (!rest.empty() && (rest.front() == '"' || rest.front() == '\'')) {
+    const std::size_t close = rest.find(rest.front(), 1);
+    if (close == std::string_view::npos) return {{}, std::string("the quote ") + rest.front() + " is left open"};
+    const std::string_view after = Trimmed(rest.substr(close + 1));
+    if (!after.empty() && !IsCommentMark(after.front()))
+      return {{}, "text after the closing quote: " + ShownText::Quoted(after)};
+    return {std::string(rest.substr(1, close - 1)), {}};
+  }
+  for (std::size_t i = 1; i < rest.size(); ++i)
+    if (IsCommentMark(rest[i]) && IsBlank(rest[i - 1])) return {std::string(Trimmed(rest.substr(0, i))), {}};
+  if (!rest.empty() && IsCommentMark(rest.front())) return {};
+  return {std::string(rest), {}};
 }
 
 // "~" or "~/…" at the start of a folder's name: the home folder, as a
@@ -89,14 +111,16 @@ Reading Read(const std::string& path, CommandLine::Options& options, std::span<c
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);  // a file saved with DOS line ends
     const std::string_view text = Trimmed(line);
-    if (text.empty() || text.front() == '#') continue;
+    if (text.empty() || IsCommentMark(text.front())) continue;
     const std::string where = ShownText::Name(path) + ":" + std::to_string(number) + ": ";
     const auto equals = text.find('=');
     if (equals == std::string_view::npos) return {where + "not a \"key = value\" line", {}};
     const std::string_view key = Trimmed(text.substr(0, equals));
     const CommandLine::OptionSpec* entry = CommandLine::FindConfigKey(key);
     if (entry == nullptr) return {where + "unknown key " + ShownText::Quoted(key), {}};
-    std::string value(Unquoted(Trimmed(text.substr(equals + 1))));
+    Value parsed = ValueOf(text.substr(equals + 1));
+    if (!parsed.problem.empty()) return {where + entry->longName + ": " + parsed.problem, {}};
+    std::string value = std::move(parsed.text);
     if (key == "directory") value = HomeExpanded(value);
     const bool given = std::find(overridden.begin(), overridden.end(), key) != overridden.end();
     // A flag takes no value on the command line; here it says yes or no.

@@ -1,5 +1,6 @@
 // The SysOp's config file, $XDG_CONFIG_HOME/vantrel/config: "key = value"
-// lines for the options the table marks as config keys, "#" comments and
+// lines for the options the table marks as config keys, "#" and ";"
+// comments (on a line of their own, or after a value and a blank) and
 // blank lines. The values go through the same checks as the options.
 #pragma once
 
@@ -25,7 +26,8 @@ struct Reading {
 };
 
 // Takes every setting of the file into options; a missing file sets
-// nothing. A value in double quotes is taken without them, and "~/" at the
+// nothing. A value in double or single quotes is taken without them (a quote left
+// open, or text after the closing one, is a problem), and "~/" at the
 // start of directory stands for $HOME; a flag's key says yes or no. The keys in overridden (an option
 // gave them) are checked by CommandLine::CheckWithoutTaking and not taken.
 // Anything but a regular file of at most WholeFile::ConfigFileLimit is a

@@ -25,6 +25,14 @@ inline constexpr std::array<ColourEntry, 6> ColourTable{{
     {'5', Console::White, "37"},
 }};
 
+// The answer that gives a screen's ANSI colour code; the first for a code
+// no answer gives.
+constexpr const ColourEntry& ColourOfCode(std::string_view ansiCode) {
+  for (const ColourEntry& entry : ColourTable)
+    if (entry.ansiCode == ansiCode) return entry;
+  return ColourTable[0];
+}
+
 // Fills LineBuffer with one line typed at the cursor; Escape also sets
 // LineCount to the Escape mark.
 void EditLine();

@@ -39,11 +39,7 @@ std::string FileName(const Session& s, std::string_view extension) {
   return s.opened.content.baseName + std::string(extension);
 }
 
-int ColourIndexOf(std::string_view ansiCode) {
-  for (std::size_t i = 0; i < LineEditor::ColourTable.size(); ++i)
-    if (LineEditor::ColourTable[i].ansiCode == ansiCode) return static_cast<int>(i);
-  return 0;
-}
+int ColourIndexOf(std::string_view ansiCode) { return LineEditor::ColourOfCode(ansiCode).choice - '0'; }
 
 const LineEditor::ColourEntry& ColourOf(const EditBuffer::Text& text) {
   return LineEditor::ColourTable[static_cast<std::size_t>(text.colour)];
@@ -295,6 +291,9 @@ Refusal Open(const std::string& baseName, const Board& board, Session& s) {
     s.notice = names + (s.opened.disagreeing.size() == 1 ? " differs" : " differ") + " from the .BBS; F2 writes " +
                (s.opened.disagreeing.size() == 1 ? "it" : "them") + " anew";
   }
+  // A form run broken off left it so; the board shows it without its
+  // footer until it is saved.
+  if (s.opened.Unfinished()) s.notice = baseName + " is unfinished: its footer is missing; F2 writes it whole";
   return {};
 }
 

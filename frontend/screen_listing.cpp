@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "frontend/setup_dialog.h"
+#include "frontend/line_editor.h"
+#include "frontend/screen_names.h"
 #include "platform/codepage.h"
 #include "platform/dos_names.h"
 #include "platform/exit_codes.h"
@@ -18,7 +21,6 @@
 namespace ScreenListing {
 namespace {
 
-constexpr std::string_view ScreenKeys = "23456789N";
 constexpr std::size_t FirstWordsWidth = 36;
 
 std::string Utf8Of(std::string_view cells) {
@@ -49,41 +51,75 @@ std::string FirstWords(const Screen::Content& content) {
 }
 
 std::string BaseNameOf(const std::string& operand) {
-  std::string upper;
-  for (char c : operand) upper += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  if (upper.size() == 1 && ScreenKeys.find(upper[0]) != std::string_view::npos)
-    return SetupDialog::BaseNameFor(upper[0]);
-  for (char key : ScreenKeys)
-    if (upper == SetupDialog::BaseNameFor(key)) return upper;
-  return {};
+  const std::optional<char> key = ScreenNames::KeyOf(operand);
+  return key ? ScreenNames::BaseNameFor(*key) : std::string();
+}
+
+std::string LinesOf(const Screen::Content& content) {
+  return std::to_string(content.lines.size()) + (content.lines.size() == 1 ? " line" : " lines");
 }
 
 }  // namespace
 
 bool IsScreenName(const std::string& operand) { return !BaseNameOf(operand).empty(); }
 
-Operands ShowOperands(const std::vector<std::string>& operands, const std::string& folder) {
+bool IsMissingHere(const std::string& operand) {
+  if (operand.find('/') != std::string::npos || IsScreenName(operand)) return false;
+  return ::access(DosNames::Find(operand).name.c_str(), F_OK) != 0 && errno == ENOENT;
+}
+
+namespace {
+
+// Where a FILE alone was looked for, and how to name it where the board's
+// folder has it: by its screen's NAME when it is a screen's file.
+std::string WhereLooked(const std::string& operand, const Looked& looked) {
+  std::string said =
+      looked.here.empty() ? "not in the current folder" : "not in the folder " + ShownText::Name(looked.here);
+  if (looked.board.empty()) return said;
+  const DosNames::Found there = DosNames::Find(looked.board + "/" + operand);
+  if (!there.clash.empty() || ::access(there.name.c_str(), F_OK) != 0) return said;
+  const std::size_t dot = operand.rfind('.');
+  std::string extension = dot == std::string::npos ? "" : operand.substr(dot);
+  for (char& c : extension) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  const std::optional<char> key = dot == std::string::npos ? std::nullopt : ScreenNames::KeyOf(operand.substr(0, dot));
+  const bool screenFile = key && std::any_of(Screen::Forms.begin(), Screen::Forms.end(),
+                                             [&](Screen::Form form) { return Screen::Extension(form) == extension; });
+  const std::string name = screenFile ? std::string(1, *key) : ShownText::Quoted(there.name);
+  return said + "; the board's folder " + ShownText::Name(looked.board) + " has it: say " + looked.command + " " + name;
+}
+
+}  // namespace
+
+Operands ShowOperands(const std::vector<std::string>& operands, const std::string& folder, const Looked& looked) {
   Operands shown;
-  std::vector<std::string>& files = shown.files;
+  const auto add = [&](std::string file, std::string picture, std::string missing = {}) {
+    shown.files.push_back(std::move(file));
+    shown.pictures.push_back(std::move(picture));
+    shown.missing.push_back(std::move(missing));
+  };
   for (const std::string& operand : operands) {
     const std::string baseName = BaseNameOf(operand);
     if (baseName.empty()) {
-      files.push_back(operand);
+      add(operand, operand + ".png", IsMissingHere(operand) ? WhereLooked(operand, looked) : "");
       continue;
     }
     const std::string stem = (folder.empty() ? "" : folder + "/") + baseName;
-    const std::size_t before = files.size();
+    const std::size_t before = shown.files.size();
     for (DosNames::Found& found : ScreenReader::LookUpNames(stem)) {
-      if (!found.clash.empty()) return {{}, std::move(found.clash)};
-      if (::access(found.name.c_str(), F_OK) == 0) files.push_back(std::move(found.name));
+      if (!found.clash.empty()) return {{}, {}, {}, std::move(found.clash)};
+      if (::access(found.name.c_str(), F_OK) != 0) continue;
+      // The picture goes into the current folder, never beside the board's
+      // live screens.
+      const std::size_t slash = found.name.rfind('/');
+      add(found.name, found.name.substr(slash == std::string::npos ? 0 : slash + 1) + ".png");
     }
     // None there: the .BBS is named, so that the show says it is missing.
-    if (files.size() == before) files.push_back(stem + ".BBS");
+    if (shown.files.size() == before) add(stem + ".BBS", baseName + ".BBS.png");
   }
   return shown;
 }
 
-int PrintText(const std::string& baseName) {
+int PrintText(const std::string& baseName, bool choices) {
   const ScreenReader::Opened opened = ScreenReader::ReadFiles(baseName);
   std::string problem = opened.problem;
   int code = ScreenReader::ExitCodeFor(opened);
@@ -96,6 +132,9 @@ int PrintText(const std::string& baseName) {
     return code;
   }
   std::string text;
+  if (choices)
+    text = std::string("--colour=") + LineEditor::ColourOfCode(opened.content.ansiColourCode).choice +
+           (opened.content.addClearScreen ? " --clear\n" : " --no-clear\n");
   for (const Screen::TextLine& line : opened.content.lines) text += Utf8Of(line.cells) + "\n";
   std::fputs(text.c_str(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
@@ -105,12 +144,12 @@ int PrintList() {
   // Every screen's three names with one read of the folder, which holds
   // the board's other screens and menus too.
   std::vector<std::string> asked;
-  for (char key : ScreenKeys)
-    for (Screen::Form form : Screen::Forms) asked.push_back(SetupDialog::BaseNameFor(key) + std::string(Screen::Extension(form)));
+  for (const ScreenNames::Entry& screen : ScreenNames::Table)
+    for (Screen::Form form : Screen::Forms) asked.push_back(std::string(screen.baseName) + std::string(Screen::Extension(form)));
   const std::vector<DosNames::Found> found = DosNames::FindAll(asked);
   std::string listing;
-  for (std::size_t screen = 0; screen < ScreenKeys.size(); ++screen) {
-    const std::string baseName = SetupDialog::BaseNameFor(ScreenKeys[screen]);
+  for (std::size_t screen = 0; screen < ScreenNames::Table.size(); ++screen) {
+    const std::string baseName(ScreenNames::Table[screen].baseName);
     const auto names = found.begin() + static_cast<std::ptrdiff_t>(screen * Screen::Forms.size());
     // A screen copied in lower case is one line, under its screen name.
     const ScreenReader::Opened opened =
@@ -139,7 +178,10 @@ int PrintList() {
       // The date field is the file's own bytes: a hand-made one may hold
       // a terminal's escape sequence, which is shown, never sent.
       line += ShownText::Text(opened.content.dateStamp) + "  " + std::to_string(opened.screens) +
-              (opened.screens == 1 ? " screen   " : " screens  ") + FirstWords(opened.content);
+              (opened.screens == 1 ? " screen   " : " screens  ");
+      if (opened.Unfinished()) line += "unfinished, " + LinesOf(opened.content) + "  ";
+      line += std::string("colour ") + LineEditor::ColourOfCode(opened.content.ansiColourCode).choice +
+              (opened.content.addClearScreen ? ", clear yes  " : ", clear no   ") + FirstWords(opened.content);
     }
     listing += line + "\n";
   }

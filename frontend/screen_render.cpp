@@ -94,11 +94,15 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 std::string DefaultOutput(const std::string& file) { return file + ".png"; }
 
-int RenderFiles(const std::vector<std::string>& files, const std::optional<std::string>& output) {
+int RenderFiles(const std::vector<std::string>& files, const std::optional<std::string>& output,
+                const std::vector<std::string>& pictures, const std::vector<std::string>& missing) {
   int exitCode = 0;
-  for (const std::string& name : files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& name = files[i];
     const std::string shown = ShownText::Name(name);
-    const ScreenFileReader::Result file = ScreenFileReader::Read(name);
+    ScreenFileReader::Result file;
+    if (i < missing.size() && !missing[i].empty()) file.problem = missing[i];
+    else file = ScreenFileReader::Read(name);
     if (!file.problem.empty()) {
       std::fprintf(stderr, "vantrel: %s: %s\n", shown.c_str(), file.problem.c_str());
       exitCode = ExitCode::Unreadable;
@@ -122,7 +126,7 @@ int RenderFiles(const std::vector<std::string>& files, const std::optional<std::
         std::fprintf(stderr, "vantrel: %s: only its first %d rows are drawn\n", shown.c_str(), ScreenModel::MaxRows);
       drawing = ScreenDrawing::OfText(reading, rows);
     }
-    const std::string target = output.value_or(DefaultOutput(name));
+    const std::string target = output.value_or(i < pictures.size() ? pictures[i] : DefaultOutput(name));
     std::string problem = SameFile(name, target) ? "is the screen file itself" : WritePicture(target, drawing);
     if (!problem.empty()) {
       std::fprintf(stderr, "vantrel: %s: %s\n", ShownText::Name(target).c_str(), problem.c_str());

@@ -19,6 +19,10 @@ std::string DefaultOutput(const std::string& file);
 // is named on standard error and the rest is drawn. The exit code: 0 when
 // every picture was written; else ExitCode::Unreadable for a
 // file that could not be read, or ExitCode::Unwritten.
-int RenderFiles(const std::vector<std::string>& files, const std::optional<std::string>& output);
+// pictures: each file's picture when no -o names one (a screen's NAME
+// draws its files into the current folder, not beside them); missing: as
+// for ScreenShow::ShowFiles.
+int RenderFiles(const std::vector<std::string>& files, const std::optional<std::string>& output,
+                const std::vector<std::string>& pictures = {}, const std::vector<std::string>& missing = {});
 
 }  // namespace ScreenRender

@@ -40,12 +40,15 @@ TerminalPicture::Terminal PictureTerminal() {
 }  // namespace
 
 
-int ShowFiles(const std::vector<std::string>& files) {
+int ShowFiles(const std::vector<std::string>& files, const std::vector<std::string>& missing) {
   std::optional<TerminalPicture::Terminal> terminal;
   int exitCode = 0;
-  for (const std::string& name : files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& name = files[i];
     const std::string shown = ShownText::Name(name);
-    const ScreenFileReader::Result file = ScreenFileReader::Read(name);
+    ScreenFileReader::Result file;
+    if (i < missing.size() && !missing[i].empty()) file.problem = missing[i];
+    else file = ScreenFileReader::Read(name);
     if (!file.problem.empty()) {
       std::fflush(stdout);
       std::fprintf(stderr, "vantrel: %s: %s\n", shown.c_str(), file.problem.c_str());

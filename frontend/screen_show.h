@@ -25,6 +25,8 @@ namespace ScreenShow {
 // standard error naming it, and the rest are still shown. The exit code:
 // 0, or ExitCode::Unreadable if any file could not be read, or 1 when
 // standard output fails.
-int ShowFiles(const std::vector<std::string>& files);
+// missing: for each file found missing where it was looked for, what to
+// say in place of the system's reason (ScreenListing::Operands).
+int ShowFiles(const std::vector<std::string>& files, const std::vector<std::string>& missing = {});
 
 }  // namespace ScreenShow

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "frontend/run_state.h"
+#include "frontend/screen_names.h"
 #include "frontend/setup_questions.h"
 #include "platform/console.h"
 #include "platform/dos_keys.h"
@@ -57,10 +58,6 @@ void WriteSwatches() {
 
 }  // namespace
 
-std::string BaseNameFor(int targetKey) {
-  return UpperCase(targetKey) == 'N' ? std::string("SFNWSLTR") : "WELCOME" + std::string(1, static_cast<char>(targetKey));
-}
-
 bool ScreenExists() { return ScreenFileSet::Exists(RunState.BaseName); }
 
 bool AskSetup() {
@@ -74,7 +71,7 @@ bool AskSetup() {
   Echo(key);
   Console::EndLine();
   Console::EndLine();
-  RunState.BaseName = BaseNameFor(key);
+  RunState.BaseName = ScreenNames::BaseNameFor(static_cast<char>(key));
 
   RunState.TargetSettled = true;
   RunState.WriteMode = WriteMode::Create;

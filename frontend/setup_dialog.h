@@ -10,8 +10,6 @@ namespace SetupDialog {
 // second), for the exit screen.
 [[nodiscard]] bool AskSetup();
 
-// The screen an answer to the first question names ("2" … "9", N or n).
-std::string BaseNameFor(int targetKey);
 // The existence test of BaseName's .BBS file, as the dialog makes it before
 // it asks what to do with an existing screen.
 bool ScreenExists();

@@ -47,7 +47,7 @@ Start Answered(const std::string& text) {
 Mode ModeOf(const CommandLine::Options& options) {
   if (options.show) return Mode::Show;
   if (options.render) return Mode::Render;
-  if (options.batch) return Mode::Batch;
+  if (options.batch) return options.replace ? Mode::Replace : Mode::Batch;
   if (options.edit) return Mode::Edit;
   if (options.text) return Mode::Text;
   if (options.list) return Mode::List;
@@ -84,19 +84,28 @@ Check ReadConfigFile(const std::vector<std::string_view>& given, CommandLine::Op
 // The FILEs are named as from where the program runs, or from -C DIR; a
 // screen's NAME stands for its files where the screens are written: -C
 // DIR, else the config file's folder.
-Check ResolveShownFiles(const CommandLine::Parsed& parsed, std::vector<std::string>& files) {
+// A FILE alone that is not here may be in the board's folder: the message
+// says where it looked, and how to name it.
+Check ResolveShownFiles(const CommandLine::Parsed& parsed, Start& start) {
   const CommandLine::Options& options = parsed.options;
   if (options.directory) {
     if (Check refused = ChangeDirectory(*options.directory, ExitCode::Usage)) return refused;
   }
   std::string folder;
-  if (!options.directory &&
-      std::any_of(options.operands.begin(), options.operands.end(), ScreenListing::IsScreenName)) {
+  ScreenListing::Looked looked;
+  looked.here = options.directory.value_or("");
+  looked.command = options.show ? "--show" : "--render";
+  const auto any = [&](bool (*test)(const std::string&)) {
+    return std::any_of(options.operands.begin(), options.operands.end(), test);
+  };
+  const bool names = any(ScreenListing::IsScreenName), missing = any(ScreenListing::IsMissingHere);
+  if (!options.directory && (names || missing)) {
     CommandLine::Options file;
     if (Check refused = ReadConfigFile(parsed.given, file)) return refused;
-    folder = file.directory.value_or("");
+    if (names) folder = file.directory.value_or("");
+    if (missing) looked.board = file.directory.value_or("");
   }
-  ScreenListing::Operands shown = ScreenListing::ShowOperands(options.operands, folder);
+  ScreenListing::Operands shown = ScreenListing::ShowOperands(options.operands, folder, looked);
   if (!shown.problem.empty()) return Refusal{TextFile::AccessDenied, shown.problem};
   // A screen's NAME stands for up to three files, and one picture cannot
   // hold them all: each would be drawn over the one before.
@@ -105,7 +114,9 @@ Check ResolveShownFiles(const CommandLine::Parsed& parsed, std::vector<std::stri
                    "-o names the picture of one FILE; " + ShownText::Quoted(options.operands.front()) + " stands for " +
                        std::to_string(shown.files.size()) + " files",
                    true};
-  files = std::move(shown.files);
+  start.files = std::move(shown.files);
+  start.pictures = std::move(shown.pictures);
+  start.missing = std::move(shown.missing);
   return std::nullopt;
 }
 
@@ -137,8 +148,7 @@ Start Prepare(int argc, char* argv[]) {
   Start start;
   start.mode = ModeOf(parsed.options);
   const bool shows = start.mode == Mode::Show || start.mode == Mode::Render;
-  if (Check refused =
-          shows ? ResolveShownFiles(parsed, start.files) : SettleBoard(parsed, parsed.options, start.board))
+  if (Check refused = shows ? ResolveShownFiles(parsed, start) : SettleBoard(parsed, parsed.options, start.board))
     return Refused(*refused);
   start.options = std::move(parsed.options);
   return start;

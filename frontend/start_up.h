@@ -16,7 +16,7 @@
 namespace StartUp {
 
 // What the program does, one function of main's for each.
-enum class Mode { Form, Batch, Edit, Text, List, Show, Render };
+enum class Mode { Form, Batch, Replace, Edit, Text, List, Show, Render };
 
 struct Start {
   // Set when the program's work is already done (--help, --version) or
@@ -26,6 +26,8 @@ struct Start {
   CommandLine::Options options;
   Board board;  // for the form, the batch run and the editor
   std::vector<std::string> files;  // --show's and --render's, names resolved
+  std::vector<std::string> pictures;  // each file's picture when no -o names one
+  std::vector<std::string> missing;   // each file's "not in the current folder…", or empty
 };
 
 Start Prepare(int argc, char* argv[]);

@@ -12,25 +12,37 @@ namespace BatchInput {
 namespace {
 
 constexpr char32_t Tab = 0x09;
+constexpr char32_t NoBreakSpace = 0xA0;
 // The longest character in UTF-8, and a line end.
 constexpr std::size_t MaxCharacterBytes = 4;
 constexpr std::size_t MaxLineEndBytes = 2;
 
-// The byte a character of a line is written as, or why it cannot be. A
+// The bytes a character of a line is written as, or why it cannot be. A
 // tab is kept as the editor keeps the Tab key.
-std::string ByteOf(char32_t c, std::string& line) {
+std::string BytesOf(char32_t c, bool translit, std::string& line) {
   if (c == Tab) {
     line += static_cast<char>(Tab);
     return {};
+  }
+  // Code page 437's own characters stay; the no-break space too is
+  // taken for the blank it stands for, not byte 0xFF.
+  if (translit && (Codepage::ToTextByte(c).kind != Codepage::TextByte::Kind::Byte || c == NoBreakSpace)) {
+    if (const std::string_view nearest = Codepage::Transliterated(c); !nearest.empty()) {
+      line += nearest;
+      return {};
+    }
   }
   if (std::string refusal = Codepage::RefusalOf(c); !refusal.empty()) return refusal;
   line += static_cast<char>(Codepage::ToTextByte(c).byte);
   return {};
 }
 
-Lines Refuse(Lines lines, int line, std::string reason, bool ofTheLine = false) {
-  lines.refusal = Refusal{line, std::move(reason), ofTheLine};
-  return lines;
+// A byte of code page 437 input: the screen's byte as it is, but for the
+// control range, whose bytes the board and the caller's terminal act on.
+std::string ByteOf(unsigned char byte, std::string& line) {
+  if (byte < 0x20 && byte != Tab) return "the control byte " + Codepage::ByteName(byte);
+  line += static_cast<char>(byte);
+  return {};
 }
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
@@ -49,50 +61,110 @@ Break BreakOf(std::string_view line, std::size_t most) {
   return {blank, blank + 1};
 }
 
+// A DOS editor's end-of-file mark after the last line.
+constexpr char EndOfFileMark = '\x1A';
+
+// One input line as code page 437 bytes, with the first character that
+// cannot be written; `count` is the characters it holds, each refused one
+// counted once.
+struct Converted {
+  std::string bytes;
+  std::string problem;
+  std::size_t count = 0;
+};
+Converted Convert(std::string_view bytes, Limits limits) {
+  Converted out;
+  if (limits.cp437) {
+    for (char c : bytes) {
+      std::string problem = ByteOf(static_cast<unsigned char>(c), out.bytes);
+      if (!problem.empty() && out.problem.empty()) out.problem = std::move(problem);
+    }
+    out.count = bytes.size();
+    return out;
+  }
+  const auto characters = Codepage::DecodeUtf8(bytes);
+  if (!characters) {
+    out.problem = "not valid UTF-8";
+    return out;
+  }
+  std::size_t refused = 0;
+  for (char32_t c : *characters) {
+    std::string problem = BytesOf(c, limits.translit, out.bytes);
+    if (problem.empty()) continue;
+    ++refused;
+    if (out.problem.empty()) out.problem = std::move(problem);
+  }
+  out.count = out.bytes.size() + refused;
+  return out;
+}
+
 // Parse, where `more` says the input went on past what was read: a refused
 // last line may then be longer than what it shows.
 Lines ParseRead(std::string_view input, Limits limits, bool more) {
   Lines out;
-  if (input.starts_with(ByteOrderMark)) input.remove_prefix(ByteOrderMark.size());
+  if (!limits.cp437 && input.starts_with(ByteOrderMark)) input.remove_prefix(ByteOrderMark.size());
+  if (limits.cp437 && !more && input.ends_with(EndOfFileMark)) input.remove_suffix(1);
   const auto most = static_cast<std::size_t>(limits.characters);
+  const auto refuse = [&](int line, std::string reason, bool ofTheLine = false) {
+    out.refusals.push_back(Refusal{line, std::move(reason), ofTheLine});
+  };
+  const std::string limit = "more than " + std::to_string(limits.lines) + " lines";
+  // The line limit counted as the screen's lines: the lines so made with
+  // --wrap, which may be more than the input's.
+  const auto overflow = [&](int number) {
+    if (limits.wrap)
+      refuse(number, "makes screen line " + std::to_string(limits.lines + 1) + " once broken: " + limit, true);
+    else
+      refuse(number, limit);
+  };
   for (int number = 1; !input.empty(); ++number) {
-    if (static_cast<int>(out.lines.size()) >= limits.lines)
-      return Refuse(std::move(out), number, "more than " + std::to_string(limits.lines) + " lines");
+    if (static_cast<int>(out.lines.size()) >= limits.lines) {
+      overflow(number);
+      break;
+    }
     const std::size_t end = input.find('\n');
     std::string_view bytes = input.substr(0, end);
     input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
     if (end != std::string_view::npos && bytes.ends_with('\r')) bytes.remove_suffix(1);
 
-    const auto characters = Codepage::DecodeUtf8(bytes);
-    if (!characters) return Refuse(std::move(out), number, "not valid UTF-8");
-    // The first fault in reading order is the one named.
-    std::string line;
-    for (char32_t c : *characters) {
-      if (line.size() == most && !limits.wrap) {
-        const bool cut = more && input.empty();
-        return Refuse(std::move(out), number,
-                      "has " + std::string(cut ? "more than " : "") + std::to_string(characters->size()) +
-                          " characters, a line holds " + std::to_string(most),
-                      true);
-      }
-      if (std::string problem = ByteOf(c, line); !problem.empty()) return Refuse(std::move(out), number, problem);
+    const Converted line = Convert(bytes, limits);
+    const bool tooLong = line.count > most && !limits.wrap;
+    if (!line.problem.empty()) refuse(number, line.problem);
+    if (tooLong) {
+      const bool cut = more && input.empty();
+      refuse(number,
+             "has " + std::string(cut ? "more than " : "") + std::to_string(line.count) + " characters, a line holds " +
+                 std::to_string(most) + " (--wrap breaks it)",
+             true);
     }
-    std::string_view rest = line;
-    while (rest.size() > most) {
-      if (static_cast<int>(out.lines.size()) >= limits.lines)
-        return Refuse(std::move(out), number, "more than " + std::to_string(limits.lines) + " lines once broken");
+    if (!line.problem.empty() || tooLong) {
+      out.lines.emplace_back();  // its place in the count of lines
+      continue;
+    }
+    std::string_view rest = line.bytes;
+    bool full = false;
+    while (rest.size() > most && !full) {
       const Break at = BreakOf(rest, most);
       out.lines.emplace_back(rest.substr(0, at.end));
       rest.remove_prefix(at.next);
+      full = static_cast<int>(out.lines.size()) >= limits.lines;
     }
-    if (rest.size() < line.size() && static_cast<int>(out.lines.size()) >= limits.lines)
-      return Refuse(std::move(out), number, "more than " + std::to_string(limits.lines) + " lines once broken");
+    if (full) {
+      overflow(number);
+      break;
+    }
     out.lines.emplace_back(rest);
   }
   return out;
 }
 
 }  // namespace
+
+std::string DescribeAll(const std::vector<Refusal>& refusals) {
+  std::string text;
+  for (const Refusal& refusal : refusals) text += (text.empty() ? "" : "\n") + Describe(refusal);
+  return text;
+}
 
 std::string Describe(const Refusal& refusal) {
   if (refusal.line <= 0) return "standard input: " + refusal.reason;
@@ -130,7 +202,7 @@ Lines ReadStandardInput(Limits limits) {
       continue;
     }
     Lines failed;
-    failed.refusal = Refusal{0, std::strerror(errno)};
+    failed.refusals.push_back(Refusal{0, std::strerror(errno)});
     return failed;
   }
   input.resize(got);

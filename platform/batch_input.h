@@ -1,12 +1,15 @@
 // The text lines of a batch run, read from standard input.
 //
-// Standard input is UTF-8, one screen line per input line, each ended by LF
-// or CR LF (a last line without an end still counts); a byte-order mark
-// before the first line, as some editors write one, is no text. Each line becomes the
+// Standard input is UTF-8 (or, asked for, code page 437 as a DOS text file
+// holds it), one screen line per input line, each ended by LF or CR LF (a
+// last line without an end still counts); a byte-order mark before the
+// first line of UTF-8, as some editors write one, is no text, and neither is
+// the end-of-file mark a DOS editor leaves at the end. Each line becomes the
 // code page 437 bytes the line editor would have kept had the line been
-// typed; a line it cannot become is refused with its line number, before
-// the program touches anything. Tab is the one control character taken: the
-// editor keeps it as it is.
+// typed; the whole input is checked before the program touches anything,
+// and every line it cannot become is named with its number, so one run
+// shows every fault. Tab is the one control character taken: the editor
+// keeps it as it is.
 #pragma once
 
 #include <optional>
@@ -24,6 +27,12 @@ struct Limits {
   // or after `characters` where there is no such blank. The line limit
   // counts the lines so made.
   bool wrap = false;
+  // The input is code page 437, each byte the screen's byte as it is; else
+  // UTF-8.
+  bool cp437 = false;
+  // A UTF-8 character code page 437 lacks becomes the nearest it has
+  // (Codepage::Transliterated) instead of being refused.
+  bool translit = false;
 };
 
 // Why the input cannot be taken: the line (counted from 1) and the reason,
@@ -42,10 +51,16 @@ std::string Describe(const Refusal& refusal);
 
 struct Lines {
   std::vector<std::string> lines;  // code page 437 bytes, without line ends
-  std::optional<Refusal> refusal;  // set: lines is incomplete and must not be used
+  // In the input's order, each line's fault (its first character that
+  // cannot be written, its length); any: the lines must not be used. The
+  // line limit is the last named: the lines past it are no screen's.
+  std::vector<Refusal> refusals;
 };
 
-// The lines of `input`, or the first refusal met reading it in order.
+// Each refusal as Describe says it, one a line.
+std::string DescribeAll(const std::vector<Refusal>& refusals);
+
+// The lines of `input`, or every refusal met reading it.
 Lines Parse(std::string_view input, Limits limits);
 
 // Parse over standard input. It reads only as much as can still be taken

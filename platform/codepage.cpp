@@ -166,6 +166,38 @@ std::string RefusalOf(char32_t character) {
   return {};
 }
 
+namespace {
+
+struct Nearest {
+  char32_t character;
+  std::string_view text;
+};
+
+// Each entry's text is code page 437 bytes that ToTextByte takes as they are.
+constexpr Nearest NearestTable[] = {
+    {0x00A0, " "},   {0x00A9, "(C)"}, {0x00AE, "(R)"}, {0x00AD, "-"},   {0x00B4, "'"},   {0x00B8, ","},
+    {0x00B9, "1"},   {0x00B3, "3"},   {0x00BE, "3/4"}, {0x00D7, "x"},   {0x00C0, "A"},   {0x00C1, "A"},
+    {0x00C2, "A"},   {0x00C3, "A"},   {0x00C8, "E"},   {0x00CA, "E"},   {0x00CB, "E"},   {0x00CC, "I"},
+    {0x00CD, "I"},   {0x00CE, "I"},   {0x00CF, "I"},   {0x00D0, "D"},   {0x00D2, "O"},   {0x00D3, "O"},
+    {0x00D4, "O"},   {0x00D5, "O"},   {0x00D8, "O"},   {0x00D9, "U"},   {0x00DA, "U"},   {0x00DB, "U"},
+    {0x00DD, "Y"},   {0x00DE, "TH"},  {0x00E3, "a"},   {0x00F0, "d"},   {0x00F5, "o"},   {0x00F8, "o"},
+    {0x00FD, "y"},   {0x00FE, "th"},  {0x0152, "OE"},  {0x0153, "oe"},  {0x0160, "S"},   {0x0161, "s"},
+    {0x017D, "Z"},   {0x017E, "z"},   {0x0178, "Y"},   {0x02C6, "^"},   {0x02DC, "~"},   {0x2010, "-"},
+    {0x2011, "-"},   {0x2012, "-"},   {0x2013, "-"},   {0x2014, "-"},   {0x2015, "-"},   {0x2018, "'"},
+    {0x2019, "'"},   {0x201A, ","},   {0x201B, "'"},   {0x201C, "\""},  {0x201D, "\""},  {0x201E, "\""},
+    {0x201F, "\""},  {0x2026, "..."}, {0x2032, "'"},   {0x2033, "\""},  {0x2039, "<"},   {0x203A, ">"},
+    {0x2044, "/"},   {0x20AC, "EUR"}, {0x2122, "(TM)"}, {0x2212, "-"},  {0x2022, "o"},   {0x2009, " "},
+    {0x2002, " "},   {0x2003, " "},   {0x202F, " "},
+};
+
+}  // namespace
+
+std::string_view Transliterated(char32_t character) {
+  for (const Nearest& entry : NearestTable)
+    if (entry.character == character) return entry.text;
+  return {};
+}
+
 Utf8Character FirstUtf8Character(std::string_view text) {
   if (text.empty()) return {};
   const auto lead = static_cast<unsigned char>(text[0]);

@@ -47,6 +47,14 @@ TextByte ToTextByte(char32_t character);
 // with its number.
 std::string RefusalOf(char32_t character);
 
+// The nearest code page 437 text for a character it lacks, as iconv's
+// //TRANSLIT gives it: dashes as "-", curly quotes as straight ones, the
+// ellipsis as "...", a letter with an accent code page 437 lacks as the
+// letter, a few signs spelt out ("(C)", "EUR"); the no-break space, which
+// code page 437 keeps on byte 0xFF that boards and terminals treat as
+// anything but a blank, as a blank. Empty when there is none.
+std::string_view Transliterated(char32_t character);
+
 // Numbers for messages, which name a character or a byte rather than show
 // it where it might upset the terminal: "U+00E9" and "0x1A".
 std::string CodePointName(char32_t character);

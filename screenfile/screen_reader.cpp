@@ -67,6 +67,7 @@ class BbsParser {
       }
       ++opened.screens;
       opened.newestStart[Index(Form::Bbs)] = start;
+      opened.unfinished[Index(Form::Bbs)] = unfinished_;
       opened.content = std::move(content);
     }
   }
@@ -96,6 +97,29 @@ class BbsParser {
 
   bool Matches(std::string_view expected) const { return bytes_.substr(position_, expected.size()) == expected; }
 
+  // Whether the file ends inside `expected`, or just before it: where a
+  // form run was broken off (a break, a kill, a power loss) before its
+  // footer, the file ends after a whole text line or inside the piece it
+  // was writing.
+  bool EndsWithin(std::string_view expected) const {
+    const std::string_view rest = bytes_.substr(position_);
+    return rest.size() < expected.size() && expected.starts_with(rest);
+  }
+
+  // A screen this program began and did not finish: the header and the
+  // lines so far are kept, whatever the file holds of the piece after them
+  // is dropped, and the screen is the file's last.
+  std::string Unfinished(std::size_t start, Content& content) {
+    for (TextLine& line : content.lines) line.endedByEscape = false;
+    std::string begun = Header(Form::Bbs, content);
+    for (const TextLine& line : content.lines) begun += Line(Form::Bbs, content, line);
+    if (begun != bytes_.substr(start, position_ - start))
+      return "the screen ending at row " + std::to_string(row_) + " is not one of this program's layout";
+    position_ = bytes_.size();
+    unfinished_ = true;
+    return {};
+  }
+
   std::string ParseScreen(Content& content) {
     const std::size_t start = position_;
     content.baseName = probe_.baseName;
@@ -123,15 +147,14 @@ class BbsParser {
         row_ += static_cast<int>(std::count(expectedFooter.begin(), expectedFooter.end(), '\n'));
         break;
       }
-      if (position_ >= bytes_.size()) return "the screen ends at row " + std::to_string(row_) + " without its footer";
+      if (EndsWithin(expectedFooter)) return Unfinished(start, content);
       if (static_cast<int>(content.lines.size()) == Screen::MaxLines)
         return "row " + std::to_string(row_ + 1) + " is not the footer of this program's layout";
       TextLine line{Take(position_ + cellsAt_, Screen::LineWidth)};
       line.cells.resize(Screen::LineWidth, ' ');
       const std::string expectedLine = Line(Form::Bbs, content, line);
       if (!Matches(expectedLine)) {
-        if (position_ + expectedLine.size() > bytes_.size() && bytes_.substr(position_) == std::string_view(expectedLine).substr(0, bytes_.size() - position_))
-          return "the screen ends at row " + std::to_string(row_ + 1) + " without its footer";
+        if (EndsWithin(expectedLine)) return Unfinished(start, content);
         return "row " + std::to_string(row_ + 1) + " is not a text line of this program's layout";
       }
       content.lines.push_back(std::move(line));
@@ -153,6 +176,7 @@ class BbsParser {
   std::size_t headerSize_, lineSize_, footerSize_;
   std::size_t position_ = 0;
   int row_ = 0;
+  bool unfinished_ = false;
 };
 
 // The colour codes a screen's text can have: ESC [ 1 ; 3x m.
@@ -217,6 +241,31 @@ bool EndsWithScreen(Form form, std::string_view bytes, Content& content, std::si
   return false;
 }
 
+// Whether the file ends with the screen in its form begun and not
+// finished: from the last start of its header on, the file holds the
+// beginning of the whole screen, as a form run broken off before this
+// file's footer (or before its latest lines) leaves it.
+bool EndsUnfinished(Form form, std::string_view bytes, Content& content, std::size_t& start,
+                    const std::vector<std::string>& colours) {
+  for (const std::string& colour : colours) {
+    for (bool escape : {false, true}) {
+      Content candidate = content;
+      candidate.ansiColourCode = colour;
+      if (!candidate.lines.empty()) candidate.lines.back().endedByEscape = escape;
+      const std::size_t at = bytes.rfind(Header(form, candidate));
+      if (at == std::string_view::npos) continue;
+      const std::string whole = WholeScreen(form, candidate);
+      if (bytes.size() - at < whole.size() && std::string_view(whole).starts_with(bytes.substr(at))) {
+        start = at;
+        // A header alone says no colour: the text's is set with its first line.
+        if (bytes.size() - at > Header(form, candidate).size()) content.ansiColourCode = colour;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 // Why a screen file is not taken, for the refusal after its name.
 std::string Why(const WholeFile::Reading& reading) {
   switch (reading.refusal) {
@@ -230,6 +279,10 @@ std::string Why(const WholeFile::Reading& reading) {
 }
 
 }  // namespace
+
+bool Opened::Unfinished() const {
+  return std::find(unfinished.begin(), unfinished.end(), true) != unfinished.end();
+}
 
 Opened Read(const std::string& baseName, const FileBytes& files) {
   Opened opened;
@@ -257,6 +310,11 @@ Opened Read(const std::string& baseName, const FileBytes& files) {
     std::vector<std::string> colours = ColourCodes();
     if (colourKnown) colours = {opened.content.ansiColourCode};
     if (opened.present[Index(form)] && EndsWithScreen(form, bytes, opened.content, start, colours)) {
+      colourKnown = true;
+      continue;
+    }
+    if (opened.present[Index(form)] && EndsUnfinished(form, bytes, opened.content, start, colours)) {
+      opened.unfinished[Index(form)] = true;
       colourKnown = true;
       continue;
     }

@@ -2,7 +2,8 @@
 // the newest screen of the .BBS is taken apart into its names, date, clear
 // choice and lines, then built again with the layouts and compared, so a
 // .BBS that another tool drew or a hand edited is refused with the row that
-// does not fit. The colour comes from the .CLR; a .CLR or .RIP that is not
+// does not fit. A screen the layouts began and did not finish (no footer)
+// is taken as far as it goes. The colour comes from the .CLR; a .CLR or .RIP that is not
 // the same screen in its own form is named.
 #pragma once
 
@@ -43,6 +44,12 @@ struct Opened {
   std::array<AtomicFile::Stamp, 3> stamps{};
   // The .CLR and .RIP that are missing or not this screen in their form.
   std::vector<std::string> disagreeing;
+  // The files whose newest screen this program's layout began and did not
+  // finish (a form run broken off: its header and the lines so far, no
+  // footer). Such a screen is read all the same, its lines as far as they
+  // are whole; a save writes it whole.
+  std::array<bool, 3> unfinished{};
+  bool Unfinished() const;
 };
 
 // The three files' bytes, a missing one as nothing, in the order of

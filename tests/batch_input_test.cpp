@@ -31,7 +31,7 @@ class TakenInput : public ::testing::TestWithParam<TakenCase> {};
 
 TEST_P(TakenInput, BecomeTheBytesTheEditorKeeps) {
   const BatchInput::Lines got = BatchInput::Parse(GetParam().input, Limits);
-  ASSERT_FALSE(got.refusal) << "line " << got.refusal->line << ": " << got.refusal->reason;
+  ASSERT_EQ(BatchInput::DescribeAll(got.refusals), "");
   EXPECT_EQ(got.lines, GetParam().lines);
 }
 
@@ -69,9 +69,9 @@ class RefusedInput : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedInput, NameTheLineAndTheReason) {
   const BatchInput::Lines got = BatchInput::Parse(GetParam().input, Limits);
-  ASSERT_TRUE(got.refusal);
-  EXPECT_EQ(got.refusal->line, GetParam().line);
-  EXPECT_EQ(got.refusal->reason, GetParam().reason);
+  ASSERT_EQ(got.refusals.size(), 1u) << BatchInput::DescribeAll(got.refusals);
+  EXPECT_EQ(got.refusals[0].line, GetParam().line);
+  EXPECT_EQ(got.refusals[0].reason, GetParam().reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -80,11 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"SixteenLines", Lines(16, "l"), 16, "more than 15 lines"},
         RefusedCase{"SixteenthLineEmpty", Lines(15, "l") + "\n", 16, "more than 15 lines"},
         RefusedCase{"SixteenthLineWithoutEnd", Lines(15, "l") + "x", 16, "more than 15 lines"},
-        RefusedCase{"SixtyFiveCharacters", "ok\n" + std::string(65, 'x'), 2, "has 65 characters, a line holds 64"},
-        RefusedCase{"SixtyFiveWithCrLf", std::string(65, 'x') + "\r\n", 1, "has 65 characters, a line holds 64"},
-        RefusedCase{"SixtyFiveTwoByteCharacters", Lines(65, "\xC3\xA9", ""), 1, "has 65 characters, a line holds 64"},
+        RefusedCase{"SixtyFiveCharacters", "ok\n" + std::string(65, 'x'), 2, "has 65 characters, a line holds 64 (--wrap breaks it)"},
+        RefusedCase{"SixtyFiveWithCrLf", std::string(65, 'x') + "\r\n", 1, "has 65 characters, a line holds 64 (--wrap breaks it)"},
+        RefusedCase{"SixtyFiveTwoByteCharacters", Lines(65, "\xC3\xA9", ""), 1, "has 65 characters, a line holds 64 (--wrap breaks it)"},
         RefusedCase{"ByteOrderMarkOnlyAtTheStart", "\xEF\xBB\xBF\xEF\xBB\xBF", 1, "code page 437 has no $'\\357\\273\\277' (U+FEFF)"},
-        RefusedCase{"SeventyWithAByteOrderMark", "\xEF\xBB\xBF" + std::string(70, 'x'), 1, "has 70 characters, a line holds 64"},
+        RefusedCase{"SeventyWithAByteOrderMark", "\xEF\xBB\xBF" + std::string(70, 'x'), 1, "has 70 characters, a line holds 64 (--wrap breaks it)"},
         RefusedCase{"NotInCodePage", "a\nthe \xE2\x82\xAC sign\n", 2, "code page 437 has no '\xE2\x82\xAC' (U+20AC)"},
         RefusedCase{"Emoji", "\xF0\x9F\x98\x80", 1, "code page 437 has no '\xF0\x9F\x98\x80' (U+1F600)"},
         RefusedCase{"ControlRangeGlyphSmiley", "\xE2\x98\xBA", 1,
@@ -107,11 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"BeyondUnicode", "\xF4\x90\x80\x80", 1, "not valid UTF-8"},
         RefusedCase{"CutShortAtTheEnd", "ok\n\xE2\x94", 2, "not valid UTF-8"},
         RefusedCase{"CutShortByTheLineEnd", "\xE2\x94\nok", 1, "not valid UTF-8"},
-        // The first fault in reading order is the one named.
-        RefusedCase{"FirstFaultWins", "ok\n" + std::string(70, 'x') + "\n\x01\n", 2, "has 70 characters, a line holds 64"},
-        RefusedCase{"LengthBeforeALaterControl", std::string(66, 'x') + "\x01", 1, "has 67 characters, a line holds 64"},
-        RefusedCase{"ControlBeforeTheLengthCounts", "\x01" + std::string(70, 'x'), 1, "a control character (U+0001)"},
-        RefusedCase{"ManyLinesOfControls", Lines(20, "\x01"), 1, "a control character (U+0001)"}),
+        RefusedCase{"Cp437LetterAsUtf8", "\x82t\x82", 1, "not valid UTF-8"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --wrap: what each long line becomes, and the line limit counted after.
@@ -120,7 +116,7 @@ struct WrappedCase {
   std::string input;
   std::vector<std::string> lines;
   int refusedAt = 0;  // the input line refused, 0 when taken
-  std::string reason = "more than 15 lines once broken";
+  std::string reason = "makes screen line 16 once broken: more than 15 lines";
 };
 
 void PrintTo(const WrappedCase& c, std::ostream* out) { *out << c.name; }
@@ -131,12 +127,12 @@ TEST_P(WrappedInput, BreakAtTheLastBlankThatLeavesALineOf64) {
   const WrappedCase& c = GetParam();
   const BatchInput::Lines got = BatchInput::Parse(c.input, {15, 64, true});
   if (c.refusedAt > 0) {
-    ASSERT_TRUE(got.refusal);
-    EXPECT_EQ(got.refusal->line, c.refusedAt);
-    EXPECT_EQ(got.refusal->reason, c.reason);
+    ASSERT_EQ(got.refusals.size(), 1u) << BatchInput::DescribeAll(got.refusals);
+    EXPECT_EQ(got.refusals[0].line, c.refusedAt);
+    EXPECT_EQ(got.refusals[0].reason, c.reason);
     return;
   }
-  ASSERT_FALSE(got.refusal) << got.refusal->reason;
+  ASSERT_EQ(BatchInput::DescribeAll(got.refusals), "");
   EXPECT_EQ(got.lines, c.lines);
   for (const std::string& line : got.lines) EXPECT_LE(line.size(), 64u);
 }
@@ -171,8 +167,71 @@ INSTANTIATE_TEST_SUITE_P(
                       return lines;
                     }()},
         WrappedCase{"SixteenAfterBreaking", Lines(8, std::string(100, 'q')), {}, 8},
-        WrappedCase{"SixteenthLineAfterBreaking", Lines(7, std::string(100, 'q')) + "one\ntwo", {}, 9, "more than 15 lines"}),
+        WrappedCase{"SixteenthLineAfterBreaking", Lines(7, std::string(100, 'q')) + "one\ntwo", {}, 9}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The whole input is checked before anything is touched: every line's
+// fault is named in one run, in the input's order, up to the line limit.
+TEST(BatchRefusal, EveryFaultOfTheInputIsNamedInOneRun) {
+  struct Faults {
+    const char* name;
+    std::string input;
+    std::string described;
+  };
+  const std::vector<Faults> cases = {
+      {"three faults on three lines", "ok\n" + std::string(70, 'x') + "\nthe \xE2\x82\xAC sign\ncaf\xE9\n",
+       "standard input, line 2 has 70 characters, a line holds 64 (--wrap breaks it)\n"
+       "standard input, line 3: code page 437 has no '\xE2\x82\xAC' (U+20AC)\n"
+       "standard input, line 4: not valid UTF-8"},
+      {"a long line with a control", std::string(66, 'x') + "\x01",
+       "standard input, line 1: a control character (U+0001)\n"
+       "standard input, line 1 has 67 characters, a line holds 64 (--wrap breaks it)"},
+      {"faults up to the line limit", Lines(16, "\x01"),
+       [] {
+         std::string all;
+         for (int i = 1; i <= 15; ++i) all += "standard input, line " + std::to_string(i) + ": a control character (U+0001)\n";
+         return all + "standard input, line 16: more than 15 lines";
+       }()},
+  };
+  for (const Faults& c : cases) EXPECT_EQ(BatchInput::DescribeAll(BatchInput::Parse(c.input, Limits).refusals), c.described) << c.name;
+}
+
+// --encoding=cp437: a DOS text file's bytes are the screen's as they are;
+// --translit: what code page 437 lacks becomes the nearest it has.
+TEST(BatchInput, CodePage437InputAndTransliteration) {
+  struct Case {
+    const char* name;
+    std::string input;
+    BatchInput::Limits limits;
+    std::vector<std::string> lines;
+    std::string refused = "";
+  };
+  const BatchInput::Limits cp437{15, 64, false, true}, translit{15, 64, false, false, true};
+  const std::vector<Case> cases = {
+      {"DOS text", "caf\x82 \xC4\xDB \xAB\r\n\x7F\xFF\xEF\xBB\xBF\r\n\x1A", cp437, {"caf\x82 \xC4\xDB \xAB", "\x7F\xFF\xEF\xBB\xBF"}},
+      {"a tab kept", "a\tb", cp437, {"a\tb"}},
+      {"64 bytes are 64 characters", std::string(64, '\xDB'), cp437, {std::string(64, '\xDB')}},
+      {"a control byte", "ok\n\x01smile\n\x1B[m", cp437, {},
+       "standard input, line 2: the control byte 0x01\nstandard input, line 3: the control byte 0x1B"},
+      {"65 bytes", std::string(65, '\xB0'), cp437, {}, "standard input, line 1 has 65 characters, a line holds 64 (--wrap breaks it)"},
+      {"dashes, quotes, ellipsis, no-break space",
+       "a \xE2\x80\x94 b \xE2\x80\x93 c\n\xE2\x80\x9Cq\xE2\x80\x9D \xE2\x80\x98s\xE2\x80\x99\nwait\xE2\x80\xA6\xC2\xA0" "end\n", translit,
+       {"a - b - c", "\"q\" 's'", "wait... end"}},
+      {"code page 437's own stay", "caf\xC3\xA9 \xC3\x9F \xE2\x94\x80", translit, {"caf\x82 \xE1 \xC4"}},
+      {"accents it lacks, signs", "\xC3\x80 \xC3\xA3 \xC2\xA9 \xE2\x82\xAC" "5", translit, {"A a (C) EUR5"}},
+      {"a glyph on a control byte", "\xE2\x80\xA2 item", translit, {"o item"}},
+      {"none near", "\xF0\x9F\x98\x80", translit, {}, "standard input, line 1: code page 437 has no '\xF0\x9F\x98\x80' (U+1F600)"},
+      {"grown past 64", std::string(62, 'x') + "\xE2\x80\xA6", translit, {},
+       "standard input, line 1 has 65 characters, a line holds 64 (--wrap breaks it)"},
+      {"without --translit refused", "a\xE2\x80\x94" "b", Limits, {},
+       "standard input, line 1: code page 437 has no '\xE2\x80\x94' (U+2014)"},
+  };
+  for (const Case& c : cases) {
+    const BatchInput::Lines got = BatchInput::Parse(c.input, c.limits);
+    EXPECT_EQ(BatchInput::DescribeAll(got.refusals), c.refused) << c.name;
+    if (c.refused.empty()) EXPECT_EQ(got.lines, c.lines) << c.name;
+  }
+}
 
 TEST(BatchRefusal, NamesTheLineAsTheMessageSaysIt) {
   EXPECT_EQ(BatchInput::Describe({1, "has 70 characters, a line holds 64", true}),

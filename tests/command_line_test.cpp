@@ -17,6 +17,8 @@
 #include "vantrel_version.h"
 #include "frontend/board_names.h"
 #include "frontend/config_file.h"
+#include "frontend/screen_listing.h"
+#include "frontend/screen_names.h"
 #include "platform/whole_file.h"
 #include "tests/support/scratch_folder.h"
 
@@ -55,16 +57,16 @@ TEST(CommandLine, RefusesWithOneReason) {
       {{"--batch=yes"}, "option '--batch' takes no value"},
       {{"--true-year=yes"}, "option '--true-year' takes no value"},
       {{"--batch", "--screen"}, "option '--screen' needs a value"},
-      {{"--batch", "--screen=1"}, "--screen: '1' is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
-      {{"--batch", "--screen=23"}, "--screen: '23' is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
-      {{"--batch", "--screen=X"}, "--screen: 'X' is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
+      {{"--batch", "--screen=1"}, "--screen: '1' is no screen: say 2 to 9 or WELCOME2 to WELCOME9, or N or SFNWSLTR"},
+      {{"--batch", "--screen=23"}, "--screen: '23' is no screen: say 2 to 9 or WELCOME2 to WELCOME9, or N or SFNWSLTR"},
+      {{"--batch", "--screen=X"}, "--screen: 'X' is no screen: say 2 to 9 or WELCOME2 to WELCOME9, or N or SFNWSLTR"},
       {{"--batch", "--screen=2", "--colour=6"}, "--colour: '6' is no colour: say 0 to 5"},
       {{"--batch", "--screen=2", "--colour="}, "--colour: '' is no colour: say 0 to 5"},
-      {{"--batch", "--screen=2", "--mode=keep"}, "--mode: 'keep' is no mode: say overwrite or append"},
-      {{"--batch", "--screen=2", "--mode=Overwrite"}, "--mode: 'Overwrite' is no mode: say overwrite or append"},
-      {{"--screen=2"}, "--screen, --colour, --clear, --mode and --wrap go with --batch"},
-      {{"--clear"}, "--screen, --colour, --clear, --mode and --wrap go with --batch"},
-      {{"--mode=append", "--sysop=Ann"}, "--screen, --colour, --clear, --mode and --wrap go with --batch"},
+      {{"--batch", "--screen=2", "--mode=keep"}, "--mode: 'keep' is no mode: say overwrite, append or replace"},
+      {{"--batch", "--screen=2", "--mode=Overwrite"}, "--mode: 'Overwrite' is no mode: say overwrite, append or replace"},
+      {{"--screen=2"}, "--screen, --colour, --clear, --no-clear, --mode, --wrap, --encoding and --translit go with --batch"},
+      {{"--clear"}, "--screen, --colour, --clear, --no-clear, --mode, --wrap, --encoding and --translit go with --batch"},
+      {{"--mode=append", "--sysop=Ann"}, "--screen, --colour, --clear, --no-clear, --mode, --wrap, --encoding and --translit go with --batch"},
       {{"--batch", "--screen=2", "--show", "A.BBS"}, "--batch and --show cannot go together"},
       {{"--show", "--render", "A.BBS"}, "--show and --render cannot go together"},
       {{"--render"}, "--render needs a FILE"},
@@ -78,31 +80,70 @@ TEST(CommandLine, RefusesWithOneReason) {
       // A beginning that several options share names them all, as getopt_long's own message does.
       {{"--s"}, "option '--s' is ambiguous; possibilities: '--sysop' '--show' '--screen'"},
       {{"--c=1"}, "option '--c' is ambiguous; possibilities: '--colour' '--clear'"},
-      {{"--wrap"}, "--screen, --colour, --clear, --mode and --wrap go with --batch"},
+      {{"--wrap"}, "--screen, --colour, --clear, --no-clear, --mode, --wrap, --encoding and --translit go with --batch"},
       {{"--batch", "--screen=2", "--color"}, "option '--color' needs a value"},
       {{"--batch", "--screen=2", "--colo"}, "option '--colour' needs a value"},
       {{"--dir"}, "option '--directory' needs a value"},
       {{"--vers=2"}, "option '--version' takes no value"},
       {{"--"}, ""},
-      {{"--directory="}, "--directory: no folder is named"},
+      {{"--directory="}, "--directory: an empty name is no folder"},
       // Outside text comes back with its control bytes escaped, never raw.
       {{"--bogus\x1b]0;title\a"}, "unknown option '--bogus'$'\\033'']0;title'$'\\a'"},
       {{"-\x1b"}, "unknown option '-'$'\\033'"},
-      {{"--batch", "--screen=\x1b[6n"}, "--screen: $'\\033''[6n' is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
+      {{"--batch", "--screen=\x1b[6n"}, "--screen: $'\\033''[6n' is no screen: say 2 to 9 or WELCOME2 to WELCOME9, or N or SFNWSLTR"},
       {{"-C", "/no\x1b[2Jpe"}, "--directory: '/no'$'\\033''[2Jpe': No such file or directory"},
       {{"\x9b" "31m"}, "unexpected argument $'\\233''31m'"},
       {{"--sysop=Ann\x1b[31m"}, "--sysop: a control character (U+001B)"},
       {{"--edit"}, "option '--edit' needs a value"},
-      {{"--edit=1"}, "--edit: '1' is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
-      {{"--text=WELCOME5"}, "--text: 'WELCOME5' is no screen: say 2 to 9 for WELCOME2 to WELCOME9, or N for SFNWSLTR"},
+      {{"--edit=1"}, "--edit: '1' is no screen: say 2 to 9 or WELCOME2 to WELCOME9, or N or SFNWSLTR"},
+      {{"--text=WELCOME1"}, "--text: 'WELCOME1' is no screen: say 2 to 9 or WELCOME2 to WELCOME9, or N or SFNWSLTR"},
       {{"--edit=5", "--text=5"}, "--edit and --text cannot go together"},
       {{"--list", "--batch", "--screen=2"}, "--batch and --list cannot go together"},
-      {{"--edit=5", "--colour=2"}, "--screen, --colour, --clear, --mode and --wrap go with --batch"},
+      {{"--edit=5", "--colour=2"}, "--screen, --colour, --clear, --no-clear, --mode, --wrap, --encoding and --translit go with --batch"},
       {{"--list", "WELCOME5"}, "unexpected argument 'WELCOME5'"},
+      {{"--batch", "--screen=2", "--clear", "--no-clear"}, "--clear and --no-clear cannot go together"},
+      {{"--no-clear"}, "--screen, --colour, --clear, --no-clear, --mode, --wrap, --encoding and --translit go with --batch"},
+      {{"--encoding=utf-8"}, "--screen, --colour, --clear, --no-clear, --mode, --wrap, --encoding and --translit go with --batch"},
+      {{"--batch", "--screen=2", "--encoding=latin1"}, "--encoding: 'latin1' is no encoding: say utf-8 or cp437"},
+      {{"--batch", "--screen=2", "--encoding=cp437", "--translit"},
+       "--translit goes with UTF-8 input: code page 437 input has only its own characters"},
+      {{"--verbose"}, "--verbose goes with --text"},
+      {{"--list", "--verbose"}, "--verbose goes with --text"},
   };
   for (const Refused& c : cases) {
     const CommandLine::Parsed parsed = Parse(c.arguments);
     EXPECT_EQ(parsed.problem, c.problem) << c.arguments.front();
+  }
+}
+
+// A screen is named the same way wherever one is named: the form's key or
+// the screen's own name, in any case. --show and --render take the same
+// names as operands (ScreenListing::ShowOperands).
+TEST(CommandLine, NamesAScreenByKeyOrNameInAnyCase) {
+  struct Named {
+    std::string given;
+    char key;
+  };
+  const std::vector<Named> cases = {
+      {"2", '2'}, {"9", '9'}, {"N", 'N'}, {"n", 'n'}, {"WELCOME2", '2'}, {"welcome9", '9'}, {"Welcome5", '5'},
+      {"SFNWSLTR", 'N'}, {"sfnwsltr", 'N'}, {"SfNwSlTr", 'N'},
+  };
+  for (const Named& c : cases) {
+    for (const std::string option : {"--edit=", "--text=", "--screen="}) {
+      std::vector<std::string> arguments = {option + c.given};
+      if (option == "--screen=") arguments.insert(arguments.begin(), "--batch");
+      const CommandLine::Parsed parsed = Parse(arguments);
+      ASSERT_EQ(parsed.problem, "") << arguments.back();
+      const CommandLine::Options& o = parsed.options;
+      const std::optional<char> key = option == "--edit=" ? o.edit : option == "--text=" ? o.text : o.screen;
+      EXPECT_EQ(key, c.key) << arguments.back();
+      EXPECT_EQ(ScreenNames::BaseNameFor(*key), c.key == 'n' || c.key == 'N' ? "SFNWSLTR" : "WELCOME"s + c.key);
+    }
+    EXPECT_TRUE(ScreenListing::IsScreenName(c.given)) << c.given;
+  }
+  for (const std::string refused : {"1", "0", "WELCOME", "WELCOME1", "WELCOME10", "WELCOME2.BBS", "SFNWSLT", "NN", ""}) {
+    EXPECT_NE(Parse({"--text=" + refused}).problem, "") << refused;
+    EXPECT_FALSE(ScreenListing::IsScreenName(refused)) << refused;
   }
 }
 
@@ -162,6 +203,17 @@ TEST(CommandLine, TakesEveryOptionInEverySpelling) {
     EXPECT_EQ(parsed.options.colour, '3') << spelling;
   }
   EXPECT_EQ(Parse({"--batch", "--screen=2", "--color=9"}).problem, "--colour: '9' is no colour: say 0 to 5");
+
+  parsed = Parse({"--batch", "--screen=2", "--mode=replace", "--no-clear", "--encoding=cp437"});
+  ASSERT_EQ(parsed.problem, "");
+  EXPECT_TRUE(parsed.options.replace && parsed.options.noClear && parsed.options.cp437);
+  EXPECT_FALSE(parsed.options.mode || parsed.options.clear || parsed.options.colour);
+  parsed = Parse({"--batch", "--screen=2", "--mode=replace", "--mode=append", "--translit"});
+  ASSERT_EQ(parsed.problem, "");  // the last --mode wins
+  EXPECT_FALSE(parsed.options.replace);
+  EXPECT_EQ(parsed.options.mode, WriteMode::Append);
+  EXPECT_TRUE(parsed.options.translit);
+  EXPECT_TRUE(Parse({"--text=5", "--verbose"}).options.verbose);
 
   parsed = Parse({"--sysop=Ann", "-C", "boards"});
   EXPECT_EQ(parsed.given, (std::vector<std::string_view>{"sysop", "directory"}));
@@ -273,7 +325,7 @@ TEST(ConfigFile, TakesKeysCommentsAndBlankLines) {
   const ConfigRead read = ReadConfig(
       "# the board's names\n"
       "\n"
-      "bbs-name = The Night Owl #1\n"
+      "bbs-name = \"The Night Owl #1\"  # a blank and # begin a comment, but not in quotes\n"
       "   sysop=Ann   \r\n"
       "\t# a comment after blanks\n"
       "directory =display\n"
@@ -322,7 +374,15 @@ TEST(ConfigFile, ValuesLoseTheirQuotesAndTildeIsHome) {
   const std::vector<ValueCase> cases = {
       {"bbs-name = \"Night Owl\"", "Night Owl", {}},
       {"bbs-name=\"  Owl  \"", "  Owl  ", {}},                    // the blanks inside stay
-      {"bbs-name = \"Owl", "\"Owl", {}},                           // one quote is text
+      {"bbs-name = 'Night Owl'", "Night Owl", {}},              // single quotes as double
+      {"bbs-name = 'Ann \"Owl\"'", "Ann \"Owl\"", {}},
+      {"bbs-name = \"Ann's\"", "Ann's", {}},
+      {"bbs-name = Night Owl   # the board's name", "Night Owl", {}},  // a comment after a blank
+      {"bbs-name = Night Owl\t; the board's name", "Night Owl", {}},
+      {"bbs-name = \"Night Owl\"  # quoted", "Night Owl", {}},
+      {"bbs-name = 'Night # Owl'", "Night # Owl", {}},           // inside quotes no comment
+      {"bbs-name = Night#Owl;BBS", "Night#Owl;BBS", {}},          // no blank before: text
+      {"bbs-name = # nothing", "", {}},
       {"bbs-name = Ann's \"Owl\" BBS", "Ann's \"Owl\" BBS", {}},
       {"bbs-name = \"\"", "", {}},
       {"directory = ~/bbs", {}, here + "/bbs"},
@@ -352,7 +412,7 @@ TEST(ConfigFile, AValueAnOptionOverridesIsCheckedForItsSyntaxOnly) {
   EXPECT_EQ(read.reading.problem, "");
   EXPECT_FALSE(read.options.directory || read.options.sysopNameField);
   const std::vector<std::pair<std::string, std::string>> refused = {
-      {"directory =\n", "config:1: directory: no folder is named"},
+      {"directory =\n", "config:1: directory: an empty name is no folder"},
       {"directory = /tmp\0/x\n"s, "config:1: directory: '/tmp'$'\\000''/x' holds a NUL byte, which no name can"},
       {"sysop = Ann!\n", "config:1: sysop: '!' cannot stand in a name: it starts or escapes a RIPscrip command in the .RIP file"},
       {"sysops = Ann\n", "config:1: unknown key 'sysops'"},
@@ -376,6 +436,10 @@ TEST(ConfigFile, NamesTheFileAndTheLineOfAWrongSetting) {
       {"Sysop = Ann\n", "config:1: unknown key 'Sysop'"},
       {"\x1b]52;c;aGk\a = 1\n", "config:1: unknown key $'\\033'']52;c;aGk'$'\\a'"},
       {"directory = /no\x1b[6n\n", "config:1: directory: '/no'$'\\033''[6n': No such file or directory"},
+      {"bbs-name = \"Unclosed\n", "config:1: bbs-name: the quote \" is left open"},
+      {"sysop = Ann\nsysop = 'Ann\n", "config:2: sysop: the quote ' is left open"},
+      {"bbs-name = \"Night\" Owl\n", "config:1: bbs-name: text after the closing quote: 'Owl'"},
+      {"bbs-name = 'Night'Owl # x\n", "config:1: bbs-name: text after the closing quote: 'Owl # x'"},
   };
   for (const auto& [text, problem] : cases) EXPECT_EQ(ReadConfig(text).reading.problem, problem) << text;
   WriteBytes("bad\x1bname", "sysop\n");

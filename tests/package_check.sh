@@ -1,26 +1,24 @@
 #!/bin/sh
-# The Debian package as `make package` builds it, from a release build of
-# this tree: the files it installs, the licence and changelog a Debian
-# system expects of it, and lintian's verdict where lintian is installed.
+# The Debian package as `make package` builds it: dpkg-buildpackage -b -us
+# -uc on this tree (scripts/build-package), with dpkg-buildflags' hardening
+# in the binary; the files it installs, the licence and changelog a Debian
+# system expects of it, and lintian with nothing to say, not even an
+# informational tag.
 #   tests/package_check.sh SOURCE_DIR BUILD_DIR
 # Exit 77 (skipped) when the packaging tools are missing.
 set -eu
 src=$1
 build=$2
 
-for tool in cpack dpkg-deb dpkg-shlibdeps file; do
+for tool in dpkg-buildpackage dh dpkg-deb dpkg-shlibdeps lintian readelf; do
   command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" >/dev/null
-rm -f "$build"/vantrel_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
-set -- "$build"/vantrel_*.deb
-[ -f "$1" ] || fail "cpack made no .deb"
-deb=$1
+DEB_BUILD_OPTIONS=parallel=4 "$src/scripts/build-package" "$build" > "$build.log" 2>&1 || { tail -n 30 "$build.log"; fail "dpkg-buildpackage"; }
+deb=$(ls "$build"/vantrel_*_*.deb)
+[ -f "$deb" ] || fail "dpkg-buildpackage made no .deb"
 
 # Exactly these files, nothing from the build tree.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort > "$build/contents"
@@ -54,13 +52,17 @@ extract ./usr/share/bash-completion/completions/vantrel | grep -q '^complete -F 
   || fail "the bash completion does not complete vantrel"
 dpkg-deb -f "$deb" Maintainer | grep -q '<.*@.*>' || fail "the Maintainer field has no address"
 
-if command -v lintian >/dev/null 2>&1; then
-  status=0
-  lintian --fail-on error,warning "$deb" > "$build/lintian" 2>&1 || status=$?
-  grep -v 'running with root privileges' "$build/lintian" || true
-  [ "$status" -eq 0 ] || fail "lintian reports an error or a warning"
-  echo "lintian: no error, no warning"
-else
-  echo "lintian is not installed: its check is left out"
-fi
+# dpkg-buildflags' hardening: the binary is PIE and bound now, fortified.
+extract ./usr/bin/vantrel > "$build/vantrel"
+chmod +x "$build/vantrel"
+[ "$("$build/vantrel" --version)" = "vantrel $version" ] || fail "debian/changelog's version is not the program's"
+readelf -d "$build/vantrel" | grep -q 'FLAGS_1.*NOW.*PIE' || fail "the binary is not PIE and bound now"
+readelf -s --wide "$build/vantrel" | grep -q '__[a-z]*_chk' || fail "the binary calls no fortified function"
+
+status=0
+lintian -I --fail-on error,warning,info "$deb" > "$build/lintian" 2>&1 || status=$?
+grep -v 'running with root privileges' "$build/lintian" > "$build/lintian.said" || true
+cat "$build/lintian.said"
+[ "$status" -eq 0 ] && [ ! -s "$build/lintian.said" ] || fail "lintian -I has something to say"
+echo "lintian -I: nothing to say"
 echo "package ok: $deb"

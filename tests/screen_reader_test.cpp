@@ -132,8 +132,8 @@ TEST(ScreenReader, ABbsInAnotherLayoutIsRefusedWithTheRowThatDoesNotFit) {
       {"a border changed on row 7", row7, "WELCOME5.BBS: row 7 is not a text line of this program's layout"},
       {"a header changed", header2, "WELCOME5.BBS: row 2 is not the header of this program's layout"},
       {"plain text", "Welcome to the board!\r\n", "WELCOME5.BBS: row 1 is not the header of this program's layout"},
-      {"a run that stopped after two lines", whole.substr(0, Header(Form::Bbs, content).size() + 2 * 81),
-       "WELCOME5.BBS: the screen ends at row 7 without its footer"},
+      {"a run stopped after two lines, then a byte changed", whole.substr(0, Header(Form::Bbs, content).size() + 2 * 81 - 5) + "x",
+       "WELCOME5.BBS: row 7 is not a text line of this program's layout"},
       {"bytes after the footer", whole + "more", "WELCOME5.BBS: row 12 is not the header of this program's layout"},
   };
   for (const Foreign& c : cases) {
@@ -143,6 +143,67 @@ TEST(ScreenReader, ABbsInAnotherLayoutIsRefusedWithTheRowThatDoesNotFit) {
     const ScreenReader::Opened opened = ScreenReader::Read("WELCOME5", files);
     EXPECT_EQ(opened.problem, c.problem);
     EXPECT_EQ(ScreenReader::ExitCodeFor(opened), 65);
+  }
+}
+
+// What a form run broken off leaves (a break, a kill, a power loss): each
+// file its header and the lines so far, maybe part of the piece it was
+// writing, no footer. It reads as the lines that are whole, and a save
+// writes the screen whole, the earlier screens kept.
+struct BrokenOff {
+  const char* name;
+  std::size_t bbsLines, clrLines, ripLines;  // whole lines in each file; 16: the footer too
+  std::size_t cut = 0;                       // bytes of the next piece the .BBS holds
+  bool earlier = false;                      // an appended file: a whole screen before it
+  std::size_t lines = 2;                     // the screen's lines as typed
+};
+
+TEST(ScreenReader, AScreenBrokenOffBeforeItsFooterReadsAsFarAsItGoes) {
+  const std::vector<BrokenOff> cases = {
+      {"after two lines", 2, 2, 2},
+      {"after the header", 0, 0, 0},
+      {"between the files of a line", 2, 1, 1},
+      {"inside a line of the .BBS", 1, 1, 1, 30},
+      {"inside the footer of the .BBS", 2, 2, 2, 100, false},
+      {"the .BBS whole, the .RIP not", 16, 16, 2},
+      {"after an appended screen", 2, 2, 2, 0, true},
+      {"after the fifteenth line", 15, 15, 15, 0, false, 15},
+  };
+  const Screen::Content first = ContentOf({"first screen"}, "31", true);
+  for (const BrokenOff& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> texts = {"one", "two"};
+    if (c.lines == 15) texts = Fifteen();
+    Screen::Content typed = ContentOf(texts, "33");
+    for (Screen::TextLine& line : typed.lines) line.endedByEscape = false;  // not ended yet
+    ScreenReader::FileBytes files;
+    for (Form form : Screen::Forms) {
+      const std::size_t whole = form == Form::Bbs ? c.bbsLines : form == Form::Clr ? c.clrLines : c.ripLines;
+      std::string bytes = (c.earlier ? WholeScreen(form, first) : "") + Header(form, typed);
+      for (std::size_t i = 0; i < std::min(whole, typed.lines.size()); ++i) bytes += Line(form, typed, typed.lines[i]);
+      if (whole == 16) bytes += Footer(form, typed);
+      if (form == Form::Bbs && c.cut > 0) {
+        const std::string next = whole < typed.lines.size() ? Line(form, typed, typed.lines[whole]) : Footer(form, typed);
+        bytes += next.substr(0, std::min(c.cut, next.size() - 1));
+      }
+      files[static_cast<std::size_t>(form)] = bytes;
+    }
+    const ScreenReader::Opened opened = ScreenReader::Read("WELCOME5", files);
+    ASSERT_EQ(opened.problem, "");
+    EXPECT_TRUE(opened.Unfinished());
+    EXPECT_EQ(opened.unfinished[0], c.bbsLines != 16);
+    EXPECT_TRUE(opened.disagreeing.empty());
+    EXPECT_EQ(opened.screens, c.earlier ? 2 : 1);
+    const std::size_t read = c.bbsLines == 16 ? typed.lines.size() : c.bbsLines;
+    ASSERT_EQ(opened.content.lines.size(), read);
+    for (std::size_t i = 0; i < read; ++i) EXPECT_EQ(opened.content.lines[i].cells, typed.lines[i].cells);
+    // A header alone says no colour: the form's first, as a new screen has.
+    EXPECT_EQ(opened.content.ansiColourCode, c.ripLines == 0 ? "32" : "33");
+    const Screen::Content saved = ContentOf({"one", "two", "three"}, "33");
+    const auto bytes = ScreenSave::NewBytes(opened, saved);
+    for (Form form : Screen::Forms)
+      EXPECT_EQ(bytes[static_cast<std::size_t>(form)], (c.earlier ? WholeScreen(form, first) : "") + WholeScreen(form, saved))
+          << Extension(form);
   }
 }
 

@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"SixteenLines", Welcome4, true, Numbered(16), "",
                     "vantrel: standard input, line 16: more than 15 lines"},
         RefusedCase{"LineTooLong", Welcome4, true, "fine\n" + std::string(65, 'x') + "\n", "",
-                    "vantrel: standard input, line 2 has 65 characters, a line holds 64"},
+                    "vantrel: standard input, line 2 has 65 characters, a line holds 64 (--wrap breaks it)"},
         RefusedCase{"NotInCodePage", Welcome4, true, "a\nb\nprice 5 \xE2\x82\xAC\n", "",
                     "vantrel: standard input, line 3: code page 437 has no '\xE2\x82\xAC' (U+20AC)"},
         RefusedCase{"ControlCharacter", Welcome4, true, "\x1b[1mbold\n", "",
@@ -247,19 +247,32 @@ INSTANTIATE_TEST_SUITE_P(
                     "which the board and the caller's terminal act on"},
         RefusedCase{"NotUtf8", Welcome4, false, "caf\xE9\n", "", "vantrel: standard input, line 1: not valid UTF-8"},
         RefusedCase{"EndlessInput", Welcome4, true, "", "/dev/zero",
-                    "vantrel: standard input, line 1: a control character (U+0000)"},
+                    "vantrel: standard input, line 1: a control character (U+0000)\n"
+                    "vantrel: standard input, line 1 has more than 3948 characters, a line holds 64 (--wrap breaks it)"},
         // Read no further than any input that can be taken: the count is of what was read.
         RefusedCase{"HugeLine", Welcome4, true, std::string(1 << 20, 'x'), "",
-                    "vantrel: standard input, line 1 has more than 3948 characters, a line holds 64"},
+                    "vantrel: standard input, line 1 has more than 3948 characters, a line holds 64 (--wrap breaks it)"},
         RefusedCase{"HugeLineOfThreeByteCharacters", Welcome4, true,
                     [] {
                       std::string line;
                       for (int i = 0; i < 100000; ++i) line += "\xE2\x94\x80";
                       return line;
                     }(),
-                    "", "vantrel: standard input, line 1 has more than 1316 characters, a line holds 64"},
+                    "", "vantrel: standard input, line 1 has more than 1316 characters, a line holds 64 (--wrap breaks it)"},
+        // The whole input is checked first: every fault in one run.
+        RefusedCase{"ThreeFaultsAtOnce", Welcome4, true, "ok\n" + std::string(70, 'x') + "\nthe \xE2\x82\xAC sign\ncaf\xE9\n", "",
+                    "vantrel: standard input, line 2 has 70 characters, a line holds 64 (--wrap breaks it)\n"
+                    "vantrel: standard input, line 3: code page 437 has no '\xE2\x82\xAC' (U+20AC)\n"
+                    "vantrel: standard input, line 4: not valid UTF-8"},
+        RefusedCase{"ThreeFaultsAtOnceWhenReplacing", {"--screen=4", "--mode=replace"}, true,
+                    "\x01\n" + std::string(70, 'x') + "\n\xE2\x80\x94\n", "",
+                    "vantrel: standard input, line 1: a control character (U+0001)\n"
+                    "vantrel: standard input, line 2 has 70 characters, a line holds 64 (--wrap breaks it)\n"
+                    "vantrel: standard input, line 3: code page 437 has no '\xE2\x80\x94' (U+2014)"},
+        RefusedCase{"ControlByteInCodePage437", {"--screen=4", "--mode=overwrite", "--encoding=cp437"}, true,
+                    "ok\r\n\x07" "bell\r\n", "", "vantrel: standard input, line 2: the control byte 0x07"},
         RefusedCase{"ModeMissingWhenTheScreenExists", {"--screen=4"}, true, "news\n", "",
-                    "vantrel: WELCOME4.BBS exists: say --mode=overwrite or --mode=append"}),
+                    "vantrel: WELCOME4.BBS exists: say --mode=overwrite, --mode=append or --mode=replace"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -378,7 +391,15 @@ INSTANTIATE_TEST_SUITE_P(
                         for (int i = 0; i < 7; ++i) in += std::string(64, 'a') + "\ntail\n";
                         return in + "end\n";
                       }()},
-        SameFilesCase{"WrapLeavesShortLines", "short\n", {"--wrap"}, "short\n"}),
+        SameFilesCase{"WrapLeavesShortLines", "short\n", {"--wrap"}, "short\n"},
+        // A DOS text file, its bytes the screen's as they are.
+        SameFilesCase{"CodePage437Input", "caf\x82 \xC4\xDB \xAB\r\n\xE1 ok\r\n\x1A", {"--encoding=cp437"},
+                      "caf\xC3\xA9 \xE2\x94\x80\xE2\x96\x88 \xC2\xBD\n\xC3\x9F ok\n"},
+        SameFilesCase{"Utf8AsTheDefault", "caf\xC3\xA9\n", {"--encoding=utf-8"}, "caf\xC3\xA9\n"},
+        SameFilesCase{"Transliterated",
+                      "Friday \xE2\x80\x94 \xE2\x80\x9C" "quiz\xE2\x80\x9D night\xE2\x80\xA6\n"
+                      "Ann\xE2\x80\x99s\xC2\xA0" "bar \xE2\x80\x93 \xE2\x80\x98open\xE2\x80\x99\n",
+                      {"--translit"}, "Friday - \"quiz\" night...\nAnn's bar - 'open'\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BatchStop, WrapStillRefusesMoreThanFifteenLines) {
@@ -396,7 +417,7 @@ TEST(BatchStop, WrapStillRefusesMoreThanFifteenLines) {
       RunWithoutTerminal({VANTREL_BINARY, "--batch", "--screen=2", "--wrap"}, other.dir.Path(), options);
   ASSERT_TRUE(refused.status);
   EXPECT_EQ(refused.status->Describe(), "exit code 64");
-  EXPECT_EQ(refused.standardError, "vantrel: standard input, line 14: more than 15 lines once broken\n");
+  EXPECT_EQ(refused.standardError, "vantrel: standard input, line 14 makes screen line 16 once broken: more than 15 lines\n");
   EXPECT_EQ(other.Contents(), (std::map<std::string, std::string>{}));
 }
 
@@ -449,7 +470,7 @@ TEST_P(BatchShownFolder, MessagesNameTheFileInItsFolder) {
   EXPECT_EQ(exists.status->Describe(), "exit code 64");
   std::string want = placed(c.message.substr(0, c.message.find("WELCOME3")) + "WELCOME4.BBS");
   if (want.starts_with("vantrel: '")) want += "'";
-  EXPECT_EQ(exists.standardError, want + " exists: say --mode=overwrite or --mode=append\n");
+  EXPECT_EQ(exists.standardError, want + " exists: say --mode=overwrite, --mode=append or --mode=replace\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

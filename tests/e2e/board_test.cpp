@@ -226,7 +226,7 @@ TEST_F(BoardRun, ShowNamesAFileItCannotReadAndStillShowsTheRest) {
   ASSERT_TRUE(run.status.has_value());
   EXPECT_EQ(run.status->Describe(), "exit code 66");
   EXPECT_EQ(run.standardError,
-            "vantrel: MISSING.CLR: No such file or directory\n"
+            "vantrel: MISSING.CLR: not in the current folder\n"
             "vantrel: folder.CLR: Is a directory\n");
   EXPECT_NE(run.standardOutput.find("This BBS"), std::string::npos);
 }

@@ -137,7 +137,7 @@ TEST(CommandLineRun, TheConfigFilesQuotesTildeAndOverriddenValues) {
       {"TildeIsHome", "directory = ~/display\n", {}, "exit code 0", "", "display", ""},
       {"AnOptionWinsOverAFolderThatIsNotThere", "directory = /nope\n", {"-C", "display"}, "exit code 0", "", "display", ""},
       {"AnOptionDoesNotExcuseBadSyntax", "directory =\n", {"-C", "display"}, "exit code 78",
-       "vantrel: CONFIG:1: directory: no folder is named\n", "", ""},
+       "vantrel: CONFIG:1: directory: an empty name is no folder\n", "", ""},
       {"WithoutTheOptionTheFolderCounts", "directory = /nope\n", {}, "exit code 78",
        "vantrel: CONFIG:1: directory: '/nope': No such file or directory\n", "", ""},
       {"AnEscapeInAValueComesEscaped", "directory = /no\x1b]0;x\a\n", {}, "exit code 78",

@@ -38,10 +38,13 @@ TEST(BashCompletion, OffersOptionsValuesFoldersAndScreenFiles) {
       {{"--s"}, "--screen=\n--show\n--sysop=\n"},
       {{"--col"}, "--color=\n--colour=\n"},
       {{"--w"}, "--wrap\n"},
-      {{"--t"}, "--text=\n--true-year\n"},
-      {{"-"}, "--batch\n--bbs-name=\n--clear\n--color=\n--colour=\n--directory=\n--edit=\n--help\n--list\n"
-              "--mode=\n--output=\n--render\n--screen=\n--show\n--sysop=\n--text=\n--true-year\n--version\n--wrap\n"
-              "-C\n-V\n-h\n-o\n"},
+      {{"--t"}, "--text=\n--translit\n--true-year\n"},
+      {{"--mode", "=", ""}, "append\noverwrite\nreplace\n"},
+      {{"--encoding", "=", ""}, "cp437\nutf-8\n"},
+      {{"--edit", "=", "W"}, "WELCOME2\nWELCOME3\nWELCOME4\nWELCOME5\nWELCOME6\nWELCOME7\nWELCOME8\nWELCOME9\n"},
+      {{"-"}, "--batch\n--bbs-name=\n--clear\n--color=\n--colour=\n--directory=\n--edit=\n--encoding=\n--help\n--list\n"
+              "--mode=\n--no-clear\n--output=\n--render\n--screen=\n--show\n--sysop=\n--text=\n--translit\n--true-year\n"
+              "--verbose\n--version\n--wrap\n-C\n-V\n-h\n-o\n"},
       {{"--screen", "="}, "2\n3\n4\n5\n6\n7\n8\n9\nN\n"},
       {{"--screen", "=", "N"}, "N\n"},
       {{"--batch", "--screen", ""}, "2\n3\n4\n5\n6\n7\n8\n9\nN\n"},
@@ -59,9 +62,9 @@ TEST(BashCompletion, OffersOptionsValuesFoldersAndScreenFiles) {
       {{"--render", "S"}, "SFNWSLTR.RIP\n"},
       {{"--render", "SFNWSLTR.RIP", "-o", "n"}, "notes.txt\n"},
       {{"--directory", "=", "display", "--show", "W"}, "WELCOME9.CLR\n"},
-      {{"--show", "-"}, "--batch\n--bbs-name=\n--clear\n--color=\n--colour=\n--directory=\n--edit=\n--help\n"
-                        "--list\n--mode=\n--output=\n--render\n--screen=\n--show\n--sysop=\n--text=\n--true-year\n"
-                        "--version\n--wrap\n-C\n-V\n-h\n-o\n"},
+      {{"--show", "-"}, "--batch\n--bbs-name=\n--clear\n--color=\n--colour=\n--directory=\n--edit=\n--encoding=\n--help\n--list\n"
+              "--mode=\n--no-clear\n--output=\n--render\n--screen=\n--show\n--sysop=\n--text=\n--translit\n--true-year\n"
+              "--verbose\n--version\n--wrap\n-C\n-V\n-h\n-o\n"},
   };
   for (const CompletionCase& c : cases) {
     std::string words = InQuotes(VANTREL_BINARY);

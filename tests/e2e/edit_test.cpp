@@ -181,6 +181,105 @@ TEST(EditRoundTrip, AFormRunsControlRangeGlyphsSurviveASave) {
   EXPECT_EQ(Contents(dir), before);
 }
 
+// A form run broken off with Ctrl-C after two lines leaves each file its
+// header and the two lines, no footer, as the form writes in place: --text
+// and --list read it, the editor opens it and says so, and a save writes
+// it whole, as the form would have with those lines.
+TEST(Edit, AScreenAFormRunBrokeOffIsReadOpenedAndSavedWhole) {
+  ScratchDirectory dir, expected;
+  {
+    PtySession::Options options;
+    options.argv = {VANTREL_BINARY};
+    options.workingDirectory = dir.Path();
+    options.fakeTime = FakeTime;
+    PtySession s(options);
+    ASSERT_TRUE(s.WaitFor([&] { return s.CursorColumn() == 67 && s.CursorRow() == 5; })) << s.Dump();
+    for (const std::string key : {"8", "3", "n", "first line", "\r", "second line", "\r", "not kept"}) {
+      s.Send(key);
+      s.WaitFor([] { return false; }, 80ms);
+    }
+    s.Send("\x03");
+    const auto status = s.WaitForExit();
+    ASSERT_TRUE(status && status->Describe() == "exit code 255") << s.Dump();
+  }
+  ASSERT_EQ(Contents(dir).size(), 3u);
+  const DetachedRun text = RunWithoutTerminal({VANTREL_BINARY, "--text=8"}, dir.Path());
+  ASSERT_TRUE(text.status && text.status->Describe() == "exit code 0") << text.standardError;
+  EXPECT_EQ(text.standardOutput, "first line\nsecond line\n");
+  const DetachedRun list = RunWithoutTerminal({VANTREL_BINARY, "--list"}, dir.Path());
+  EXPECT_EQ(list.standardOutput, "WELCOME8  BBS CLR RIP  " + std::string(FakeDateStamp) +
+                                    "  1 screen   unfinished, 2 lines  colour 3, clear no   first line second line\n");
+
+  auto s = StartEdit(dir, '8');
+  EXPECT_TRUE(s->ScreenContains("unfinished: its footer is missing")) << s->Dump();
+  EXPECT_EQ(s->TextAt(7, 7, 11), "second line") << s->Dump();
+  EXPECT_TRUE(SavedAndLeft(*s));
+  ASSERT_EQ(Batch(expected, '8', '3', false, "first line\nsecond line\n").status->Describe(), "exit code 0");
+  EXPECT_EQ(Contents(dir), Contents(expected));
+  const DetachedRun after = RunWithoutTerminal({VANTREL_BINARY, "--text=8"}, dir.Path());
+  EXPECT_EQ(after.standardOutput, "first line\nsecond line\n");
+}
+
+// --mode=replace: the newest screen replaced as an edit's save replaces it,
+// the earlier screen byte for byte, the colour and clear choice kept; and
+// the README's recipe, run as it stands there, through a shell.
+TEST(BatchReplace, ReplacesTheNewestScreenKeepingTheEarlierOneAndTheColour) {
+  ScratchDirectory dir, expected;
+  ASSERT_EQ(Batch(dir, '2', '4', true, "the first screen\n").status->Describe(), "exit code 0");
+  ASSERT_EQ(Batch(dir, '2', '4', true, "Friday is quiz night\nall welcome\n", "--mode=append").status->Describe(),
+            "exit code 0");
+  ASSERT_EQ(Batch(expected, '2', '4', true, "the first screen\n").status->Describe(), "exit code 0");
+  ASSERT_EQ(Batch(expected, '2', '4', true, "Saturday is quiz night\nall welcome\n", "--mode=append").status->Describe(),
+            "exit code 0");
+
+  const std::string folder = std::filesystem::path(VANTREL_BINARY).parent_path().string();
+  DetachedOptions options;
+  options.fakeTime = FakeTime;
+  options.env["PATH"] = folder + ":/usr/bin:/bin";
+  const DetachedRun recipe = RunWithoutTerminal(
+      {"/bin/sh", "-c", "vantrel --text=2 | sed s/Friday/Saturday/ | vantrel --batch --screen=2 --mode=replace"},
+      dir.Path(), options);
+  ASSERT_TRUE(recipe.status);
+  EXPECT_EQ(recipe.status->Describe(), "exit code 0") << recipe.standardError;
+  EXPECT_EQ(recipe.standardError, "");
+  EXPECT_EQ(Contents(dir), Contents(expected));
+
+  const DetachedRun verbose = RunWithoutTerminal({VANTREL_BINARY, "--text=welcome2", "--verbose"}, dir.Path());
+  EXPECT_EQ(verbose.standardOutput, "--colour=4 --clear\nSaturday is quiz night\nall welcome\n");
+  const DetachedRun list = RunWithoutTerminal({VANTREL_BINARY, "--list"}, dir.Path());
+  EXPECT_NE(list.standardOutput.find("  2 screens  colour 4, clear yes  Saturday"), std::string::npos) << list.standardOutput;
+}
+
+TEST(BatchReplace, TheColourAndClearChoiceGivenWinAndANewScreenIsMade) {
+  ScratchDirectory dir, expected;
+  ASSERT_EQ(Batch(dir, 'N', '4', true, "old news\n").status->Describe(), "exit code 0");
+  ASSERT_EQ(Batch(expected, 'N', '1', false, "new news\n").status->Describe(), "exit code 0");
+  DetachedOptions options;
+  options.fakeTime = FakeTime;
+  options.input = "new news\n";
+  const DetachedRun replaced = RunWithoutTerminal(
+      {VANTREL_BINARY, "--batch", "--screen=sfnwsltr", "--mode=replace", "--colour=1", "--no-clear"}, dir.Path(), options);
+  ASSERT_TRUE(replaced.status && replaced.status->Describe() == "exit code 0") << replaced.standardError;
+  EXPECT_EQ(Contents(dir), Contents(expected));
+
+  // No screen yet: made as an overwrite would make it, in the form's first colour.
+  ScratchDirectory empty, made;
+  options.input = "fresh\n";
+  const DetachedRun fresh = RunWithoutTerminal({VANTREL_BINARY, "--batch", "--screen=7", "--mode=replace"}, empty.Path(), options);
+  ASSERT_TRUE(fresh.status && fresh.status->Describe() == "exit code 0") << fresh.standardError;
+  ASSERT_EQ(Batch(made, '7', '0', false, "fresh\n").status->Describe(), "exit code 0");
+  EXPECT_EQ(Contents(empty), Contents(made));
+
+  // A .BBS another tool drew is refused as --edit refuses it, untouched.
+  WriteFileBytes(empty / "WELCOME7.BBS", "drawn by hand\r\n");
+  const Files before = Contents(empty);
+  const DetachedRun foreign = RunWithoutTerminal({VANTREL_BINARY, "--batch", "--screen=7", "--mode=replace"}, empty.Path(), options);
+  ASSERT_TRUE(foreign.status);
+  EXPECT_EQ(foreign.status->Describe(), "exit code 65");
+  EXPECT_EQ(foreign.standardError, "vantrel: WELCOME7.BBS: row 1 is not the header of this program's layout\n");
+  EXPECT_EQ(Contents(empty), before);
+}
+
 // Edited, the screen is what a batch run (the form's own files, as its
 // tests show) writes with the edited lines, colour and clear choice; the
 // earlier screen of an appended file stays as it was.
@@ -661,8 +760,8 @@ TEST(ScreenNames, ListAndShowFindTheScreensOfTheConfigFolder) {
   EXPECT_EQ(list.status->Describe(), "exit code 0") << list.standardError;
   EXPECT_EQ(list.standardOutput,
             "WELCOME3  BBS --- ---  row 1 is not the header of this program's layout\n"
-            "WELCOME5  BBS CLR RIP  " + std::string(FakeDateStamp) + "  2 screens  again\n"
-            "SFNWSLTR  BBS CLR ---  " + std::string(FakeDateStamp) + "  1 screen   \n");
+            "WELCOME5  BBS CLR RIP  " + std::string(FakeDateStamp) + "  2 screens  colour 0, clear no   again\n"
+            "SFNWSLTR  BBS CLR ---  " + std::string(FakeDateStamp) + "  1 screen   colour 0, clear no   \n");
 
   for (const char* name : {"5", "welcome5"}) {
     const DetachedRun show = RunWithoutTerminal({VANTREL_BINARY, "--show", name}, elsewhere.Path(), options);
@@ -676,6 +775,40 @@ TEST(ScreenNames, ListAndShowFindTheScreensOfTheConfigFolder) {
   const DetachedRun missing = RunWithoutTerminal({VANTREL_BINARY, "--show", "9"}, elsewhere.Path(), options);
   EXPECT_EQ(missing.status->Describe(), "exit code 66");
   EXPECT_NE(missing.standardError.find(board.Path() + "/WELCOME9.BBS"), std::string::npos) << missing.standardError;
+
+  // A FILE looked for here that the board's folder has: where it was
+  // looked for, and how to name it.
+  struct NotHere {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::vector<NotHere> notHere = {
+      {{"--show", "WELCOME5.CLR"},
+       "vantrel: WELCOME5.CLR: not in the current folder; the board's folder " + board.Path() + " has it: say --show 5"},
+      {{"--render", "welcome5.clr"},
+       "vantrel: welcome5.clr: not in the current folder; the board's folder " + board.Path() + " has it: say --render 5"},
+      {{"--show", "SFNWSLTR.BBS"},
+       "vantrel: SFNWSLTR.BBS: not in the current folder; the board's folder " + board.Path() + " has it: say --show N"},
+      {{"--show", "SFNWSLTR.RIP"}, "vantrel: SFNWSLTR.RIP: not in the current folder"},
+      {{"--show", "-C", board.Path(), "WELCOME7.CLR"}, "vantrel: WELCOME7.CLR: not in the folder " + board.Path()},
+  };
+  for (const NotHere& c : notHere) {
+    std::vector<std::string> argv = {VANTREL_BINARY};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const DetachedRun run = RunWithoutTerminal(argv, elsewhere.Path(), options);
+    ASSERT_TRUE(run.status);
+    EXPECT_EQ(run.status->Describe(), "exit code 66") << c.message;
+    EXPECT_EQ(run.standardError, c.message + "\n");
+  }
+
+  // --render NAME draws into the current folder, never beside the live screens.
+  const DetachedRun render = RunWithoutTerminal({VANTREL_BINARY, "--render", "5"}, elsewhere.Path(), options);
+  ASSERT_TRUE(render.status);
+  EXPECT_EQ(render.status->Describe(), "exit code 0") << render.standardError;
+  for (const std::string& extension : Extensions) {
+    EXPECT_TRUE(std::filesystem::exists(elsewhere / ("WELCOME5" + extension + ".png"))) << extension;
+    EXPECT_FALSE(std::filesystem::exists(board / ("WELCOME5" + extension + ".png"))) << extension;
+  }
 }
 
 TEST(ScreenNames, AScreenInLowerCaseIsReadListedShownAndSavedUnderItsOwnNames) {
@@ -692,7 +825,7 @@ TEST(ScreenNames, AScreenInLowerCaseIsReadListedShownAndSavedUnderItsOwnNames) {
   ASSERT_TRUE(list.status);
   EXPECT_EQ(list.status->Describe(), "exit code 0") << list.standardError;
   EXPECT_EQ(list.standardOutput,
-            "WELCOME5  BBS CLR RIP  " + std::string(FakeDateStamp) + "  1 screen   copied from a DOS disk\n");
+            "WELCOME5  BBS CLR RIP  " + std::string(FakeDateStamp) + "  1 screen   colour 0, clear no   copied from a DOS disk\n");
 
   const DetachedRun show = RunWithoutTerminal({VANTREL_BINARY, "--show", "5"}, dir.Path());
   ASSERT_TRUE(show.status);
