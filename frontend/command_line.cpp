@@ -247,10 +247,10 @@ std::string UsageText() {
       "start of directory for $HOME; an option given here wins over the file.\n"
       "\n"
       "Exit status: 0 done; 1 no terminal; 64 a wrong command line or batch input;\n"
-      "65 a .BBS that --edit or --text cannot read back; 66 a FILE or screen file\n"
-      "that cannot be read; 73 a picture that cannot be written; 78 a wrong config\n"
-      "file; 128 + N the signal N; 255 Ctrl-C; other codes are run-time errors\n"
-      "(see vantrel(1)).\n";
+      "65 a .BBS that --edit, --text or --mode=replace cannot read back; 66 a FILE\n"
+      "or screen file that cannot be read; 73 a picture or a replaced screen that\n"
+      "cannot be written; 78 a wrong config file; 128 + N the signal N; 255 Ctrl-C;\n"
+      "other codes are run-time errors (see vantrel(1)).\n";
   return text;
 }
 

@@ -250,6 +250,23 @@ TEST(BatchReplace, ReplacesTheNewestScreenKeepingTheEarlierOneAndTheColour) {
   EXPECT_NE(list.standardOutput.find("  2 screens  colour 4, clear yes  Saturday"), std::string::npos) << list.standardOutput;
 }
 
+// Under the lock: while an edit holds the screen, a replace touches nothing.
+TEST(BatchReplace, IsKeptOutWhileAnEditHoldsTheScreen) {
+  ScratchDirectory dir;
+  ASSERT_EQ(Batch(dir, '5', '2', false, "held\n").status->Describe(), "exit code 0");
+  const Files before = Contents(dir);
+  auto s = StartEdit(dir, '5');
+  DetachedOptions options;
+  options.input = "replaced\n";
+  const DetachedRun replace = RunWithoutTerminal({VANTREL_BINARY, "--batch", "--screen=5", "--mode=replace"}, dir.Path(), options);
+  ASSERT_TRUE(replace.status);
+  EXPECT_EQ(replace.status->Describe(), "exit code 5");
+  EXPECT_EQ(replace.standardError, "vantrel: WELCOME5: another vantrel is writing this screen\n");
+  EXPECT_EQ(Contents(dir), before);
+  s->Send(Escape);
+  ASSERT_TRUE(s->WaitForExit());
+}
+
 TEST(BatchReplace, TheColourAndClearChoiceGivenWinAndANewScreenIsMade) {
   ScratchDirectory dir, expected;
   ASSERT_EQ(Batch(dir, 'N', '4', true, "old news\n").status->Describe(), "exit code 0");
