@@ -883,7 +883,7 @@ TEST(ScreenNames, EscapeSequencesInTheDateFieldAreShownNeverSent) {
     const DetachedRun list = RunWithoutTerminal({VANTREL_BINARY, "--list"}, dir.Path());
     ASSERT_TRUE(list.status);
     EXPECT_EQ(list.status->Describe(), "exit code 0") << list.standardError;
-    EXPECT_EQ(list.standardOutput, "WELCOME5  BBS CLR RIP  " + shown + "  1 screen   quiz \u2190[2J night\n");
+    EXPECT_EQ(list.standardOutput, "WELCOME5  BBS CLR RIP  " + shown + "  1 screen   colour 0, clear no   quiz \u2190[2J night\n");
     const DetachedRun text = RunWithoutTerminal({VANTREL_BINARY, "--text=5"}, dir.Path());
     ASSERT_TRUE(text.status);
     EXPECT_EQ(text.status->Describe(), "exit code 0") << text.standardError;
