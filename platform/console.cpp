@@ -177,7 +177,9 @@ void EndProgram(int exitCode, std::string_view message, std::string_view reason)
     std::fflush(stdout);
     std::fwrite(reason.data(), 1, reason.size(), stderr);
   }
-  std::exit(exitCode);
+  Exit(exitCode);
 }
+
+void Exit(int exitCode) { std::exit(exitCode); }
 
 }  // namespace Console

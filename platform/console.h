@@ -139,5 +139,9 @@ int Finish(int exitCode);
 // message goes to standard output and reason, a line that says why in
 // words, to standard error. The one place below main that ends the process.
 [[noreturn]] void EndProgram(int exitCode, std::string_view message = {}, std::string_view reason = {});
+// The process's end itself, after the terminal is given back or abandoned:
+// for EndProgram, and for the terminal backend's own ends (a signal, a
+// hang-up, the break while the terminal takes no output).
+[[noreturn]] void Exit(int exitCode);
 
 }  // namespace Console

@@ -413,7 +413,7 @@ class TerminalBackend final : public Console::Backend {
         Abandon(ExitCode::Signal(signal));
       } else {
         End(last_, ExitCode::Signal(signal), {}, {});
-        std::exit(ExitCode::Signal(signal));
+        Console::Exit(ExitCode::Signal(signal));
       }
     }
   }
@@ -473,7 +473,7 @@ class TerminalBackend final : public Console::Backend {
   [[noreturn]] void Abandon(int exitCode) {
     modes_.Abandon(OutputFd, negotiation_.CloseBytes() + writer_.Finish() + keypadOff_ +
                                  (small_ ? "\r\n" : writer_.BelowPicture()));
-    std::exit(exitCode);
+    Console::Exit(exitCode);
   }
 
   // For the last bytes at the end: a failure now changes nothing, and a
@@ -513,7 +513,7 @@ class TerminalBackend final : public Console::Backend {
   [[noreturn]] void HangUp() {
     hungUp_ = true;
     modes_.HangUp();
-    std::exit(ExitCode::Signal(SIGHUP));
+    Console::Exit(ExitCode::Signal(SIGHUP));
   }
 
   ScreenWriter::Writer writer_;
