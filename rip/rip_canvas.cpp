@@ -285,7 +285,15 @@ void Canvas::FloodFill(Point seed, std::uint8_t border) {
   if (!viewportOn) return;
   const int w = viewport.x1 - viewport.x0 + 1, h = viewport.y1 - viewport.y0 + 1;
   if (seed.x < 0 || seed.y < 0 || seed.x >= w || seed.y >= h) return;
-  auto open = [&](int x, int y) { return At(viewport.x0 + x, viewport.y0 + y) != border; };
+  // A solid fill also stops at pixels already in its own colour, as the
+  // terminal's does: it cannot tell them from pixels it has just painted.
+  // Art leans on it: a fill seeded beside an area filled in its colour
+  // earlier leaves what lies beyond that area alone.
+  const bool solid = fillPattern == FillPatterns[1];
+  auto open = [&](int x, int y) {
+    const std::uint8_t v = At(viewport.x0 + x, viewport.y0 + y);
+    return v != border && !(solid && v == fillColour);
+  };
   if (!open(seed.x, seed.y)) return;
   // The area is found first, as runs of each row between border pixels,
   // and painted after: the pattern it paints, whatever its colours, cannot

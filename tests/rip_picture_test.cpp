@@ -155,6 +155,17 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"flood fill with a pattern that paints the border colour",
                     "!|c0F|R0A0A2S1Y|S080F|F1E1E0F\r\n",
                     {{17, 16, 0}, {19, 19, 15}, {20, 19, 15}, {98, 69, 15}, {99, 69, 0}, {101, 40, 0}}},
+        // A bar of the fill's colour across the box: the solid fill stays
+        // on its side of it, the patterned fill goes past it.
+        CommandCase{"a solid fill stops at pixels already in its colour",
+                    "!|c0F|R0A0A2S1Y|S0104|B1E0B1E1X|F0K1E0F\r\n",
+                    {{20, 30, 4}, {49, 30, 4}, {50, 30, 4}, {51, 30, 0}, {80, 30, 0}, {99, 69, 0}}},
+        CommandCase{"a solid fill seeded on its own colour does nothing",
+                    "!|c0F|R0A0A2S1Y|S0104|B1E0B1E1X|F1E1E0F\r\n",
+                    {{20, 30, 0}, {80, 30, 0}, {50, 30, 4}}},
+        CommandCase{"a patterned fill goes past pixels of its colour",
+                    "!|c0F|R0A0A2S1Y|S0104|B1E0B1E1X|S0904|F0K1E0F\r\n",
+                    {{80, 30, 4}, {82, 30, 0}, {99, 69, 4}, {101, 30, 0}}},
         CommandCase{"viewport moves and clips",
                     "!|v0A0A1E1E|c0F|L0000HR00|X0505\r\n",
                     {{10, 10, 15}, {50, 10, 15}, {51, 10, 0}, {9, 10, 0}, {15, 15, 15}}},
