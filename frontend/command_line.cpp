@@ -246,11 +246,12 @@ std::string UsageText() {
       "(~/.config/vantrel/config), a value in double quotes or not, ~/ at the\n"
       "start of directory for $HOME; an option given here wins over the file.\n"
       "\n"
-      "Exit status: 0 done; 1 no terminal; 64 a wrong command line or batch input;\n"
-      "65 a .BBS that --edit, --text or --mode=replace cannot read back; 66 a FILE\n"
-      "or screen file that cannot be read; 73 a picture or a replaced screen that\n"
-      "cannot be written; 78 a wrong config file; 128 + N the signal N; 255 Ctrl-C;\n"
-      "other codes are run-time errors (see vantrel(1)).\n";
+      "Exit status: 0 done; 1 no terminal, or standard output failed; 64 a wrong\n"
+      "command line or batch input; 65 a .BBS that --edit, --text or\n"
+      "--mode=replace cannot read back; 66 a FILE or screen file that cannot be\n"
+      "read; 71 no /dev/null for a closed standard descriptor; 73 a picture or a\n"
+      "replaced screen that cannot be written; 78 a wrong config file; 128 + N the\n"
+      "signal N; 255 Ctrl-C; other codes are run-time errors (see vantrel(1)).\n";
   return text;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/dos_names.h"
 #include "platform/exit_codes.h"
 #include "platform/shown_text.h"
+#include "platform/standard_output.h"
 #include "platform/text_file.h"
 #include "screenfile/screen_reader.h"
 
@@ -137,7 +138,7 @@ int PrintText(const std::string& baseName, bool choices) {
            (opened.content.addClearScreen ? " --clear\n" : " --no-clear\n");
   for (const Screen::TextLine& line : opened.content.lines) text += Utf8Of(line.cells) + "\n";
   std::fputs(text.c_str(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return StandardOutput::Finish();
 }
 
 int PrintList() {
@@ -186,7 +187,7 @@ int PrintList() {
     listing += line + "\n";
   }
   std::fputs(listing.c_str(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return StandardOutput::Finish();
 }
 
 }  // namespace ScreenListing

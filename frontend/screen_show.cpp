@@ -3,14 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
 #include "platform/exit_codes.h"
 #include "platform/shown_text.h"
+#include "platform/standard_output.h"
 #include "view/terminal_picture.h"
 #include "view/terminal_question.h"
 #include "view/rip_image.h"
@@ -71,11 +70,8 @@ int ShowFiles(const std::vector<std::string>& files, const std::vector<std::stri
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "vantrel: standard output: %s\n", std::strerror(errno));
-    return 1;
-  }
-  return exitCode;
+  const int written = StandardOutput::Finish();
+  return written != ExitCode::Done ? written : exitCode;
 }
 
 }  // namespace ScreenShow

@@ -15,6 +15,7 @@
 #include "frontend/screen_listing.h"
 #include "platform/exit_codes.h"
 #include "platform/shown_text.h"
+#include "platform/standard_output.h"
 #include "platform/text_file.h"
 #include "screenfile/date_stamper.h"
 
@@ -40,7 +41,7 @@ Start Refused(const Refusal& refusal) {
 Start Answered(const std::string& text) {
   std::fputs(text.c_str(), stdout);
   Start ended;
-  ended.ended = std::fflush(stdout) == 0 ? ExitCode::Done : ExitCode::Failed;
+  ended.ended = StandardOutput::Finish();
   return ended;
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -246,6 +247,32 @@ TEST(CommandLine, HelpListsEveryOptionAndVersionIsTheProgramsOwn) {
     EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
   EXPECT_NE(usage.find("--colour, --color=0-5"), std::string::npos);
   EXPECT_EQ(CommandLine::VersionText(), "vantrel " VANTREL_VERSION "\n");
+}
+
+// --help's exit status line and the manual's EXIT STATUS are read by
+// different people for the same answer: each code of the manual's first
+// list (the run-time errors follow it, which --help leaves to the manual)
+// is named by --help too.
+TEST(CommandLine, HelpNamesEveryExitCodeTheManualLists) {
+  const std::string usage = CommandLine::UsageText();
+  const std::string::size_type status = usage.find("Exit status:");
+  ASSERT_NE(status, std::string::npos);
+  std::string listed = usage.substr(status);
+  std::replace(listed.begin(), listed.end(), '\n', ' ');
+  const WholeFile::Reading manual = WholeFile::ReadWhole(VANTREL_MANUAL, WholeFile::ScreenFileLimit);
+  ASSERT_EQ(manual.refusal, WholeFile::Refusal::None) << VANTREL_MANUAL;
+  const std::string::size_type section = manual.bytes.find(".SH \"EXIT STATUS\"");
+  ASSERT_NE(section, std::string::npos);
+  const std::string::size_type sectionEnd = manual.bytes.find("\n.PP\n", section);
+  std::vector<std::string> codes;
+  for (std::string::size_type at = manual.bytes.find(".TP\n.B ", section); at < sectionEnd;
+       at = manual.bytes.find(".TP\n.B ", at + 1)) {
+    const std::string::size_type from = at + 7;
+    codes.push_back(manual.bytes.substr(from, manual.bytes.find('\n', from) - from));
+  }
+  EXPECT_GE(codes.size(), 5u) << "the manual's paragraphs were not found";
+  for (const std::string& code : codes)
+    EXPECT_TRUE(listed.find(" " + code + " ") != std::string::npos) << code << " is not in --help: " << listed;
 }
 
 struct NameCase {

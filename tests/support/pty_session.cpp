@@ -527,6 +527,11 @@ DetachedRun RunWithoutTerminal(const std::vector<std::string>& argvIn, const std
     int in = open(inputPath.c_str(), O_RDONLY);
     if (in < 0) _exit(125);
     dup2(in, 0);
+    if (options.outputPath) {
+      const int out = open(options.outputPath->c_str(), O_WRONLY);
+      if (out < 0) _exit(125);
+      dup2(out, outFd);
+    }
     dup2(outFd, 1);
     dup2(errFd, 2);
     if (chdir(workingDirectory.c_str()) != 0) _exit(126);

@@ -247,6 +247,7 @@ struct DetachedRun {
 struct DetachedOptions {
   std::optional<std::string> input;       // bytes on standard input
   std::string inputPath = "/dev/null";    // read when input is not set
+  std::optional<std::string> outputPath;  // standard output opened here (/dev/full), not caught
   std::optional<std::string> fakeTime;    // the clock's start, as for a pty session
   std::chrono::milliseconds timeout = 10s;
   std::map<std::string, std::string> env;  // added to the environment
