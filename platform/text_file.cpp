@@ -183,7 +183,9 @@ void CheckSizeLimit(Handle& file, std::size_t earlier, std::size_t most, Operati
 
 // The earlier bytes written over what the file holds now: the tail past
 // them cut first, so that a full disk has the room back, then only the
-// bytes that differ written.
+// bytes from the first to the last that differ written. A write cut short
+// by a file-size limit changed the head and left the tail: the tail is
+// right already, and writing it again would meet the same limit.
 int WriteBack(int fd, const std::string& earlier) {
   std::string now;
   if (WholeFile::ReadFrom(fd, now) != 0) now.clear();
@@ -192,7 +194,10 @@ int WriteBack(int fd, const std::string& earlier) {
   if (now.size() > earlier.size() && ::ftruncate(fd, size) != 0) return errno;
   const std::size_t first =
       static_cast<std::size_t>(std::mismatch(earlier.begin(), earlier.end(), now.begin(), now.end()).first - earlier.begin());
-  if (const int error = WriteAllAt(fd, earlier.data() + first, earlier.size() - first, static_cast<off_t>(first))) {
+  std::size_t end = earlier.size();
+  if (now.size() >= earlier.size())
+    while (end > first && earlier[end - 1] == now[end - 1]) --end;
+  if (const int error = WriteAllAt(fd, earlier.data() + first, end - first, static_cast<off_t>(first))) {
     return error;
   }
   return ::ftruncate(fd, size) != 0 ? errno : 0;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -399,6 +400,42 @@ INSTANTIATE_TEST_SUITE_P(
                       PutBackCase{"MadeAndGoneAgain", std::nullopt, std::nullopt},
                       PutBackCase{"RemovedSince", std::nullopt, "old"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A write cut by a file-size limit leaves the file's head changed and its
+// tail past the limit as it was: putting it back writes the head again and
+// never reaches past the limit for bytes that are already right, so a file
+// that is whole again is not said to be lost. The limit is the hard one
+// too, which the put-back cannot raise: a child process takes it.
+TEST_F(TextFileTest, PutBackUnderAFileSizeLimitWritesOnlyWhatDiffers) {
+  const std::string earlier = std::string(1500, 'e');
+  const std::string cut = std::string(1024, 'n') + earlier.substr(1024);
+  WriteBytes("SCREEN.CLR", cut);
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  e2e::FlushBeforeFork();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1024, 1024};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(200);
+    const std::string why = TextFile::PutBack("SCREEN.CLR", earlier);
+    [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], why.data(), why.size());
+    ::_exit(0);
+  }
+  ::close(pipeEnds[1]);
+  std::string why;
+  char chunk[256];
+  for (ssize_t got; (got = ::read(pipeEnds[0], chunk, sizeof chunk)) > 0;) why.append(chunk, static_cast<std::size_t>(got));
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(why, "");
+  EXPECT_EQ(ReadBytes("SCREEN.CLR"), earlier);
+}
 
 // Before any file grows back, each gives up what it took past its earlier
 // size: a file the run made goes, one that grew is cut, a shorter one waits.
