@@ -229,7 +229,9 @@ TEST(BatchInput, CodePage437InputAndTransliteration) {
   for (const Case& c : cases) {
     const BatchInput::Lines got = BatchInput::Parse(c.input, c.limits);
     EXPECT_EQ(BatchInput::DescribeAll(got.refusals), c.refused) << c.name;
-    if (c.refused.empty()) EXPECT_EQ(got.lines, c.lines) << c.name;
+    if (c.refused.empty()) {
+      EXPECT_EQ(got.lines, c.lines) << c.name;
+    }
   }
 }
 

@@ -1096,7 +1096,9 @@ TEST_P(EditAsAGroupMember, KeepsEveryFilesOwnerGroupAndMode) {
   ASSERT_EQ(made.status->Describe(), "exit code 0") << made.standardError;
   for (const std::string& ext : Extensions) {
     ASSERT_EQ(::chmod((dir / ("WELCOME5" + ext)).c_str(), 0664), 0);
-    if (g.sysopOwnsTheFiles) ASSERT_EQ(::chown((dir / ("WELCOME5" + ext)).c_str(), Sysop, Board), 0);
+    if (g.sysopOwnsTheFiles) {
+      ASSERT_EQ(::chown((dir / ("WELCOME5" + ext)).c_str(), Sysop, Board), 0);
+    }
   }
   auto s = StartEdit(dir, '5', as(Sysop, true));
   Keys(*s, {End, "!"});
