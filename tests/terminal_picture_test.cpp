@@ -248,6 +248,50 @@ TEST(TerminalPicture, EachWayFitsTheCellsAndTheWindow) {
   }
 }
 
+struct ShareCase {
+  const char* what;
+  int (*colour)(int x, int y);  // the palette index of each of the 640 × 350 pixels
+  int columns, rows, cellWidth, cellHeight;
+  int share;  // per cent of the pixels in the colour that is not black
+};
+
+// A dithered area shrunk keeps its colours in their shares: a pixel of the
+// smaller picture that stands over blue and black in equal parts is not
+// black every time, nor is a colour that covers less than half of what
+// lies under it dropped.
+TEST(TerminalPicture, ShrunkSixelsKeepEachColoursShare) {
+  const ShareCase cases[] = {
+      {"blue and black, every other pixel, in 60 columns of 6 x 13", [](int x, int y) { return (x + y) % 2; }, 60, 24,
+       6, 13, 50},
+      {"one white pixel in four, at half the size", [](int x, int y) { return x % 2 == 0 && y % 2 == 0 ? 15 : 0; },
+       40, 24, 8, 16, 25},
+      {"brown on every third pixel, as wide as 80 columns of 6 x 13",
+       [](int x, int y) { return (x + y) % 3 == 0 ? 6 : 0; }, 80, 24, 6, 13, 33},
+  };
+  for (const ShareCase& c : cases) {
+    TerminalPicture::Image image;
+    image.width = 640;
+    image.height = 350;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) image.pixels.push_back(static_cast<std::uint8_t>(c.colour(x, y)));
+    image.palette = DosPalette::Colours;
+    TerminalPicture::Terminal t;
+    t.way = Way::Sixels;
+    t.columns = c.columns;
+    t.rows = c.rows;
+    t.cellWidth = c.cellWidth;
+    t.cellHeight = c.cellHeight;
+    const e2e::SixelPicture sixels = e2e::ReadSixels(TerminalPicture::Draw(image, t));
+    ASSERT_EQ(sixels.problem, "") << c.what;
+    ASSERT_LT(sixels.width, image.width) << c.what << ": not shrunk";
+    long coloured = 0;
+    for (int y = 0; y < sixels.height; ++y)
+      for (int x = 0; x < sixels.width; ++x) coloured += sixels.At(x, y) != 0;
+    const long share = 100 * coloured / (static_cast<long>(sixels.width) * sixels.height);
+    EXPECT_NEAR(share, c.share, 3) << c.what << ", " << sixels.width << " x " << sixels.height;
+  }
+}
+
 // The rows of the cells form without their colours.
 std::vector<std::string> RowsOf(const std::string& out) {
   std::vector<std::string> rows;

@@ -1,6 +1,7 @@
 #include "view/terminal_picture.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,8 +18,18 @@ constexpr std::size_t KittyChunk = 4096;
 
 int CeilDiv(long a, long b) { return static_cast<int>((a + b - 1) / b); }
 
-// The palette index most of the source pixels under one pixel of a smaller
-// picture hold: only the picture's own colours, no blend.
+// The order in which a 4 × 4 block of a smaller picture's pixels takes
+// the colours under it: spread out, so that the shares stay even across
+// any area.
+constexpr std::array<std::array<int, 4>, 4> Spread = {{{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}}};
+
+// Each pixel of a smaller picture one of the palette indexes of the source
+// pixels under it, chosen so that every colour keeps its share of the
+// area: a dither of blue on black stays blue on black, and thin bright
+// lines stay in a share of their pixels. The colour that most of them
+// hold would leave a half-and-half dither to whichever index comes first
+// and drop every colour that covers less than half, darkening the
+// picture; a blend would give colours it does not have.
 Image Shrunk(const Image& image, int width, int height) {
   if (width == image.width && height == image.height) return image;
   Image small;
@@ -33,8 +44,14 @@ Image Shrunk(const Image& image, int width, int height) {
       std::array<int, 16> count{};
       for (int sy = y0; sy < y1; ++sy)
         for (int sx = x0; sx < x1; ++sx) ++count[image.pixels[static_cast<std::size_t>(sy) * image.width + sx] & 15u];
-      small.pixels[static_cast<std::size_t>(y) * width + x] =
-          static_cast<std::uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
+      // The colour whose share of the pixels under it holds this pixel's
+      // place in the block's order, the place at the middle of its 16th.
+      const long under = static_cast<long>(x1 - x0) * (y1 - y0);
+      const long place = (2L * Spread[static_cast<std::size_t>(y & 3)][static_cast<std::size_t>(x & 3)] + 1) * under;
+      long before = 0;
+      std::size_t colour = 0;
+      while (colour < 15 && 32 * (before + count[colour]) <= place) before += count[colour++];
+      small.pixels[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(colour);
     }
   }
   return small;
