@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/timed_child.h"
 #include "tests/support/pty_session.h"
 
 namespace {
@@ -29,29 +30,10 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> Names = {"WELCOME2.BBS", "WELCOME2.CLR", "WELCOME2.RIP"};
 
-// One child, standard input from `input`, its output to /dev/null; its
-// time from fork to reaped, or a negative time where it failed.
+// A run's time, or a negative time where it failed.
 double RunOnce(const std::vector<std::string>& argv, const std::string& folder, const std::string& input) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::fflush(nullptr);
-  const auto started = std::chrono::steady_clock::now();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::chdir(folder.c_str()) != 0) ::_exit(127);
-    const int in = ::open(input.c_str(), O_RDONLY);
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(in, STDIN_FILENO);
-    ::dup2(null, STDOUT_FILENO);
-    ::dup2(null, STDERR_FILENO);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+  const Bench::ChildRun run = Bench::RunChild(argv, folder, input);
+  return run.ok ? run.milliseconds : -1;
 }
 
 struct Row {
@@ -61,11 +43,6 @@ struct Row {
   std::vector<double> ms;
   int failed = 0;
 };
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 std::map<std::string, std::string> FilesIn(const std::string& folder) {
   std::map<std::string, std::string> files;
@@ -170,14 +147,14 @@ int main(int argc, char** argv) {
   std::printf("%-38s  %8s  %8s  %10s  %12s\n", "", "ms med", "ms min", "calls", "folder reads");
   for (Row& row : rows) {
     const Calls calls = Traced(row.argv, row.folder, inputFile, logs.Path());
-    std::printf("%-38s  %8.2f  %8.2f  %10ld  %12ld", row.what.c_str(), Median(row.ms),
+    std::printf("%-38s  %8.2f  %8.2f  %10ld  %12ld", row.what.c_str(), Bench::Median(row.ms),
                 row.ms.empty() ? 0.0 : *std::min_element(row.ms.begin(), row.ms.end()), calls.total, calls.folderReads);
     if (row.failed > 0) std::printf("  (%d runs failed)", row.failed);
     std::printf("\n");
   }
-  const double emptyRatio = Median(rows[0].ms) / Median(rows[1].ms);
-  const double crowdedRatio = Median(rows[2].ms) / Median(rows[3].ms);
-  const double growth = Median(rows[2].ms) / Median(rows[0].ms);
+  const double emptyRatio = Bench::Median(rows[0].ms) / Bench::Median(rows[1].ms);
+  const double crowdedRatio = Bench::Median(rows[2].ms) / Bench::Median(rows[3].ms);
+  const double growth = Bench::Median(rows[2].ms) / Bench::Median(rows[0].ms);
   std::printf("vantrel / bare writer: %.2f in the empty folder, %.2f among 10,000 files\n", emptyRatio, crowdedRatio);
   std::printf("vantrel among 10,000 files / in the empty folder: %.2f\n", growth);
   std::printf("the files the same in both folders as the first run's: %s\n",

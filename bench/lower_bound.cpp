@@ -112,6 +112,15 @@ int SgrCost(const ColourState& from, const ColourState& to) {
   return std::min(changed, bytes(reset));
 }
 
+// The column after the run of blank cells of one background that starts at
+// `column`: what an erase or a run of blanks can cover at once.
+int BlankRunEnd(const Picture& picture, int column, int row) {
+  const auto background = picture.At(column, row).look.background;
+  int end = column;
+  while (end <= Columns && Blank(picture.At(end, row)) && picture.At(end, row).look.background == background) ++end;
+  return end;
+}
+
 // Where the cursor is when a row begins.
 enum class RowEntry { Home, Wrapped, Left };  // row 1; after a write to column 80; after an erase
 
@@ -135,10 +144,7 @@ long PlacementBytes(const Picture& picture) {
         runs.push_back({false, GlyphBytes(cell)});
         ++column;
       } else {
-        int end = column;
-        while (end <= Columns && Blank(picture.At(end, row)) &&
-               picture.At(end, row).look.background == cell.look.background)
-          ++end;
+        const int end = BlankRunEnd(picture, column, row);
         runs.push_back({true, end - column});
         column = end;
       }
@@ -222,10 +228,7 @@ long ColourBytes(const Picture& picture) {
         }
         ++column;
       } else {
-        while (column <= Columns && Blank(picture.At(column, row)) &&
-               picture.At(column, row).look.background == cell.look.background) {
-          ++column;
-        }
+        column = BlankRunEnd(picture, column, row);
         for (std::size_t t = 0; t < n; ++t) {
           if (states[t].bg != cell.look.background) continue;
           for (std::size_t s = 0; s < n; ++s) {
@@ -340,10 +343,7 @@ std::string DrawByTheRules(const Picture& picture) {
         out += e2e::Utf8Of(cell.glyph);
         ++column;
       } else {
-        int end = column;
-        while (end <= Columns && Blank(picture.At(end, row)) &&
-               picture.At(end, row).look.background == cell.look.background)
-          ++end;
+        const int end = BlankRunEnd(picture, column, row);
         const int count = end - column;
         const ColourState want{current.fg, cell.look.background, current.attrs};
         out += sgr(current, want);

@@ -18,54 +18,19 @@
 #include <string>
 #include <vector>
 
+#include "bench/timed_child.h"
 #include "screenfile/screen_texts.h"
 #include "tests/support/expected_screen.h"
 #include "tests/support/pty_session.h"
 
 namespace {
 
-struct Sample {
-  double milliseconds = 0;
-  double peakMiB = 0;
-  bool ok = false;
-};
-
-// One child, its output to /dev/null; its time from fork to reaped.
-Sample RunOnce(const std::vector<std::string>& argv, const std::string& folder) {
-  Sample s;
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::fflush(nullptr);
-  const auto started = std::chrono::steady_clock::now();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::chdir(folder.c_str()) != 0) ::_exit(127);
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, STDIN_FILENO);
-    ::dup2(null, STDOUT_FILENO);
-    ::dup2(null, STDERR_FILENO);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return s;
-  s.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  s.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  s.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return s;
-}
+using Sample = Bench::ChildRun;
 
 struct Row {
   std::string what;
   std::vector<Sample> samples;
 };
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 void Print(const Row& row) {
   std::vector<double> times, memory;
@@ -82,7 +47,7 @@ void Print(const Row& row) {
     std::printf("%-38s  %8s  %8s  %8s  %10s  (every run failed)\n", row.what.c_str(), "n/a", "n/a", "n/a", "n/a");
     return;
   }
-  std::printf("%-38s  %8.2f  %8.2f  %8.2f  %10.2f", row.what.c_str(), Median(times),
+  std::printf("%-38s  %8.2f  %8.2f  %8.2f  %10.2f", row.what.c_str(), Bench::Median(times),
               *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()),
               *std::max_element(memory.begin(), memory.end()));
   if (failed > 0) std::printf("  (%d runs failed)", failed);
@@ -127,7 +92,7 @@ int main(int argc, char** argv) {
   const bool haveAnsilove = ::access(ansilove.c_str(), X_OK) == 0;
   for (int run = 0; run < runs; ++run)
     for (std::size_t i = 0; i < commands.size(); ++i)
-      if (i < 2 || haveAnsilove) rows[i].samples.push_back(RunOnce(commands[i], work.Path()));
+      if (i < 2 || haveAnsilove) rows[i].samples.push_back(Bench::RunChild(commands[i], work.Path()));
 
   std::printf("\nPictures, %d runs each (%s)\n", runs, program.c_str());
   std::printf("%-38s  %8s  %8s  %8s  %10s\n", "", "ms med", "ms min", "ms max", "peak MiB");

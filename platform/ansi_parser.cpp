@@ -21,7 +21,7 @@ Step Parser::Take(unsigned char byte) {
   step.byte = byte;
   if (held_.empty()) {
     if (byte != Escape) return step;
-    held_ = "\x1B";
+    held_.assign(1, static_cast<char>(Escape));
     length_ = 1;
     step.kind = Step::Kind::Within;
     return step;

@@ -312,31 +312,17 @@ TEST_P(ReadOnlyTest, StopsWithAccessDenied) {
   fs::permissions("LOCKED.BBS", GetParam().writeOnly ? writeOnly : readOnly);
   fs::permissions(folder.path, GetParam().folder ? readAndSearch : fs::perms::all);
   const char* target = GetParam().folder ? "NEW.BBS" : "LOCKED.BBS";
-  int pipeEnds[2];
-  ASSERT_EQ(::pipe(pipeEnds), 0);
-  e2e::FlushBeforeFork();
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipeEnds[0]);
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(200);
+  const e2e::ChildAnswer answer = e2e::AskChild([&](std::string& said) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 200;
     const Stop stop = StopOf([&] { GetParam().action(target); });
-    const std::string both = stop.message + '\0' + stop.reason;
-    [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], both.data(), both.size());
-    ::_exit(stop.exitCode < 0 ? 201 : stop.exitCode);
-  }
-  ::close(pipeEnds[1]);
-  std::string message;
-  char chunk[256];
-  for (ssize_t got; (got = ::read(pipeEnds[0], chunk, sizeof chunk)) > 0;) message.append(chunk, static_cast<std::size_t>(got));
-  ::close(pipeEnds[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
+    said = stop.message + '\0' + stop.reason;
+    return stop.exitCode < 0 ? 201 : stop.exitCode;
+  });
   fs::permissions(folder.path, fs::perms::all);
+  const std::string& message = answer.said;
   const std::size_t split = message.find('\0');
   ASSERT_NE(split, std::string::npos) << message;
-  const Stop stop{WEXITSTATUS(status), message.substr(0, split), message.substr(split + 1)};
+  const Stop stop{answer.status, message.substr(0, split), message.substr(split + 1)};
   ExpectRuntimeError(stop, TextFile::AccessDenied);
   EXPECT_EQ(stop.reason, std::string("vantrel: ") + target + ": Permission denied\n");
   EXPECT_EQ(ReadBytes("LOCKED.BBS"), "kept\r\n");
@@ -410,29 +396,15 @@ TEST_F(TextFileTest, PutBackUnderAFileSizeLimitWritesOnlyWhatDiffers) {
   const std::string earlier = std::string(1500, 'e');
   const std::string cut = std::string(1024, 'n') + earlier.substr(1024);
   WriteBytes("SCREEN.CLR", cut);
-  int pipeEnds[2];
-  ASSERT_EQ(::pipe(pipeEnds), 0);
-  e2e::FlushBeforeFork();
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipeEnds[0]);
+  const e2e::ChildAnswer answer = e2e::AskChild([&](std::string& said) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{1024, 1024};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(200);
-    const std::string why = TextFile::PutBack("SCREEN.CLR", earlier);
-    [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], why.data(), why.size());
-    ::_exit(0);
-  }
-  ::close(pipeEnds[1]);
-  std::string why;
-  char chunk[256];
-  for (ssize_t got; (got = ::read(pipeEnds[0], chunk, sizeof chunk)) > 0;) why.append(chunk, static_cast<std::size_t>(got));
-  ::close(pipeEnds[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 200;
+    said = TextFile::PutBack("SCREEN.CLR", earlier);
+    return 0;
+  });
+  ASSERT_EQ(answer.status, 0);
+  const std::string& why = answer.said;
   EXPECT_EQ(why, "");
   EXPECT_EQ(ReadBytes("SCREEN.CLR"), earlier);
 }

@@ -1003,22 +1003,34 @@ TEST(EditLock, ANewScreenIsLockedForTheFirstEdit) {
   EXPECT_EQ(Contents(dir), Contents(expected));
 }
 
+// Screen 5 holds "text" in `dir`; while the editor is open on it, another
+// tool appends a screen "theirs" (the files of `theirs` put in place), and
+// the edit's "text!" is saved: the save stops at its question.
+std::unique_ptr<PtySession> SaveAfterAnotherAppends(const ScratchDirectory& dir, const ScratchDirectory& theirs) {
+  if (Batch(dir, '5', '0', false, "text\n").status->Describe() != "exit code 0" ||
+      Batch(theirs, '5', '0', false, "text\n").status->Describe() != "exit code 0" ||
+      Batch(theirs, '5', '0', false, "theirs\n", "--mode=append").status->Describe() != "exit code 0") {
+    return nullptr;
+  }
+  auto s = StartEdit(dir, '5');
+  Put(dir, Contents(theirs));
+  Keys(*s, {End, "!"});
+  s->Send(F2);
+  if (!s->WaitFor([&] { return s->ScreenContains("Another program changed the files: R reloads, O saves over, Esc goes back"); })) {
+    ADD_FAILURE() << s->Dump();
+    return nullptr;
+  }
+  return s;
+}
+
 // Another node's tool appends a screen while the editor is open: the save
 // writes nothing and asks. Escape goes back with the other screen kept;
 // O saves over it.
 TEST(EditSave, AScreenAppendedBehindTheEditorIsKeptUnlessSavedOver) {
   ScratchDirectory dir, theirs, expected;
-  ASSERT_EQ(Batch(dir, '5', '0', false, "text\n").status->Describe(), "exit code 0");
-  ASSERT_EQ(Batch(theirs, '5', '0', false, "text\n").status->Describe(), "exit code 0");
-  ASSERT_EQ(Batch(theirs, '5', '0', false, "theirs\n", "--mode=append").status->Describe(), "exit code 0");
   ASSERT_EQ(Batch(expected, '5', '0', false, "text!\n").status->Describe(), "exit code 0");
-  auto s = StartEdit(dir, '5');
-  Put(dir, Contents(theirs));
-  Keys(*s, {End, "!"});
-  s->Send(F2);
-  ASSERT_TRUE(s->WaitFor([&] {
-    return s->ScreenContains("Another program changed the files: R reloads, O saves over, Esc goes back");
-  })) << s->Dump();
+  auto s = SaveAfterAnotherAppends(dir, theirs);
+  ASSERT_TRUE(s);
   Keys(*s, {Escape});
   EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains(" Not saved"); })) << s->Dump();
   EXPECT_EQ(Contents(dir), Contents(theirs));
@@ -1037,14 +1049,8 @@ TEST(EditSave, AScreenAppendedBehindTheEditorIsKeptUnlessSavedOver) {
 // after its earlier ones.
 TEST(EditSave, ReloadTakesTheOtherVersionAndKeepsTheEditsTextForUndo) {
   ScratchDirectory dir, theirs, expected;
-  ASSERT_EQ(Batch(dir, '5', '0', false, "text\n").status->Describe(), "exit code 0");
-  ASSERT_EQ(Batch(theirs, '5', '0', false, "text\n").status->Describe(), "exit code 0");
-  ASSERT_EQ(Batch(theirs, '5', '0', false, "theirs\n", "--mode=append").status->Describe(), "exit code 0");
-  auto s = StartEdit(dir, '5');
-  Put(dir, Contents(theirs));
-  Keys(*s, {End, "!"});
-  s->Send(F2);
-  ASSERT_TRUE(s->WaitFor([&] { return s->ScreenContains("R reloads"); })) << s->Dump();
+  auto s = SaveAfterAnotherAppends(dir, theirs);
+  ASSERT_TRUE(s);
   s->Send("r");
   ASSERT_TRUE(s->WaitFor([&] { return s->ScreenContains("Ctrl+Z brings your text back"); })) << s->Dump();
   EXPECT_EQ(s->TextAt(7, 6, 6), "theirs") << s->Dump();
