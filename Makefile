@@ -69,6 +69,17 @@ xterm-keys:
 	cmake --build build/xterm --target vantrel
 	scripts/xterm-keys build/xterm/vantrel
 
+# A .RIP shown with --show in a real xterm, with sixels in two fonts and
+# 60 columns, and in cells: a screenshot of each in build/xterm-show/, and
+# what was left for the shell. RIP=FILE.RIP for another file than the
+# program's own. A measurement to look at, not a test.
+.PHONY: xterm-show
+xterm-show:
+	scripts/install-deps xterm
+	cmake -S . -B build/xterm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build build/xterm --target vantrel
+	scripts/xterm-show build/xterm/vantrel $(RIP)
+
 # Every .RIP in RIP_PICTURES drawn and compared pixel by pixel with the
 # picture a RIP terminal draws of it (NAME.png beside NAME.RIP): each file's
 # share of equal pixels, worst first, and the first command after which it
