@@ -41,8 +41,26 @@ struct Text {
   std::uint8_t colour;
   int background = -1;  // the text window's; -1: whatever is drawn there
   bool upwards = false;  // the first byte at the bottom, read upwards
+  // A text command's, to tell the letters still there from those erased
+  // and drawn over since: where each byte's glyph starts along the text
+  // (pixels from x0, or upwards from y1), and where the last ends, one
+  // past; and for each byte the pixels of its glyph's box (GlyphOf) in its
+  // colour once it was drawn. Empty for the text window's.
+  std::vector<int> along{};
+  std::vector<int> drawn{};
   bool operator==(const Text&) const = default;
 };
+
+struct Letter {
+  int x0, y0, x1, y1;  // inclusive screen pixels
+};
+// The part of a text's box that its byte i takes, the box shared out
+// evenly, across or, upwards, from the bottom: where it stands as a
+// character.
+Letter LetterOf(const Text& text, std::size_t i);
+// The box of byte i's own glyph, as wide as it advances (LetterOf where
+// the text has no glyph widths).
+Letter GlyphOf(const Text& text, std::size_t i);
 
 struct Picture {
   // One palette index (0 … 15) per pixel, row by row from the top left.

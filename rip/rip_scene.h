@@ -67,8 +67,9 @@ struct Scene {
 
   // Graphics text, drawn and noted in the picture's texts.
   RipCanvas::Point DrawText(const RipText::Style& style, RipCanvas::Point at, std::string_view text) {
+    const RipCanvas::Point after = RipText::Draw(canvas, style, at, text);
     RipShownText::Graphics(picture.texts, canvas, style, at, text);
-    return RipText::Draw(canvas, style, at, text);
+    return after;
   }
 
   void Unsupported(std::string_view what) { Note(picture.unsupported, what); }

@@ -15,7 +15,7 @@ void Add(std::vector<Rip::Text>& texts, Rip::Text text) {
 
 }  // namespace
 
-void Graphics(std::vector<Rip::Text>& texts, const RipCanvas::Canvas& canvas, const RipText::Style& style,
+void Graphics(std::vector<Rip::Text>& texts, RipCanvas::Canvas& canvas, const RipText::Style& style,
               RipCanvas::Point at, std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos || !canvas.viewportOn) return;
@@ -31,6 +31,23 @@ void Graphics(std::vector<Rip::Text>& texts, const RipCanvas::Canvas& canvas, co
     shown.upwards = true;
   }
   if (shown.x1 < shown.x0 || shown.y1 < shown.y0) return;
+  // Each glyph's width on its own, so that a long text costs its length.
+  shown.along.assign(1, 0);
+  for (const char c : shown.bytes)
+    shown.along.push_back(std::min(shown.along.back() + RipText::Advance(style, std::string_view(&c, 1)), 1 << 20));
+  shown.drawn.resize(shown.bytes.size());
+  for (std::size_t i = 0; i < shown.bytes.size(); ++i) {
+    const Rip::Letter b = Rip::GlyphOf(shown, i);
+    const int x0 = std::max(b.x0, 0), x1 = std::min(b.x1, Rip::Width - 1);
+    const int y0 = std::max(b.y0, 0), y1 = std::min(b.y1, Rip::Height - 1);
+    int count = 0;
+    for (int py = y0; py <= y1; ++py)
+      for (int px = x0; px <= x1; ++px) count += canvas.At(px, py) == canvas.colour;
+    shown.drawn[i] = count;
+    // Looking costs a sixteenth of a pixel drawn, as clearing does.
+    if (x0 <= x1 && y0 <= y1)
+      canvas.Charge(static_cast<std::uint64_t>(x1 - x0 + 1) * static_cast<std::uint64_t>(y1 - y0 + 1) / 16 + 1);
+  }
   Add(texts, std::move(shown));
 }
 
@@ -58,3 +75,27 @@ void ScrollUp(std::vector<Rip::Text>& texts, RipCanvas::Rect window, int rows) {
 }
 
 }  // namespace RipShownText
+
+namespace Rip {
+
+Letter LetterOf(const Text& t, std::size_t i) {
+  const auto n = static_cast<long>(t.bytes.size());
+  const auto k = static_cast<long>(i);
+  if (t.upwards) {
+    const long h = t.y1 - t.y0 + 1;
+    return {t.x0, static_cast<int>(t.y1 - (k + 1) * h / n + 1), t.x1,
+            static_cast<int>(std::max<long>(t.y1 - (k + 1) * h / n + 1, t.y1 - k * h / n))};
+  }
+  const long w = t.x1 - t.x0 + 1;
+  return {static_cast<int>(t.x0 + k * w / n), t.y0,
+          static_cast<int>(std::max<long>(t.x0 + k * w / n, t.x0 + (k + 1) * w / n - 1)), t.y1};
+}
+
+Letter GlyphOf(const Text& t, std::size_t i) {
+  if (t.along.size() != t.bytes.size() + 1) return LetterOf(t, i);
+  const int start = t.along[i], end = std::max(t.along[i + 1] - 1, start);
+  if (t.upwards) return {t.x0, t.y1 - end, t.x1, t.y1 - start};
+  return {t.x0 + start, t.y0, t.x0 + end, t.y1};
+}
+
+}  // namespace Rip

@@ -13,9 +13,10 @@
 
 namespace RipShownText {
 
-// A text command's text, drawn at `at` (viewport pixels) in the canvas's
-// colour; blanks at either end are left off.
-void Graphics(std::vector<Rip::Text>& texts, const RipCanvas::Canvas& canvas, const RipText::Style& style,
+// A text command's text, just drawn at `at` (viewport pixels) in the
+// canvas's colour, with the pixels in that colour under each letter;
+// blanks at either end are left off.
+void Graphics(std::vector<Rip::Text>& texts, RipCanvas::Canvas& canvas, const RipText::Style& style,
               RipCanvas::Point at, std::string_view text);
 
 // One character of the text window in the cell `cell` (screen pixels),

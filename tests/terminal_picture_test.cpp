@@ -333,6 +333,10 @@ TEST(TerminalPicture, CellsKeepThePicturesText) {
        {"SShadowed", "Shadowedd"}},
       {"stroked text", "!|Y02000400|c0F|@1010Stroked words\r\n", {"Stroked words"}, {}},
       {"text a later bar covers does not show", "!|c0F|@1010Hidden|S0104|B0000HR9P\r\n", {}, {"Hidden"}},
+      {"text erased, and another drawn in its colour just below it",
+       "!|c0E|@1010Soaring|S0100|B10102S18|@1G15Passion\r\n", {"Passion"}, {"Soaring", "S", "g"}},
+      {"the one letter a later text in another colour leaves showing", "!|c05|@1010Site.|c06|@1010Site\r\n",
+       {"Site."}, {}},
       {"a new text in the window's cell replaces the old", "Hello world\r\x1b[1;1HJ", {"Jello world"}, {"Hello"}},
   };
   for (const TextCase& c : cases) {

@@ -38,6 +38,33 @@ class ColourBlocks {
   std::vector<std::uint16_t> masks_;
 };
 
+// How many pixels of a colour a box holds, from a running sum of each
+// colour that a text has, made when first asked: thousands of texts cost
+// a look each, not their area.
+class ColourCounts {
+ public:
+  explicit ColourCounts(const Image& image) : image_(image) {}
+  int In(int x0, int y0, int x1, int y1, std::uint8_t colour) {
+    std::vector<int>& sum = sums_[colour & 15u];
+    const int w = image_.width + 1;
+    if (sum.empty()) {
+      sum.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(image_.height + 1), 0);
+      for (int y = 0; y < image_.height; ++y)
+        for (int x = 0; x < image_.width; ++x)
+          sum[static_cast<std::size_t>(y + 1) * w + x + 1] =
+              sum[static_cast<std::size_t>(y) * w + x + 1] + sum[static_cast<std::size_t>(y + 1) * w + x] -
+              sum[static_cast<std::size_t>(y) * w + x] +
+              ((image_.pixels[static_cast<std::size_t>(y) * image_.width + x] & 15u) == (colour & 15u));
+    }
+    auto at = [&](int x, int y) { return sum[static_cast<std::size_t>(y) * w + x]; };
+    return at(x1 + 1, y1 + 1) - at(x0, y1 + 1) - at(x1 + 1, y0) + at(x0, y0);
+  }
+
+ private:
+  const Image& image_;
+  std::array<std::vector<int>, 16> sums_;
+};
+
 struct Box {
   int x0, y0, x1, y1;
   long Area() const { return static_cast<long>(x1 - x0 + 1) * (y1 - y0 + 1); }
@@ -50,16 +77,8 @@ long Overlap(const Box& a, const Box& b) {
 
 // One character of a text: the part of the text's box it takes.
 Box CharBox(const Rip::Text& t, std::size_t i) {
-  const auto n = static_cast<long>(t.bytes.size());
-  const auto k = static_cast<long>(i);
-  if (t.upwards) {
-    const long h = t.y1 - t.y0 + 1;
-    return {t.x0, static_cast<int>(t.y1 - (k + 1) * h / n + 1), t.x1,
-            static_cast<int>(std::max<long>(t.y1 - (k + 1) * h / n + 1, t.y1 - k * h / n))};
-  }
-  const long w = t.x1 - t.x0 + 1;
-  return {static_cast<int>(t.x0 + k * w / n), t.y0,
-          static_cast<int>(std::max<long>(t.x0 + k * w / n, t.x0 + (k + 1) * w / n - 1)), t.y1};
+  const Rip::Letter b = Rip::LetterOf(t, i);
+  return {b.x0, b.y0, b.x1, b.y1};
 }
 
 // A text cut to the picture; nothing when it lies wholly outside.
@@ -70,11 +89,14 @@ Box Clipped(Box b, const Image& image) {
   return {std::max(b.x0, 0), std::max(b.y0, 0), std::min(b.x1, image.width - 1), std::min(b.y1, image.height - 1)};
 }
 
-// Which of the picture's texts still show: a letter whose colour is gone
-// from under it, or that a later text was drawn over (a drop shadow under
-// its text), does not.
+// Which of the picture's texts still show: a letter that has lost half
+// the pixels it was drawn with in its colour (erased, then maybe another
+// text drawn near it in the same colour), a letter whose colour is gone
+// from around it, or one that a later text was drawn over (a drop shadow
+// under its text), does not.
 std::vector<std::vector<bool>> Showing(const Image& image) {
   const ColourBlocks blocks(image);
+  ColourCounts counts(image);
   std::vector<std::vector<bool>> shows(image.texts.size());
   for (std::size_t r = 0; r < image.texts.size(); ++r) {
     const Rip::Text& t = image.texts[r];
@@ -82,6 +104,13 @@ std::vector<std::vector<bool>> Showing(const Image& image) {
     for (std::size_t i = 0; i < t.bytes.size(); ++i) {
       const Box b = CharBox(t, i);
       if (t.bytes[i] == ' ' || t.bytes[i] == 0 || !OnPicture(b, image)) continue;
+      if (i < t.drawn.size() && t.drawn[i] > 0) {
+        const Rip::Letter g = Rip::GlyphOf(t, i);
+        const Box own = Clipped({g.x0, g.y0, g.x1, g.y1}, image);
+        shows[r][i] = OnPicture({g.x0, g.y0, g.x1, g.y1}, image) &&
+                      2 * counts.In(own.x0, own.y0, own.x1, own.y1, t.colour) > t.drawn[i];
+        continue;
+      }
       // Its neighbours' room too: a byte the font has no glyph for still
       // shows between letters that are there.
       const int wide = b.x1 - b.x0 + 1, tall = b.y1 - b.y0 + 1;
