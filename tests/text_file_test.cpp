@@ -325,6 +325,8 @@ TEST_P(ReadOnlyTest, StopsWithAccessDenied) {
   const Stop stop{answer.status, message.substr(0, split), message.substr(split + 1)};
   ExpectRuntimeError(stop, TextFile::AccessDenied);
   EXPECT_EQ(stop.reason, std::string("vantrel: ") + target + ": Permission denied\n");
+  // Readable again: a test run by its owner, not root, could not read a write-only file back.
+  fs::permissions("LOCKED.BBS", fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(ReadBytes("LOCKED.BBS"), "kept\r\n");
   EXPECT_FALSE(fs::exists("NEW.BBS"));
 }
