@@ -46,33 +46,75 @@ int SizeOf(const Style& style) { return std::clamp(style.size, 1, 10); }
 int FontOf(const Style& style) { return std::clamp(style.font, BitmapFont, LastFont); }
 
 // A point of the text's own space (along the text, down from its top) on
-// the screen.
-Point Place(const Style& style, Point at, double along, double down) {
-  const int a = static_cast<int>(std::lround(along));
-  const int d = static_cast<int>(std::lround(down));
-  return style.upwards ? Point{at.x + d, at.y - a} : Point{at.x + a, at.y + d};
+// the screen, in whole pixels.
+Point Place(const Style& style, Point at, int along, int down) {
+  return style.upwards ? Point{at.x + down, at.y - along} : Point{at.x + along, at.y + down};
 }
 
-// The scale of a stroked font: its capital height made the metric's.
-double Scale(const RipStrokeFont::Font& font, const Style& style) {
-  const Metric m = MetricOf(style);
-  return static_cast<double>(std::max(m.base - m.top, 1)) / (font.baseline - font.capitalTop);
-}
+// The terminal's size factors for stroked text, sizes 1 to 10, as a
+// multiplier over a divisor: size 4 draws a font at its own units.
+struct Factor {
+  int multiplier, divisor;
+};
+constexpr std::array<Factor, 10> SizeFactors = {
+    {{3, 5}, {2, 3}, {3, 4}, {1, 1}, {4, 3}, {5, 3}, {2, 1}, {5, 2}, {3, 1}, {4, 1}}};
 
-// How much wider than its Hershey face each stroked font runs at the same
-// capital height (fonts 1 to 10), measured on labels of real RIP art, so
-// that a line of text ends where it ends there: the terminal's triplex and
-// gothic letters are some 14% narrower; its small font at size 4 is 25%
-// wider at the height of ours (its letters there are squarer than at 5).
-constexpr std::array<double, 11> Widening = {1.0, 0.86, 1.0, 1.0, 0.86, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+// How the terminal's stroked fonts (0 … 10) stand against their Hershey
+// faces, measured on real RIP art where fills lean on each stroke's
+// place. The triplex fonts keep the Hershey strokes but not their cells: a
+// glyph's leftmost stroke stands at the pen and the pen moves on from there
+// to the glyph's right edge, plus `extraUnits`; the triplex script's glyphs
+// run a unit wider and stand a pixel lower than its metrics say. The other
+// faces differ from the terminal's letters, and keep their Hershey cells,
+// widened or narrowed so that a line of text ends where it ends there: the
+// gothic letters are some 14% narrower.
+struct Placement {
+  bool inkAtPen;
+  int extraUnits, dropPixels;
+  double widening;
+};
+constexpr std::array<Placement, 11> Placements = {{
+    {false, 0, 0, 1.0},
+    {true, 0, 0, 1.0},
+    {false, 0, 0, 1.0},
+    {false, 0, 0, 1.0},
+    {false, 0, 0, 0.86},
+    {false, 0, 0, 1.0},
+    {false, 0, 0, 1.0},
+    {true, 1, 1, 1.0},
+    {false, 0, 0, 1.0},
+    {false, 0, 0, 1.0},
+    {false, 0, 0, 1.0},
+}};
+
+const Placement& PlacementOf(const Style& style) { return Placements[static_cast<std::size_t>(FontOf(style))]; }
+
+// The small font's letters at size 4 are squarer than at 5: 25% wider at
+// the height of ours.
 constexpr int SmallFont = 2;
 constexpr double SmallFontAtFour = 1.25;
 
-double WidthScale(const RipStrokeFont::Font& font, const Style& style) {
-  const double widening = FontOf(style) == SmallFont && SizeOf(style) == 4
-                              ? SmallFontAtFour
-                              : Widening[static_cast<std::size_t>(FontOf(style))];
-  return Scale(font, style) * widening;
+// Font units to pixels, cut toward zero as the terminal's integer
+// arithmetic cuts them: so a stroke lands on the pixel the terminal's
+// does, and a fill seeded inside it stays inside.
+struct Scaler {
+  double perUnit;
+  int Pixels(double units) const {
+    const double v = units * perUnit;
+    return static_cast<int>(v < 0 ? std::ceil(v - 1e-9) : std::floor(v + 1e-9));
+  }
+};
+
+// A font's units made its capital height at size 4 (the metric's), then
+// the size's factor.
+Scaler ScalerOf(const RipStrokeFont::Font& font, const Style& style, bool across) {
+  const Metric four = Metrics[static_cast<std::size_t>(FontOf(style))][3];
+  const Factor factor = SizeFactors[static_cast<std::size_t>(SizeOf(style) - 1)];
+  double perUnit = static_cast<double>(four.base - four.top) / (font.baseline - font.capitalTop) *
+                   factor.multiplier / factor.divisor;
+  if (across)
+    perUnit *= FontOf(style) == SmallFont && SizeOf(style) == 4 ? SmallFontAtFour : PlacementOf(style).widening;
+  return {perUnit};
 }
 
 const char* GlyphOf(const RipStrokeFont::Font& font, unsigned char c) {
@@ -81,11 +123,24 @@ const char* GlyphOf(const RipStrokeFont::Font& font, unsigned char c) {
   return font.glyphs[index];
 }
 
-int GlyphWidth(const char* glyph) { return glyph[1] - glyph[0]; }
+// A glyph's cell in font units: the unit at the pen, and how far the pen
+// moves. A glyph with no strokes (the blank) keeps its Hershey cell.
+struct Cell {
+  int origin, width;
+};
+
+Cell CellOf(const char* glyph, const Style& style) {
+  const int left = glyph[0] - 'R', right = glyph[1] - 'R';
+  int ink = right + 1;
+  for (const char* v = glyph + 2; v[0] != '\0' && v[1] != '\0'; v += 2)
+    if (!(v[0] == ' ' && v[1] == 'R')) ink = std::min(ink, v[0] - 'R');
+  if (!PlacementOf(style).inkAtPen || ink > right) return {left, right - left};
+  return {ink, right - ink + PlacementOf(style).extraUnits};
+}
 
 // Whether the text has gone past the viewport's edge in its direction, so
 // nothing more of it can show, or the scene has used up its work.
-bool PastTheEdge(const Canvas& canvas, const Style& style, double along, Point at) {
+bool PastTheEdge(const Canvas& canvas, const Style& style, int along, Point at) {
   if (canvas.Exhausted()) return true;
   if (style.upwards) return at.y - along < -1;
   return at.x + along > canvas.viewport.x1 - canvas.viewport.x0 + 1;
@@ -94,7 +149,7 @@ bool PastTheEdge(const Canvas& canvas, const Style& style, double along, Point a
 // Whether a character cell `width` long at `along` lies wholly before the
 // viewport's start in the text's direction (a text placed far to the left
 // of the screen, as a long centred label is), so it need not be walked.
-bool BeforeTheEdge(const Canvas& canvas, const Style& style, double along, double width, Point at) {
+bool BeforeTheEdge(const Canvas& canvas, const Style& style, int along, int width, Point at) {
   if (style.upwards) return at.y - along - width > canvas.viewport.y1 - canvas.viewport.y0 + 1;
   return at.x + along + width < -1;
 }
@@ -108,19 +163,22 @@ Metric MetricOf(const Style& style) {
 int Advance(const Style& style, std::string_view text) {
   const RipStrokeFont::Font* font = RipStrokeFont::ForRipFont(FontOf(style));
   if (!font) return static_cast<int>(std::min<std::size_t>(text.size(), 1u << 20)) * 8 * SizeOf(style);
-  const double scale = WidthScale(*font, style);
-  double along = 0;
+  // The terminal measures a text in font units and scales the sum, so a
+  // label centres on that width, not on the glyphs' whole-pixel steps.
+  const Scaler across = ScalerOf(*font, style, true);
+  long units = 0;
   for (unsigned char c : text) {
-    along += GlyphWidth(GlyphOf(*font, c)) * scale;
-    if (along > 1 << 20) break;
+    units += CellOf(GlyphOf(*font, c), style).width;
+    if (units > 1 << 20) break;
   }
-  return static_cast<int>(std::lround(along));
+  if (!PlacementOf(style).inkAtPen) return static_cast<int>(std::lround(static_cast<double>(units) * across.perUnit));
+  return across.Pixels(static_cast<double>(units));
 }
 
 Point Draw(Canvas& canvas, const Style& style, Point at, std::string_view text) {
   const int size = SizeOf(style);
   const RipStrokeFont::Font* font = RipStrokeFont::ForRipFont(FontOf(style));
-  double along = 0;
+  int along = 0;
   if (!font) {
     const PcFont::Font cga = PcFont::Cga();
     for (unsigned char c : text) {
@@ -145,22 +203,27 @@ Point Draw(Canvas& canvas, const Style& style, Point at, std::string_view text) 
     return Place(style, at, along, 0);
   }
 
-  const double scale = Scale(*font, style);
-  const double across = WidthScale(*font, style);
-  const double baseline = MetricOf(style).base;
+  const Scaler across = ScalerOf(*font, style, true), down = ScalerOf(*font, style, false);
+  const int baseline = MetricOf(style).base + PlacementOf(style).dropPixels;
   // Strokes are drawn solid and one pixel wide whatever the line style.
   const std::uint16_t pattern = canvas.linePattern;
   const int thickness = canvas.thickness;
   canvas.linePattern = 0xFFFF;
   canvas.thickness = 1;
+  // A face in its Hershey cells steps on by fractions of a pixel; the
+  // triplex fonts by each glyph's whole pixels.
+  const bool whole = PlacementOf(style).inkAtPen;
+  double pen = 0;
   for (unsigned char c : text) {
+    along = static_cast<int>(std::lround(pen));
     if (PastTheEdge(canvas, style, along, at)) break;
     const char* glyph = GlyphOf(*font, c);
-    if (BeforeTheEdge(canvas, style, along, GlyphWidth(glyph) * across + 2, at)) {
-      along += GlyphWidth(glyph) * across;
+    const Cell cell = CellOf(glyph, style);
+    const double advance = whole ? across.Pixels(cell.width) : cell.width * across.perUnit;
+    if (BeforeTheEdge(canvas, style, along, static_cast<int>(advance) + 2, at)) {
+      pen += advance;
       continue;
     }
-    const int left = glyph[0] - 'R';
     bool penDown = false;
     Point last{};
     for (const char* v = glyph + 2; v[0] != '\0' && v[1] != '\0'; v += 2) {
@@ -168,18 +231,17 @@ Point Draw(Canvas& canvas, const Style& style, Point at, std::string_view text) 
         penDown = false;
         continue;
       }
-      const double gx = (v[0] - 'R' - left) * across;
-      const double gy = baseline + (v[1] - 'R' - font->baseline) * scale;
-      const Point p = Place(style, at, along + gx, gy);
+      const Point p = Place(style, at, along + across.Pixels(v[0] - 'R' - cell.origin),
+                            baseline + down.Pixels(v[1] - 'R' - font->baseline));
       if (penDown) canvas.Line(last, p);
       last = p;
       penDown = true;
     }
-    along += GlyphWidth(glyph) * across;
+    pen += advance;
   }
   canvas.linePattern = pattern;
   canvas.thickness = thickness;
-  return Place(style, at, along, 0);
+  return Place(style, at, static_cast<int>(std::lround(pen)), 0);
 }
 
 }  // namespace RipText

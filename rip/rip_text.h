@@ -28,7 +28,10 @@ struct Metric {
 
 Metric MetricOf(const Style& style);
 
-// How far the text moves the drawing position along its direction.
+// The width the terminal measures a text by, along its direction: what a
+// label centres on and a justified line spreads by. For a stroked font it
+// is its glyphs' widths summed in font units and scaled once, so it can
+// run a pixel or so past the glyphs' whole-pixel steps that Draw takes.
 int Advance(const Style& style, std::string_view text);
 
 // Draws the text in the canvas's colour and write mode inside the viewport,

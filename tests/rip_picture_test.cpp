@@ -267,6 +267,53 @@ INSTANTIATE_TEST_SUITE_P(RipText, StrokedWidth,
                                          WidthCase{2, 4, "SysOps: Stone Vyper, Black Sabeth,", 197},
                                          WidthCase{8, 5, "Pulp Fiction", 282}));
 
+// Where the terminal put a glyph's strokes, measured on real RIP art: the
+// box round one glyph's pixels in an area that holds only it. A glyph's
+// leftmost stroke stands at the pen, each advance is cut to whole pixels,
+// and the triplex script stands a pixel below its metrics' baseline.
+struct GlyphPlaceCase {
+  const char* what;
+  std::string rip;
+  int ax0, ax1;  // the columns that hold the glyph alone
+  Box box;
+};
+
+void PrintTo(const GlyphPlaceCase& c, std::ostream* out) { *out << c.what; }
+
+class StrokedGlyphPlace : public testing::TestWithParam<GlyphPlaceCase> {};
+
+TEST_P(StrokedGlyphPlace, WhereTheTerminalDrawsIt) {
+  const GlyphPlaceCase& c = GetParam();
+  const Box box = LitBox(Rip::Draw(c.rip), 3, c.ax0, 0, c.ax1, 349);
+  EXPECT_EQ(box.x0, c.box.x0);
+  EXPECT_EQ(box.y0, c.box.y0);
+  EXPECT_EQ(box.x1, c.box.x1);
+  EXPECT_EQ(box.y1, c.box.y1);
+}
+
+// " 007" in the triplex script at size 6 from (492, 251); "Terminal" in
+// triplex at size 5 from (45, 16).
+const std::string ScriptDigits = "!|c03|Y07000600|@DO6Z 007\r\n";
+const std::string TriplexWord = "!|c03|Y01000500|@190GTerminal\r\n";
+
+INSTANTIATE_TEST_SUITE_P(RipText, StrokedGlyphPlace,
+                         testing::Values(GlyphPlaceCase{"the first 0, after the blank", ScriptDigits, 500, 546,
+                                                        {518, 267, 543, 302}},
+                                         GlyphPlaceCase{"the second 0", ScriptDigits, 547, 577, {549, 267, 574, 302}},
+                                         GlyphPlaceCase{"the 7", ScriptDigits, 578, 639, {580, 267, 605, 302}},
+                                         GlyphPlaceCase{"a triplex word from its first stroke to its last",
+                                                        TriplexWord, 0, 639, {45, 29, 225, 57}}));
+
+// The art fills each stroke of the triplex script's digits by a seed inside
+// it: in the strokes' places the fill stays in its stroke and the screen
+// keeps its black.
+TEST(RipText, AFillSeededInAStrokeStaysInIt) {
+  const Rip::Picture picture = Rip::Draw(ScriptDigits + "!|S0103|FEH8C03|FEZ7X03|FF07S03\r\n");
+  EXPECT_LT(Count(picture, 3, 0, 0, 639, 349), 1000);
+  EXPECT_EQ(picture.At(521, 300), 3);
+  EXPECT_EQ(picture.At(0, 0), 0);
+}
+
 TEST(RipText, StrokedFontUpwardsRunsUpFromItsPlace) {
   const Rip::Picture picture = Rip::Draw("!|Y03010100|c0F|@2S9OHELLO\r\n");
   const Box box = LitBox(picture, 15, 0, 0, 639, 349);
