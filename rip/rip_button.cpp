@@ -68,7 +68,9 @@ void Label(Scene& scene, const Button& button, Rect base, Rect outer) {
   const int width = RipText::Advance(font, button.label);
   const int height = (style.flags & 8192 ? m.drop : m.base) - m.top + 1;
   const int gap = 3;
-  const int middleX = (base.x0 + base.x1 + 1) / 2, middleY = (base.y0 + base.y1 + 1) / 2;
+  // The face's middle cut down, as the terminal halves it: a label of an
+  // even-sized face stands on the upper and left of its two middle rows.
+  const int middleX = (base.x0 + base.x1) / 2, middleY = (base.y0 + base.y1) / 2;
   const int indent = style.flags & Flag::Chisel ? 20 : 10;
   int x = middleX - width / 2;
   if (style.flags2 & Flag::LeftJustify) x = base.x0 + indent;

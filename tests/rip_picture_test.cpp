@@ -423,6 +423,21 @@ TEST(RipButton, BevelSunkenRecessLabelAndMouseRegion) {
   EXPECT_EQ(picture.mouseRegions[0], (Rip::MouseRegion{98, 98, 202, 122, "yes^M"}));
 }
 
+// A triplex label centred on a plain face (8 … 630 × 8 … 37, dropshadowed,
+// centred with its descenders): the terminal centres it on the width it
+// measures in font units, about the face's middle cut down, and its
+// letters run from 99 to 526 and from 12 to 32.
+TEST(RipButton, AStrokedLabelCentresAsTheTerminalCentresIt) {
+  const Rip::Picture picture = Rip::Draw(
+      "!|1B00000206JK030F000F080400000F07000000|Y01000300\r\n"
+      "!|1U0808HI110000<>Searchlight BBS Demo Opening Menu<>\r\n");
+  const Box label = LitBox(picture, 15, 0, 0, 639, 349);
+  EXPECT_NEAR(label.x0, 99, 1);
+  EXPECT_NEAR(label.x1, 526, 1);
+  EXPECT_EQ(label.y0, 12);
+  EXPECT_EQ(label.y1, 32);
+}
+
 TEST(RipButton, AnIconButtonWithoutItsIconDrawsOnlyItsLabel) {
   // Bevelled, recessed, label on the right in yellow; only the icon's
   // corner (33, 124) is given.
