@@ -241,8 +241,7 @@ void Canvas::FillPolygon(const std::vector<Point>& points) {
   for (int y = top; y <= bottom; ++y) {
     crossings.clear();
     // Each row crosses the edges on its own line, and a span runs between
-    // the nearest pixels of two crossings, both taken, as the terminal
-    // fills over the outline it drew first.
+    // the nearest pixels of two crossings, both taken.
     const double row = y;
     for (std::size_t i = 0; i < points.size(); ++i) {
       const Point a = points[i], b = points[(i + 1) % points.size()];

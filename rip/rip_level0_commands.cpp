@@ -182,12 +182,14 @@ void Outline(Scene& s, const std::vector<Point>& points, bool closed) {
 void Polygon(Scene& s, const Arguments& a) { Outline(s, PolygonPoints(s, a), true); }
 void PolyLine(Scene& s, const Arguments& a) { Outline(s, PolygonPoints(s, a), false); }
 
-// The outline first, then the fill over it: where the fill covers the
-// outline's pixels the fill shows, as on the terminal.
+// The fill first, then the outline over it in the drawing colour, as the
+// terminal draws them: its art's grey and coloured borders show whole on
+// their fills. An outline in colour 0 the terminal leaves out: its art's
+// polygons bordered in black show no border at all.
 void FillPolygon(Scene& s, const Arguments& a) {
   const std::vector<Point> points = PolygonPoints(s, a);
-  Outline(s, points, true);
   s.canvas.FillPolygon(points);
+  if (s.canvas.colour != 0) Outline(s, points, true);
 }
 
 void Fill(Scene& s, const Arguments& a) { s.canvas.FloodFill(At(a, 0), Colour(s, N(a, 2))); }

@@ -142,10 +142,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "!|c0F|l030A0A1E0A1E14\r\n",
                     {{10, 10, 15}, {50, 10, 15}, {50, 40, 15}, {30, 25, 0}}},
         CommandCase{"filled polygon",
-                    // The fill goes over the outline drawn first; the
-                    // bottom corner's row is the outline's alone.
+                    // The outline goes over the fill drawn first: its
+                    // corners and edges in its own colour.
                     "!|c0F|S010C|p030A0A1E0A1E14\r\n",
-                    {{40, 20, 12}, {10, 10, 12}, {30, 25, 12}, {50, 40, 15}, {20, 30, 0}}},
+                    {{40, 20, 12}, {10, 10, 15}, {30, 25, 15}, {50, 40, 15}, {50, 20, 15}, {20, 30, 0}}},
+        CommandCase{"a filled polygon's outline in colour 0 is left out",
+                    // On a yellow bar: the fill reaches its corners, and
+                    // the bottom corner, whose row is the outline's
+                    // alone, stays yellow.
+                    "!|S010E|B00002S2S|c00|S010C|p030A0A1E0A1E14\r\n",
+                    {{40, 20, 12}, {10, 10, 12}, {50, 40, 14}, {20, 30, 14}}},
         CommandCase{"flood fill stops at its border",
                     "!|c0F|R0A0A2S1Y|S0104|F1E1E0F\r\n",
                     {{50, 40, 4}, {11, 11, 4}, {99, 69, 4}, {10, 10, 15}, {100, 40, 15}, {5, 5, 0}, {101, 40, 0}}},
