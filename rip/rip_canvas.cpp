@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <numbers>
+#include <utility>
 
 namespace RipCanvas {
 
@@ -237,22 +238,25 @@ void Canvas::FillPolygon(const std::vector<Point>& points) {
   top = std::max(top, 0);
   bottom = std::min(bottom, viewport.y1 - viewport.y0);
   const int right = viewport.x1 - viewport.x0;
-  std::vector<double> crossings;
+  std::vector<int> crossings;
   for (int y = top; y <= bottom; ++y) {
     crossings.clear();
-    // Each row crosses the edges on its own line, and a span runs between
-    // the nearest pixels of two crossings, both taken.
-    const double row = y;
+    // Each row crosses the edges on its own line. An edge is walked from
+    // its top end down, its crossing cut to a whole pixel toward that
+    // end, as the terminal's integer walk of the edge cuts it; a span runs
+    // between two crossings, both taken.
     for (std::size_t i = 0; i < points.size(); ++i) {
-      const Point a = points[i], b = points[(i + 1) % points.size()];
-      if ((a.y <= row) == (b.y <= row)) continue;
-      crossings.push_back(a.x + (row - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y));
+      Point a = points[i], b = points[(i + 1) % points.size()];
+      if ((a.y <= y) == (b.y <= y)) continue;
+      if (a.y > b.y) std::swap(a, b);
+      const std::int64_t along = static_cast<std::int64_t>(y - a.y) * (b.x - a.x) / (b.y - a.y);
+      crossings.push_back(a.x + static_cast<int>(along));
     }
     Charge(points.size());
     std::sort(crossings.begin(), crossings.end());
     for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
-      const int x0 = std::max(static_cast<int>(std::lround(crossings[i])), 0);
-      const int x1 = std::min(static_cast<int>(std::lround(crossings[i + 1])), right);
+      const int x0 = std::max(crossings[i], 0);
+      const int x1 = std::min(crossings[i + 1], right);
       for (int x = x0; x <= x1; ++x) FillPixel(x, y);
     }
   }

@@ -146,6 +146,13 @@ INSTANTIATE_TEST_SUITE_P(
                     // corners and edges in its own colour.
                     "!|c0F|S010C|p030A0A1E0A1E14\r\n",
                     {{40, 20, 12}, {10, 10, 15}, {30, 25, 15}, {50, 40, 15}, {50, 20, 15}, {20, 30, 0}}},
+        CommandCase{"a filled polygon's edges walked from their top, cut toward it",
+                    // A narrow triangle from (20,10) down to (17,40) and
+                    // (23,40), no outline: its edges stay a whole pixel
+                    // nearer the top vertex than the exact crossings,
+                    // 19.1 and 20.9 on row 19, 17.1 and 22.9 on row 39.
+                    "!|c00|S010C|p030K0A0H140N14\r\n",
+                    {{19, 19, 0}, {20, 19, 12}, {21, 19, 0}, {17, 39, 0}, {18, 39, 12}, {22, 39, 12}, {23, 39, 0}}},
         CommandCase{"a filled polygon's outline in colour 0 is left out",
                     // On a yellow bar: the fill reaches its corners, and
                     // the bottom corner, whose row is the outline's
