@@ -155,24 +155,28 @@ INSTANTIATE_TEST_SUITE_P(
                       Made{"NewsletterCleared", 'N', '0', true, {"news\n\n"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The form run on the fake clock with `keys` sent one at a time, as typed:
+// how it ended, or what the screen showed where it did not.
+std::string FormRun(const ScratchDirectory& dir, const std::vector<std::string>& keys) {
+  PtySession::Options options;
+  options.argv = {VANTREL_BINARY};
+  options.workingDirectory = dir.Path();
+  options.fakeTime = FakeTime;
+  PtySession s(options);
+  if (!s.WaitFor([&] { return s.CursorColumn() == 67 && s.CursorRow() == 5; })) return s.Dump();
+  for (const std::string& key : keys) {
+    s.Send(key);
+    s.WaitFor([] { return false; }, 80ms);
+  }
+  const auto status = s.WaitForExit();
+  return status ? status->Describe() : s.Dump();
+}
+
 // The form keeps the control range as typed (Ctrl-A is ☺), which batch
 // input refuses: the editor keeps it too.
 TEST(EditRoundTrip, AFormRunsControlRangeGlyphsSurviveASave) {
   ScratchDirectory dir;
-  {
-    PtySession::Options options;
-    options.argv = {VANTREL_BINARY};
-    options.workingDirectory = dir.Path();
-    options.fakeTime = FakeTime;
-    PtySession s(options);
-    ASSERT_TRUE(s.WaitFor([&] { return s.CursorColumn() == 67 && s.CursorRow() == 5; })) << s.Dump();
-    for (const std::string key : {"8", "3", "n", "\x01\x02 smile\x0b", "\r", "\x1a\x1b"}) {
-      s.Send(key);
-      s.WaitFor([] { return false; }, 80ms);
-    }
-    const auto status = s.WaitForExit();
-    ASSERT_TRUE(status && status->Describe() == "exit code 0") << s.Dump();
-  }
+  ASSERT_EQ(FormRun(dir, {"8", "3", "n", "\x01\x02 smile\x0b", "\r", "\x1a\x1b"}), "exit code 0");
   const Files before = Contents(dir);
   ASSERT_EQ(before.size(), 3u);
   auto s = StartEdit(dir, '8');
@@ -187,21 +191,7 @@ TEST(EditRoundTrip, AFormRunsControlRangeGlyphsSurviveASave) {
 // it whole, as the form would have with those lines.
 TEST(Edit, AScreenAFormRunBrokeOffIsReadOpenedAndSavedWhole) {
   ScratchDirectory dir, expected;
-  {
-    PtySession::Options options;
-    options.argv = {VANTREL_BINARY};
-    options.workingDirectory = dir.Path();
-    options.fakeTime = FakeTime;
-    PtySession s(options);
-    ASSERT_TRUE(s.WaitFor([&] { return s.CursorColumn() == 67 && s.CursorRow() == 5; })) << s.Dump();
-    for (const std::string key : {"8", "3", "n", "first line", "\r", "second line", "\r", "not kept"}) {
-      s.Send(key);
-      s.WaitFor([] { return false; }, 80ms);
-    }
-    s.Send("\x03");
-    const auto status = s.WaitForExit();
-    ASSERT_TRUE(status && status->Describe() == "exit code 255") << s.Dump();
-  }
+  ASSERT_EQ(FormRun(dir, {"8", "3", "n", "first line", "\r", "second line", "\r", "not kept", "\x03"}), "exit code 255");
   ASSERT_EQ(Contents(dir).size(), 3u);
   const DetachedRun text = RunWithoutTerminal({VANTREL_BINARY, "--text=8"}, dir.Path());
   ASSERT_TRUE(text.status && text.status->Describe() == "exit code 0") << text.standardError;
