@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct AskCase {
   winsize window{25, 80, 0, 0};
   Way way;
   int cellWidth, cellHeight;
+  std::string_view term = "xterm-256color";
+  bool kittyAsked = true;
 };
 
 // The test is the terminal: it reads the program's questions on the
@@ -56,6 +59,9 @@ TEST(TerminalPicture, TheTerminalsAnswersChooseTheWayAndTheCells) {
       {"answers 300 ms late", "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?63;1;2;4;6;9;15;16;22;28c", 300ms,
        {25, 80, 0, 0}, Way::Kitty, 10, 20},
       {"no answer at all", "", 0ms, {25, 80, 0, 0}, Way::Cells, 8, 16},
+      {"tmux, asked no kitty query", "\x1b[?1;2c", 0ms, {25, 80, 0, 0}, Way::Cells, 8, 16, "tmux-256color", false},
+      {"screen, asked no kitty query", "\x1b[?1;2c", 0ms, {25, 80, 0, 0}, Way::Cells, 8, 16, "screen.xterm-256color",
+       false},
   };
   for (const AskCase& c : cases) {
     const e2e::PtyPair pty;
@@ -75,7 +81,7 @@ TEST(TerminalPicture, TheTerminalsAnswersChooseTheWayAndTheCells) {
       std::this_thread::sleep_for(c.late);
       if (!c.answer.empty()) (void)!::write(master, c.answer.data(), c.answer.size());
     });
-    const TerminalPicture::Terminal t = TerminalQuestion::AskWhereverRun(slave, "xterm-256color");
+    const TerminalPicture::Terminal t = TerminalQuestion::AskWhereverRun(slave, c.term);
     terminal.join();
     termios after{};
     ::tcgetattr(slave, &after);
@@ -87,8 +93,11 @@ TEST(TerminalPicture, TheTerminalsAnswersChooseTheWayAndTheCells) {
     EXPECT_EQ(t.cellHeight, c.cellHeight) << c.what;
     EXPECT_EQ(t.columns, c.window.ws_col) << c.what;
     EXPECT_EQ(t.rows, c.window.ws_row) << c.what;
-    EXPECT_TRUE(question.rfind("\x1b_G", 0) == 0 && question.find("a=q") != std::string::npos)
-        << c.what << ": no kitty graphics query first";
+    if (c.kittyAsked)
+      EXPECT_TRUE(question.rfind("\x1b_G", 0) == 0 && question.find("a=q") != std::string::npos)
+          << c.what << ": no kitty graphics query first";
+    else
+      EXPECT_EQ(question.find("\x1b_"), std::string::npos) << c.what << ": an APC string, kept as a title";
     EXPECT_TRUE(question.ends_with("\x1b[c")) << c.what << ": the device attributes request is not the last question";
     EXPECT_EQ(question.find("\x1b[16t") != std::string::npos, c.window.ws_xpixel == 0)
         << c.what << ": the cell size is asked only where the window does not say it";

@@ -34,20 +34,33 @@ constexpr std::string_view CellSizeAnswer = "\x1B[6;";
 // it stands on, the program's own, is cleared again.
 constexpr std::string_view Tidy = "\r\x1B[K";
 
-struct SymbolsByTerm {
+struct KindByTerm {
   std::string_view prefix;
   Symbols symbols;
+  bool askKitty;
 };
-// The terminals known to draw the sextants of Unicode 13 themselves, and
-// the Linux console, whose fonts hold the PC's glyphs and no more.
-constexpr std::array<SymbolsByTerm, 6> Known = {{
-    {"xterm-kitty", Symbols::Sextants},
-    {"foot", Symbols::Sextants},
-    {"wezterm", Symbols::Sextants},
-    {"xterm-ghostty", Symbols::Sextants},
-    {"contour", Symbols::Sextants},
-    {"linux", Symbols::HalfBlocks},
+// The terminals known to draw the sextants of Unicode 13 themselves; the
+// Linux console, whose fonts hold the PC's glyphs and no more; and the
+// multiplexers, which pass no kitty picture on and take an APC string for
+// the pane's title (tmux) or the status line (screen), so that the kitty
+// query would stay there after the program: they are not asked it.
+constexpr std::array<KindByTerm, 8> Known = {{
+    {"xterm-kitty", Symbols::Sextants, true},
+    {"foot", Symbols::Sextants, true},
+    {"wezterm", Symbols::Sextants, true},
+    {"xterm-ghostty", Symbols::Sextants, true},
+    {"contour", Symbols::Sextants, true},
+    {"linux", Symbols::HalfBlocks, true},
+    {"tmux", Symbols::Quadrants, false},
+    {"screen", Symbols::Quadrants, false},
 }};
+constexpr KindByTerm Unknown = {"", Symbols::Quadrants, true};
+
+const KindByTerm& KindOf(std::string_view term) {
+  for (const KindByTerm& known : Known)
+    if (term.starts_with(known.prefix)) return known;
+  return Unknown;
+}
 
 // The numbers of a parameter list, "62;4;22".
 template <typename Each>
@@ -126,11 +139,7 @@ class RawWhileAsking {
 
 }  // namespace
 
-Symbols SymbolsOf(std::string_view term) {
-  for (const SymbolsByTerm& known : Known)
-    if (term.starts_with(known.prefix)) return known.symbols;
-  return Symbols::Quadrants;
-}
+Symbols SymbolsOf(std::string_view term) { return KindOf(term).symbols; }
 
 namespace {
 
@@ -155,7 +164,7 @@ TerminalPicture::Terminal AskIf(int fd, std::string_view term, bool onlyInFront)
   if (onlyInFront && ::tcgetpgrp(fd) != ::getpgrp()) return t;
   RawWhileAsking raw(fd);
   if (!raw.Ok()) return t;
-  std::string question(KittyQuery);
+  std::string question(KindOf(term).askKitty ? KittyQuery : "");
   if (!cellKnown) question += CellSizeQuery;
   question += AttributesQuery;
   if (::write(fd, question.data(), question.size()) != static_cast<ssize_t>(question.size())) return t;

@@ -17,7 +17,8 @@ namespace TerminalQuestion {
 // none is left for the shell; the modes are put back before it returns.
 // A program that is not in the terminal's foreground process group (run
 // with &) asks nothing and draws cells, as it does where fd is no
-// terminal.
+// terminal. A multiplexer (TERM tmux… or screen…) is not asked about kitty
+// pictures: it would keep the question as a title.
 TerminalPicture::Terminal Ask(int fd, std::string_view term);
 // Ask, in the foreground or not: for a terminal that is not this process's
 // own (a test's pty).

@@ -391,7 +391,8 @@ TEST(ShowAndRender, ShowKeepsTheRipsTextsInCells) {
 }
 
 // In tmux, which answers for the terminal and shows no pictures: cells
-// with the texts.
+// with the texts, and its status line still naming the pane as before (it
+// takes an APC string, the kitty query, for the pane's title).
 TEST(ShowAndRender, ShowKeepsTheRipsTextsInTmux) {
   ScratchDirectory work;
   WriteFileBytes(work / "WELCOME2.RIP", Expected::File(Expected::Forms[2], OwnScreen()));
@@ -405,6 +406,7 @@ TEST(ShowAndRender, ShowKeepsTheRipsTextsInTmux) {
   EXPECT_TRUE(s.WaitFor([&] { return s.ScreenContains(std::string(CreditText)); }, 10s)) << s.Dump();
   for (const std::string& text : OwnTexts()) EXPECT_TRUE(s.ScreenContains(text)) << text << "\n" << s.Dump();
   EXPECT_FALSE(s.ScreenContains("63;")) << s.Dump();
+  EXPECT_FALSE(s.ScreenContains("a=q")) << "the kitty query made the pane's title\n" << s.Dump();
   EXPECT_TRUE(s.WaitForExit(10s).has_value()) << s.Dump();
 }
 
