@@ -359,11 +359,28 @@ TEST(TerminalPicture, CellsKeepThePicturesText) {
   }
 }
 
+struct PlaceCase {
+  const char* what;
+  std::string rip;
+  int columns;
+  std::string row;  // the first row as it starts, colours and all
+};
+
 TEST(TerminalPicture, TheTextTakesItsColoursAndThePlaceItStands) {
-  const TerminalPicture::Image image = RipImage::Draw("\x1b[1;33;44mTop\x1b[0m\r\n", "T.RIP");
-  const std::string out = TerminalPicture::Draw(image, TerminalPicture::Terminal{});
-  // Bold yellow on blue, in the first row's first cells.
-  EXPECT_EQ(out.rfind("\x1b[93;44mTop", 0), 0u) << out;
+  const PlaceCase cases[] = {
+      {"bold yellow on blue, in the first cells", "\x1b[1;33;44mTop\x1b[0m\r\n", 80, "\x1b[93;44mTop"},
+      // Its letters stand at pixels 80 to 119 of 640, centred on cell 6.25
+      // of 40, though the line is 70 wide with its blanks.
+      {"a line of blanks about its word, in a narrow window", std::string(10, ' ') + "Hello" + std::string(55, ' '),
+       40, "\x1b[30;40m    \x1b[37;40mHello"},
+  };
+  for (const PlaceCase& c : cases) {
+    const TerminalPicture::Image image = RipImage::Draw(c.rip, "T.RIP");
+    TerminalPicture::Terminal narrow;
+    narrow.columns = c.columns;
+    const std::string out = TerminalPicture::Draw(image, narrow);
+    EXPECT_EQ(out.rfind(c.row, 0), 0u) << c.what << "\n" << e2e::WithoutColours(out);
+  }
 }
 
 struct SymbolCase {

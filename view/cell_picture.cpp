@@ -243,16 +243,25 @@ struct Cell {
   std::size_t text = 0;  // which text it is of
 };
 
-// Each text's letters into the cells: a line across from the column its
-// middle stands at, letter after letter; upwards, a letter a row.
+// Each text's letters into the cells: a line across from the column the
+// middle of its showing letters stands at, letter after letter; upwards, a
+// letter a row. What does not show at either end, blanks above all,
+// counts for nothing: a line of the text window, filled out with blanks
+// to its width, is wider than a narrow window's cells, and placed by its
+// whole width it would go to the first column, over the drawing, away
+// from where its letters stand.
 void Write(std::vector<std::vector<Cell>>& cells, const Image& image, const std::vector<std::vector<bool>>& shows,
            const Rows& rows, int columns) {
   for (std::size_t r = 0; r < image.texts.size(); ++r) {
     const Rip::Text& t = image.texts[r];
     const Box over{t.x0, t.y0, t.x1, t.y1};
-    const auto n = static_cast<int>(t.bytes.size());
-    const double middle = (t.x0 + t.x1 + 1) / 2.0 * columns / image.width;
-    for (std::size_t i = 0; i < t.bytes.size(); ++i) {
+    const auto first = std::find(shows[r].begin(), shows[r].end(), true);
+    if (first == shows[r].end()) continue;
+    const auto from = static_cast<std::size_t>(first - shows[r].begin());
+    const auto to = static_cast<std::size_t>(shows[r].rend() - std::find(shows[r].rbegin(), shows[r].rend(), true));
+    const auto n = static_cast<int>(to - from);
+    const double middle = (CharBox(t, from).x0 + CharBox(t, to - 1).x1 + 1) / 2.0 * columns / image.width;
+    for (std::size_t i = from; i < to; ++i) {
       if (!shows[r][i]) continue;
       const Box b = CharBox(t, i);
       int row, column;
@@ -261,8 +270,8 @@ void Write(std::vector<std::vector<Cell>>& cells, const Image& image, const std:
         column = std::clamp(static_cast<int>(middle), 0, columns - 1);
       } else {
         row = rows.ofText[r];
-        const int first = std::clamp(static_cast<int>(middle - n / 2.0 + 0.5), 0, std::max(columns - n, 0));
-        column = first + static_cast<int>(i);
+        const int start = std::clamp(static_cast<int>(middle - n / 2.0 + 0.5), 0, std::max(columns - n, 0));
+        column = start + static_cast<int>(i - from);
         if (column >= columns) break;
       }
       if (row < 0) continue;
