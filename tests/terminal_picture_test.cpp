@@ -373,6 +373,10 @@ TEST(TerminalPicture, TheTextTakesItsColoursAndThePlaceItStands) {
       // of 40, though the line is 70 wide with its blanks.
       {"a line of blanks about its word, in a narrow window", std::string(10, ' ') + "Hello" + std::string(55, ' '),
        40, "\x1b[30;40m    \x1b[37;40mHello"},
+      // Colour 6 set to 85, 0, 0, as near black as red, under a text in
+      // black: black on red, not black on black.
+      {"a text and its ground that come to one DOS colour", "!|a060W|S0106|B0000HR9P|c00|@0000Text\r\n", 80,
+       "\x1b[30;41mText"},
   };
   for (const PlaceCase& c : cases) {
     const TerminalPicture::Image image = RipImage::Draw(c.rip, "T.RIP");

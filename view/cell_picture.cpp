@@ -303,10 +303,12 @@ char32_t Sextant(unsigned parts) {
   return static_cast<char32_t>(0x1FB00 + parts - 1 - (parts > 21 ? 1 : 0) - (parts > 42 ? 1 : 0));
 }
 
-int NearestDosColour(DosPalette::Rgb c) {
+// The DOS colour nearest c, other than `except`.
+int NearestDosColour(DosPalette::Rgb c, int except = -1) {
   int best = 0;
   long bestDistance = -1;
   for (int i = 0; i < 16; ++i) {
+    if (i == except) continue;
     const DosPalette::Rgb& d = DosPalette::Colours[static_cast<std::size_t>(i)];
     const long distance = (c.red - d.red) * (c.red - d.red) + (c.green - d.green) * (c.green - d.green) +
                           (c.blue - d.blue) * (c.blue - d.blue);
@@ -392,9 +394,11 @@ Look Drawn(const Image& image, int x0, int x1, int y0, int y1, Symbols symbols, 
 
 std::string Draw(const Image& image, int columns, int rows, Symbols symbols) {
   if (image.width <= 0 || image.height <= 0 || columns <= 0) return {};
-  std::array<int, 16> terminal{};
-  for (std::size_t i = 0; i < 16; ++i)
-    terminal[i] = DosPalette::PaletteIndexOfDosColour(NearestDosColour(image.palette[i]));
+  std::array<int, 16> dos{}, terminal{};
+  for (std::size_t i = 0; i < 16; ++i) {
+    dos[i] = NearestDosColour(image.palette[i]);
+    terminal[i] = DosPalette::PaletteIndexOfDosColour(dos[i]);
+  }
   const std::vector<std::vector<bool>> shows = Showing(image);
   const Rows shared = ShareRows(image, shows, rows);
   std::vector<std::vector<Cell>> cells(static_cast<std::size_t>(shared.count),
@@ -426,7 +430,14 @@ std::string Draw(const Image& image, int columns, int rows, Symbols symbols) {
         }
         look = {Codepage::ToUnicode(cell.byte), cell.colour, static_cast<std::uint8_t>(behind)};
       }
-      const int fg = terminal[look.foreground & 15u], bg = terminal[look.background & 15u];
+      const unsigned ink = look.foreground & 15u, paper = look.background & 15u;
+      const int fg = terminal[ink];
+      int bg = terminal[paper];
+      // Two colours of the picture that come to one DOS colour, as black
+      // and a dark red halfway to red do, would hide a text in one on the
+      // other: the one behind it takes the next nearest.
+      if (cell.shown && ink != paper && fg == bg)
+        bg = DosPalette::PaletteIndexOfDosColour(NearestDosColour(image.palette[paper], dos[ink]));
       if (fg * 16 + bg != pen) {
         out += "\x1b[" + std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8) + ";" +
                std::to_string(bg < 8 ? 40 + bg : 100 + bg - 8) + "m";
