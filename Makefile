@@ -70,7 +70,8 @@ xterm-keys:
 	scripts/xterm-keys build/xterm/vantrel
 
 # A .RIP shown with --show in a real xterm, with sixels in two fonts and
-# 60 columns, and in cells: a screenshot of each in build/xterm-show/, and
+# 60 columns, and in cells; in tmux in xterm; in kitty, 80 and 40 columns:
+# a screenshot of each in build/xterm-show/, and
 # what was left for the shell. RIP=FILE.RIP for another file than the
 # program's own. A measurement to look at, not a test.
 .PHONY: xterm-show
