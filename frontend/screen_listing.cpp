@@ -137,7 +137,7 @@ int PrintText(const std::string& baseName, bool choices) {
     text = std::string("--colour=") + LineEditor::ColourOfCode(opened.content.ansiColourCode).choice +
            (opened.content.addClearScreen ? " --clear\n" : " --no-clear\n");
   for (const Screen::TextLine& line : opened.content.lines) text += Utf8Of(line.cells) + "\n";
-  std::fputs(text.c_str(), stdout);
+  StandardOutput::Put(text);
   return StandardOutput::Finish();
 }
 
@@ -186,7 +186,7 @@ int PrintList() {
     }
     listing += line + "\n";
   }
-  std::fputs(listing.c_str(), stdout);
+  StandardOutput::Put(listing);
   return StandardOutput::Finish();
 }
 

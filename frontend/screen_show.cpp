@@ -30,7 +30,7 @@ TerminalPicture::Terminal PictureTerminal() {
   if (name == nullptr) return cells;
   const int fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return cells;
-  std::fflush(stdout);
+  StandardOutput::Flush();
   const TerminalPicture::Terminal asked = TerminalQuestion::Ask(fd, term ? term : "");
   ::close(fd);
   return asked;
@@ -49,14 +49,14 @@ int ShowFiles(const std::vector<std::string>& files, const std::vector<std::stri
     if (i < missing.size() && !missing[i].empty()) file.problem = missing[i];
     else file = ScreenFileReader::Read(name);
     if (!file.problem.empty()) {
-      std::fflush(stdout);
+      StandardOutput::Flush();
       std::fprintf(stderr, "vantrel: %s: %s\n", shown.c_str(), file.problem.c_str());
       exitCode = ExitCode::Unreadable;
       continue;
     }
     std::string out;
     if (ScreenFileReader::SortOf(name, file.bytes).kind == ScreenFileReader::Kind::Rip) {
-      std::fflush(stdout);
+      StandardOutput::Flush();
       const TerminalPicture::Image image = RipImage::Draw(file.bytes, shown);
       if (!terminal) terminal = PictureTerminal();
       out = TerminalPicture::Draw(image, *terminal);
@@ -64,11 +64,11 @@ int ShowFiles(const std::vector<std::string>& files, const std::vector<std::stri
       const ScreenModel::Reading reading = ScreenModel::Read(file.bytes);
       out = ScreenText::Of(reading);
       if (reading.cut) {
-        std::fflush(stdout);
+        StandardOutput::Flush();
         std::fprintf(stderr, "vantrel: %s: only its first %d rows are shown\n", shown.c_str(), ScreenModel::MaxRows);
       }
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    StandardOutput::Put(out);
   }
   const int written = StandardOutput::Finish();
   return written != ExitCode::Done ? written : exitCode;

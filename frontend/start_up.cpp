@@ -39,7 +39,7 @@ Start Refused(const Refusal& refusal) {
 }
 
 Start Answered(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
+  StandardOutput::Put(text);
   Start ended;
   ended.ended = StandardOutput::Finish();
   return ended;

@@ -7,15 +7,31 @@
 #include "platform/exit_codes.h"
 
 namespace StandardOutput {
+namespace {
+
+int firstError = 0;
+
+void Keep(bool failed) {
+  if (failed && firstError == 0) firstError = errno != 0 ? errno : EIO;
+}
+
+}  // namespace
+
+void Put(std::string_view bytes) {
+  errno = 0;
+  Keep(std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size());
+}
+
+void Flush() {
+  errno = 0;
+  Keep(std::fflush(stdout) != 0);
+}
 
 int Finish() {
-  // A write that failed while the buffer was emptied earlier leaves only
-  // the error mark: the last flush alone can succeed after it.
-  errno = 0;
-  const bool flushed = std::fflush(stdout) == 0;
-  if (flushed && !std::ferror(stdout)) return ExitCode::Done;
-  const int error = errno != 0 ? errno : EIO;
-  std::fprintf(stderr, "vantrel: standard output: %s\n", std::strerror(error));
+  Flush();
+  // A write that failed through another call leaves only the error mark.
+  if (firstError == 0 && !std::ferror(stdout)) return ExitCode::Done;
+  std::fprintf(stderr, "vantrel: standard output: %s\n", std::strerror(firstError != 0 ? firstError : EIO));
   return ExitCode::Failed;
 }
 

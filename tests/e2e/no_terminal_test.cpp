@@ -37,8 +37,15 @@ TEST(WithoutATerminal, AModeWhoseStandardOutputFailsSaysSoAndExitsWithCode1) {
   screen.lines = {{Expected::Cells("Hello callers"), false, "36"}};
   for (const Expected::Form& form : Expected::Forms)
     WriteFileBytes(work / (std::string("WELCOME2") + form.extension), Expected::File(form, screen));
+  // Full blocks, three UTF-8 bytes each, shown three times: more than the
+  // output buffer holds, so the write that fails comes before the last
+  // flush, which then has nothing left to write.
+  std::string blocks;
+  for (int row = 0; row < 25; ++row) blocks += std::string(79, '\xDB') + "\r\n";
+  WriteFileBytes(work / "BLOCKS.CLR", blocks);
   const std::vector<std::vector<std::string>> printing = {
-      {"--help"}, {"--version"}, {"--list"}, {"--text=2"}, {"--show", "WELCOME2.CLR"}, {"--show", "WELCOME2.RIP"}};
+      {"--help"}, {"--version"}, {"--list"}, {"--text=2"}, {"--show", "WELCOME2.CLR"}, {"--show", "WELCOME2.RIP"},
+      {"--show", "BLOCKS.CLR", "BLOCKS.CLR", "BLOCKS.CLR"}};
   DetachedOptions full;
   full.outputPath = "/dev/full";
   for (const std::vector<std::string>& arguments : printing) {
@@ -46,8 +53,8 @@ TEST(WithoutATerminal, AModeWhoseStandardOutputFailsSaysSoAndExitsWithCode1) {
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const DetachedRun run = RunWithoutTerminal(argv, work.Path(), full);
     ASSERT_TRUE(run.status.has_value()) << arguments[0];
-    EXPECT_EQ(run.status->Describe(), "exit code 1") << arguments[0];
-    EXPECT_EQ(run.standardError, "vantrel: standard output: No space left on device\n") << arguments[0];
+    EXPECT_EQ(run.status->Describe(), "exit code 1") << arguments.back();
+    EXPECT_EQ(run.standardError, "vantrel: standard output: No space left on device\n") << arguments.back();
   }
 }
 
