@@ -19,6 +19,23 @@ void Failed(png_structp png, png_const_charp message) {
 
 void Warned(png_structp, png_const_charp) {}
 
+// Where the bytes go, and why a write of them failed: libpng's own writer
+// says only "Write Error", which a full disk and a closed pipe share.
+struct Sink {
+  std::FILE* out;
+  int error = 0;
+};
+
+void Put(png_structp png, png_bytep data, png_size_t length) {
+  auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
+  errno = 0;
+  if (std::fwrite(data, 1, length, sink->out) == length) return;
+  sink->error = errno != 0 ? errno : EIO;
+  png_error(png, std::strerror(sink->error));
+}
+
+void Flushed(png_structp) {}
+
 }  // namespace
 
 std::string Write(std::FILE* out, int width, int height, const Palette& palette, const RowPainter& paint) {
@@ -30,12 +47,13 @@ std::string Write(std::FILE* out, int width, int height, const Palette& palette,
   // skipped by a longjmp.
   std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
   std::vector<png_byte> packed(static_cast<std::size_t>(width + 1) / 2);
+  Sink sink{out};
   if (info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
     return "out of memory";
   }
   if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, out);
+    png_set_write_fn(png, &sink, Put, Flushed);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 4,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);

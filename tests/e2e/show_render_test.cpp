@@ -203,10 +203,24 @@ TEST(ShowAndRender, RenderWritesWhereToldAndSaysWhatItCannot) {
   ASSERT_TRUE(nowhere.status.has_value());
   EXPECT_EQ(nowhere.status->Describe(), "exit code 73");
   EXPECT_EQ(nowhere.standardError, "vantrel: missing/x.png: cannot make its new version: No such file or directory\n");
-  const DetachedRun full = RunWithoutTerminal({VANTREL_BINARY, "--render", "WELCOME2.CLR", "-o", "/dev/full"}, work.Path());
-  ASSERT_TRUE(full.status.has_value());
-  EXPECT_EQ(full.status->Describe(), "exit code 73");
-  EXPECT_NE(full.standardError.find("vantrel: /dev/full: "), std::string::npos);
+  // A device that takes nothing says the system's reason, for a small
+  // picture, whose last flush fails, and for one larger than the output
+  // buffer (crossing lines of every colour), a write on the way failing.
+  ScratchDirectory lines;
+  std::string crossing = "!";
+  for (int i = 0; i < 300; ++i) {
+    auto two = [](int n) { return std::string{"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[n / 36 % 36],
+                                              "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[n % 36]}; };
+    crossing += "|c" + two(1 + i % 15) + "|L" + two(i * 7 % 640) + two(i * 13 % 350) + two(i * 29 % 640) +
+                two(i * 31 % 350);
+  }
+  WriteFileBytes(lines / "LINES.RIP", crossing + "\r\n");
+  for (const auto& [folder, screen] : {std::pair{work.Path(), "WELCOME2.CLR"}, std::pair{lines.Path(), "LINES.RIP"}}) {
+    const DetachedRun full = RunWithoutTerminal({VANTREL_BINARY, "--render", screen, "-o", "/dev/full"}, folder);
+    ASSERT_TRUE(full.status.has_value());
+    EXPECT_EQ(full.status->Describe(), "exit code 73") << screen;
+    EXPECT_EQ(full.standardError, "vantrel: /dev/full: No space left on device\n") << screen;
+  }
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full")) << "a device is never removed";
   const DetachedRun itself =
       RunWithoutTerminal({VANTREL_BINARY, "--render", "WELCOME2.CLR", "-o", "./WELCOME2.CLR"}, work.Path());
