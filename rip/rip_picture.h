@@ -45,7 +45,8 @@ struct Text {
   // and drawn over since: where each byte's glyph starts along the text
   // (pixels from x0, or upwards from y1), and where the last ends, one
   // past; and for each byte the pixels of its glyph's box (GlyphOf) in its
-  // colour once it was drawn. Empty for the text window's.
+  // colour once it was drawn. Only for the bytes up to the first whose
+  // glyph starts past the screen's edge; empty for the text window's.
   std::vector<int> along{};
   std::vector<int> drawn{};
   bool operator==(const Text&) const = default;
@@ -59,7 +60,7 @@ struct Letter {
 // character.
 Letter LetterOf(const Text& text, std::size_t i);
 // The box of byte i's own glyph, as wide as it advances (LetterOf where
-// the text has no glyph widths).
+// the text has no glyph width for it).
 Letter GlyphOf(const Text& text, std::size_t i);
 
 struct Picture {

@@ -31,12 +31,17 @@ void Graphics(std::vector<Rip::Text>& texts, RipCanvas::Canvas& canvas, const Ri
     shown.upwards = true;
   }
   if (shown.x1 < shown.x0 || shown.y1 < shown.y0) return;
-  // Each glyph's width on its own, so that a long text costs its length.
+  // Each glyph's width on its own, so that a long text costs its length;
+  // only for the glyphs that start on the screen: those after the first to
+  // start past its far edge cannot show, and a text may hold millions.
+  const int room = shown.upwards ? shown.y1 + 1 : Rip::Width - shown.x0;
   shown.along.assign(1, 0);
-  for (const char c : shown.bytes)
+  for (std::size_t i = 0; i < shown.bytes.size() && shown.along.back() < room; ++i) {
+    const char c = shown.bytes[i];
     shown.along.push_back(std::min(shown.along.back() + RipText::Advance(style, std::string_view(&c, 1)), 1 << 20));
-  shown.drawn.resize(shown.bytes.size());
-  for (std::size_t i = 0; i < shown.bytes.size(); ++i) {
+  }
+  shown.drawn.resize(shown.along.size() - 1);
+  for (std::size_t i = 0; i < shown.drawn.size(); ++i) {
     const Rip::Letter b = Rip::GlyphOf(shown, i);
     const int x0 = std::max(b.x0, 0), x1 = std::min(b.x1, Rip::Width - 1);
     const int y0 = std::max(b.y0, 0), y1 = std::min(b.y1, Rip::Height - 1);
@@ -92,7 +97,7 @@ Letter LetterOf(const Text& t, std::size_t i) {
 }
 
 Letter GlyphOf(const Text& t, std::size_t i) {
-  if (t.along.size() != t.bytes.size() + 1) return LetterOf(t, i);
+  if (i + 1 >= t.along.size()) return LetterOf(t, i);
   const int start = t.along[i], end = std::max(t.along[i + 1] - 1, start);
   if (t.upwards) return {t.x0, t.y1 - end, t.x1, t.y1 - start};
   return {t.x0 + start, t.y0, t.x0 + end, t.y1};

@@ -338,6 +338,34 @@ TEST(RipText, StrokedFontUpwardsRunsUpFromItsPlace) {
   EXPECT_LT(box.y0, 348 - 40);  // five letters run well up the screen
 }
 
+// A text of a million letters keeps them all, but works out the glyphs of
+// only those that start on the screen, across or upwards: the rest cannot
+// show, and looking at each took a run seconds and half a gigabyte.
+TEST(RipText, ALongTextLooksOnlyAtTheGlyphsOnTheScreen) {
+  struct Case {
+    const char* name;
+    std::string style;
+    std::string at;
+    std::size_t mostGlyphs;  // a screen's width or height in the narrowest letters, and one
+  };
+  const std::vector<Case> cases = {
+      {"bitmap across", "", "0A0A", 640 / 8 + 1},
+      {"stroked across", "|Y01000100", "0A0A", 640 + 1},
+      {"stroked upwards", "|Y01010100", "0A9O", 350 + 1},
+  };
+  const std::string letters(1000000, 'A');
+  for (const Case& c : cases) {
+    const Rip::Picture picture = Rip::Draw("!" + c.style + "|c0F|@" + c.at + letters + "\r\n");
+    ASSERT_EQ(picture.texts.size(), 1u) << c.name;
+    const Rip::Text& text = picture.texts[0];
+    EXPECT_EQ(text.bytes.size(), letters.size()) << c.name;
+    EXPECT_LE(text.drawn.size(), c.mostGlyphs) << c.name;
+    EXPECT_EQ(text.along.size(), text.drawn.size() + 1) << c.name;
+    ASSERT_FALSE(text.drawn.empty()) << c.name;
+    EXPECT_GT(text.drawn[0], 0) << c.name << ": the first letter's pixels counted";
+  }
+}
+
 // ---- the text window ----
 
 TEST(RipTextWindow, TextInItsCellsAndColours) {
