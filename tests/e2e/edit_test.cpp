@@ -99,6 +99,18 @@ void Keys(PtySession& s, const std::vector<std::string>& keys) {
   return ::testing::AssertionSuccess();
 }
 
+// Escape, "n" at the question: the editor ends with 0, nothing saved.
+::testing::AssertionResult LeftWithoutSaving(PtySession& s) {
+  s.Send(Escape);
+  if (!s.WaitFor([&] { return s.ScreenContains("Save the changes?"); }))
+    return ::testing::AssertionFailure() << "no question\n" << s.Dump();
+  s.Send("n");
+  const auto status = s.WaitForExit();
+  if (!status) return ::testing::AssertionFailure() << "the editor did not end\n" << s.Dump();
+  if (status->Describe() != "exit code 0") return ::testing::AssertionFailure() << status->Describe() << "\n" << s.Dump();
+  return ::testing::AssertionSuccess();
+}
+
 std::string Numbered(int count) {
   std::string out;
   for (int i = 1; i <= count; ++i) out += "line " + std::to_string(i) + "\n";
@@ -451,11 +463,7 @@ TEST(EditUnderAFileSizeLimit, ASaveThatCannotBeWrittenKeepsEveryFile) {
   EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains("Not saved: WELCOME5.BBS: cannot write: File too large"); }))
       << s->Dump();
   EXPECT_EQ(Contents(dir), before);
-  Keys(*s, {Escape});
-  s->Send("n");
-  const auto status = s->WaitForExit();
-  ASSERT_TRUE(status) << s->Dump();
-  EXPECT_EQ(status->Describe(), "exit code 0");
+  EXPECT_TRUE(LeftWithoutSaving(*s));
   EXPECT_EQ(Contents(dir), before);
 }
 
@@ -485,11 +493,7 @@ TEST_P(EditAReadOnlyFile, IsRefusedWithEveryFileUntouched) {
   s->Send(F2);
   EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains("Not saved: " + name + ": cannot be written: Permission denied"); }))
       << s->Dump();
-  Keys(*s, {Escape});
-  s->Send("n");
-  const auto status = s->WaitForExit();
-  ASSERT_TRUE(status) << s->Dump();
-  EXPECT_EQ(status->Describe(), "exit code 0");
+  EXPECT_TRUE(LeftWithoutSaving(*s));
   EXPECT_EQ(Contents(dir), before);
   struct stat info {};
   ASSERT_EQ(::stat((dir / name).c_str(), &info), 0);
@@ -517,12 +521,7 @@ TEST(Edit, TheStatusBarFollowsTheKeysOnceTheyStop) {
   }
   EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains("Line 2, column 13  "); })) << s->Dump();
   EXPECT_EQ(s->TextAt(7, 7, 12), "moredefghijk");
-  s->Send(Escape);
-  EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains("Save the changes?"); })) << s->Dump();
-  s->Send("n");
-  const auto status = s->WaitForExit();
-  ASSERT_TRUE(status);
-  EXPECT_EQ(status->Describe(), "exit code 0");
+  EXPECT_TRUE(LeftWithoutSaving(*s));
 }
 
 // The save is dated as the form and a batch run date their screens.
@@ -952,10 +951,7 @@ TEST(EditLock, HoldsWhenTheFilesAreRemovedBehindTheEditor) {
   EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains("Another program changed the files"); })) << s->Dump();
   s->Send(Escape);
   EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains(" Not saved "); })) << s->Dump();
-  s->Send(Escape);
-  EXPECT_TRUE(s->WaitFor([&] { return s->ScreenContains("Save the changes?"); })) << s->Dump();
-  s->Send("n");
-  EXPECT_TRUE(s->WaitForExit()) << s->Dump();
+  EXPECT_TRUE(LeftWithoutSaving(*s));
 }
 
 // Saved twice and more, the edit keeps a batch run out to its end.
