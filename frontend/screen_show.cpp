@@ -45,9 +45,7 @@ int ShowFiles(const std::vector<std::string>& files, const std::vector<std::stri
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& name = files[i];
     const std::string shown = ShownText::Name(name);
-    ScreenFileReader::Result file;
-    if (i < missing.size() && !missing[i].empty()) file.problem = missing[i];
-    else file = ScreenFileReader::Read(name);
+    ScreenFileReader::Result file = ScreenFileReader::ReadOperand(name, i < missing.size() ? missing[i] : std::string());
     if (!file.problem.empty()) {
       StandardOutput::Flush();
       std::fprintf(stderr, "vantrel: %s: %s\n", shown.c_str(), file.problem.c_str());

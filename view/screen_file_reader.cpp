@@ -30,6 +30,11 @@ Result Read(const std::string& name) {
   return {{}, std::string("larger than ") + WholeFile::ScreenFileLimitText + ", which no screen is"};
 }
 
+Result ReadOperand(const std::string& name, const std::string& missing) {
+  if (!missing.empty()) return {{}, missing};
+  return Read(name);
+}
+
 Sort SortOf(std::string_view name, std::string_view bytes) {
   if (EndsWith(name, ".RIP")) return {Kind::Rip};
   if (EndsWith(name, ".BBS") || EndsWith(name, ".CLR")) return {Kind::Text};

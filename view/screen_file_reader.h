@@ -17,6 +17,11 @@ struct Result {
 
 Result Read(const std::string& name);
 
+// A FILE operand of --show or --render: `missing` says why the command line
+// found no such file where it looked (empty: it found one), and such a
+// file is not looked for again.
+Result ReadOperand(const std::string& name, const std::string& missing);
+
 enum class Kind { Text, Rip };
 
 struct Sort {
