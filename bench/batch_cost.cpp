@@ -1,10 +1,11 @@
 // The batch bench (`make bench`, after the picture one): what a batch run
 // of fifteen lines costs beside the least a program can do to leave the
 // same three files (vantrel_bare_writer), in an empty folder and in one of
-// 10,000 other files, as a board's display folder holds its menus; its
+// 10,000 other files, as a board's display folder holds its menus (and in
+// one that changes before every run, so that each run reads it); its
 // system calls and folder reads (strace -c); and the flushes an edit's
 // save makes. Each run is a child from fork to reaped, the runs of the
-// four commands interleaved. It measures and prints; it asserts nothing.
+// five commands interleaved. It measures and prints; it asserts nothing.
 //
 //   vantrel_batch_bench [--runs N] [--program PATH]
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -42,6 +44,7 @@ struct Row {
   std::string folder;
   std::vector<double> ms;
   int failed = 0;
+  bool changeFirst = false;  // an entry made and removed before each run
 };
 
 std::map<std::string, std::string> FilesIn(const std::string& folder) {
@@ -113,7 +116,7 @@ int main(int argc, char** argv) {
     if (a == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
     else if (a == "--program") program = fs::absolute(argv[i + 1]).string();
   }
-  e2e::ScratchDirectory reference, empty, crowded, logs;
+  e2e::ScratchDirectory reference, empty, crowded, changing, logs;
   std::string input;
   for (int n = 1; n <= 15; ++n) input += "Line " + std::to_string(n) + " of the news, with a few more words\n";
   const std::string inputFile = logs / "input";
@@ -122,12 +125,19 @@ int main(int argc, char** argv) {
     char name[32];
     std::snprintf(name, sizeof name, "MENU%04d.ANS", i);
     e2e::WriteFileBytes(crowded / name, "");
+    e2e::WriteFileBytes(changing / name, "");
   }
   const std::vector<std::string> batch = {program, "--batch", "--screen=2", "--colour=3", "--mode=overwrite"};
   std::vector<std::string> bare = {BARE_WRITER_BINARY, reference.Path()};
   bare.insert(bare.end(), Names.begin(), Names.end());
-  // The first run makes the screen; every timed one overwrites it.
-  for (const std::string& folder : {reference.Path(), empty.Path(), crowded.Path()}) RunOnce(batch, folder, inputFile);
+  // The first run makes the screen; every timed one overwrites it. A
+  // board's folder stands still between runs: two seconds on, a second run
+  // reads it and keeps a record of the read, which the timed runs take,
+  // but where the folder changes before each run.
+  const std::vector<std::string> folders = {reference.Path(), empty.Path(), crowded.Path(), changing.Path()};
+  for (const std::string& folder : folders) RunOnce(batch, folder, inputFile);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  for (const std::string& folder : folders) RunOnce(batch, folder, inputFile);
   const auto want = FilesIn(reference.Path());
 
   std::vector<Row> rows = {
@@ -135,9 +145,15 @@ int main(int argc, char** argv) {
       {"bare writer, empty folder", bare, empty.Path(), {}},
       {"vantrel --batch, 10,000 other files", batch, crowded.Path(), {}},
       {"bare writer, 10,000 other files", bare, crowded.Path(), {}},
+      {"vantrel --batch, 10,000 files, changed", batch, changing.Path(), {}, 0, true},
   };
+  const std::string change = changing / "NEW.ANS";
   for (int run = 0; run < runs; ++run) {
     for (Row& row : rows) {
+      if (row.changeFirst) {
+        e2e::WriteFileBytes(change, "");
+        ::unlink(change.c_str());
+      }
       const double ms = RunOnce(row.argv, row.folder, inputFile);
       if (ms < 0) ++row.failed;
       else row.ms.push_back(ms);
@@ -157,8 +173,12 @@ int main(int argc, char** argv) {
   const double growth = Bench::Median(rows[2].ms) / Bench::Median(rows[0].ms);
   std::printf("vantrel / bare writer: %.2f in the empty folder, %.2f among 10,000 files\n", emptyRatio, crowdedRatio);
   std::printf("vantrel among 10,000 files / in the empty folder: %.2f\n", growth);
+  std::printf("the same, the folder changed before each run (its one read): %.2f\n",
+              Bench::Median(rows[4].ms) / Bench::Median(rows[0].ms));
   std::printf("the files the same in both folders as the first run's: %s\n",
-              FilesIn(empty.Path()) == want && FilesIn(crowded.Path()) == want ? "yes" : "NO");
+              FilesIn(empty.Path()) == want && FilesIn(crowded.Path()) == want && FilesIn(changing.Path()) == want
+                  ? "yes"
+                  : "NO");
   std::printf("flushes of one edit's save: %ld\n", SaveFlushes(program, empty.Path(), logs.Path()));
   return 0;
 }

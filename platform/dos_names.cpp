@@ -13,12 +13,6 @@ namespace {
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Letters a-z and A-Z alike, every other byte only itself: the names a DOS
-// board takes for one.
-bool SameForDos(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Upper(x) == Upper(y); });
-}
-
 std::string FolderOf(std::string_view name) {
   const std::string_view::size_type slash = name.rfind('/');
   return std::string(name.substr(0, slash == std::string_view::npos ? 0 : slash + 1));
@@ -38,12 +32,41 @@ FolderStamp StampOf(const struct stat& info) {
   stamp.inode = static_cast<unsigned long long>(info.st_ino);
   stamp.changedSeconds = static_cast<long long>(info.st_mtim.tv_sec);
   stamp.changedNanoseconds = static_cast<long long>(info.st_mtim.tv_nsec);
+  stamp.statusSeconds = static_cast<long long>(info.st_ctim.tv_sec);
+  stamp.statusNanoseconds = static_cast<long long>(info.st_ctim.tv_nsec);
   return stamp;
 }
 
-bool Before(const FolderStamp& stamp, const timespec& tick) {
-  return stamp.changedSeconds < tick.tv_sec ||
-         (stamp.changedSeconds == tick.tv_sec && stamp.changedNanoseconds < tick.tv_nsec);
+bool Before(long long seconds, long long nanoseconds, const timespec& tick) {
+  return seconds < tick.tv_sec || (seconds == tick.tv_sec && nanoseconds < tick.tv_nsec);
+}
+
+constexpr long long SettledAfter = 2;  // seconds
+
+}  // namespace
+
+bool SameForDos(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Upper(x) == Upper(y); });
+}
+
+bool SameStamp(const FolderStamp& a, const FolderStamp& b) {
+  return a.device == b.device && a.inode == b.inode && a.changedSeconds == b.changedSeconds &&
+         a.changedNanoseconds == b.changedNanoseconds && a.statusSeconds == b.statusSeconds &&
+         a.statusNanoseconds == b.statusNanoseconds;
+}
+
+std::optional<FolderStamp> StampNow(std::string_view name) {
+  const std::string folder = FolderOf(name);
+  struct stat info {};
+  if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0) return std::nullopt;
+  return StampOf(info);
+}
+
+namespace {
+
+bool Settled(const FolderStamp& stamp, const timespec& tick) {
+  return Before(stamp.changedSeconds + SettledAfter, stamp.changedNanoseconds, tick) &&
+         Before(stamp.statusSeconds + SettledAfter, stamp.statusNanoseconds, tick);
 }
 
 }  // namespace
@@ -63,7 +86,8 @@ std::vector<Found> FindAll(std::span<const std::string> names, FolderStamp* stam
   struct stat info {};
   if (stamp != nullptr && ::fstat(::dirfd(entries), &info) == 0) {
     *stamp = StampOf(info);
-    stamp->trusted = Before(*stamp, tick);
+    stamp->trusted = Before(stamp->changedSeconds, stamp->changedNanoseconds, tick);
+    stamp->settled = Settled(*stamp, tick);
   }
   std::vector<std::vector<std::string>> matches(names.size());
   while (const dirent* entry = ::readdir(entries)) {
@@ -82,12 +106,9 @@ std::vector<Found> FindAll(std::span<const std::string> names, FolderStamp* stam
 }
 
 bool Unchanged(std::string_view name, const FolderStamp& stamp) {
-  const std::string folder = FolderOf(name);
-  struct stat info {};
-  if (!stamp.trusted || ::stat(folder.empty() ? "." : folder.c_str(), &info) != 0) return false;
-  const FolderStamp now = StampOf(info);
-  return now.device == stamp.device && now.inode == stamp.inode && now.changedSeconds == stamp.changedSeconds &&
-         now.changedNanoseconds == stamp.changedNanoseconds;
+  if (!stamp.trusted) return false;
+  const std::optional<FolderStamp> now = StampNow(name);
+  return now && SameStamp(*now, stamp);
 }
 
 Found Find(std::string_view name) {

@@ -10,6 +10,7 @@
 // the folder holds.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,13 +28,29 @@ struct Found {
 // since, so that a second read can be spared.
 struct FolderStamp {
   unsigned long long device = 0, inode = 0;
-  long long changedSeconds = 0, changedNanoseconds = 0;
+  long long changedSeconds = 0, changedNanoseconds = 0;  // entries (mtime)
+  long long statusSeconds = 0, statusNanoseconds = 0;    // anything (ctime), which no tool sets back
   // The folder's last change lies in an earlier tick of the clock the
   // system stamps files with than the read: a change after the read gets a
   // later stamp. A folder changed within the read's own tick cannot be
   // told from one changed again after it, and is read again.
   bool trusted = false;
+  // Both stamps lie two seconds or more before the read: old enough for a
+  // record of the read to serve later runs (LookUpRecord), even on a DOS
+  // disk, which stamps in steps of two seconds.
+  bool settled = false;
 };
+
+// The two stamps and the folder itself are the same.
+bool SameStamp(const FolderStamp& a, const FolderStamp& b);
+
+// The folder of `name` as it stands now (untrusted); nullopt where it
+// cannot be looked at.
+std::optional<FolderStamp> StampNow(std::string_view name);
+
+// Letters a-z and A-Z alike, every other byte only itself: the names a DOS
+// board takes for one.
+bool SameForDos(std::string_view a, std::string_view b);
 
 // Each name (all in one folder: the part up to the last '/', or the
 // current one) looked up with one read of that folder. A folder that

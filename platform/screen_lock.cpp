@@ -16,6 +16,7 @@ constexpr std::string_view Suffix = ".vantrel-lock";
 
 // The descriptor that holds the lock, kept open to the end.
 int held = -1;
+bool heldIsLockFile = false;
 
 bool SameFile(int fd, const std::string& path) {
   struct stat open {}, named {};
@@ -99,6 +100,7 @@ Taken Hold(std::string_view baseName) {
     // does not keep to it), the file is no longer the one others open.
     if (error != 0 || SameFile(fd, taken.name)) {
       held = fd;
+      heldIsLockFile = taken.name == FileName(baseName);
       taken.outcome = Outcome::Held;
       return taken;
     }
@@ -112,8 +114,11 @@ Taken Hold(std::string_view baseName) {
 void Release() {
   if (held >= 0) ::close(held);
   held = -1;
+  heldIsLockFile = false;
 }
 
 bool Holding() { return held >= 0; }
+
+int LockFileDescriptor() { return heldIsLockFile ? held : -1; }
 
 }  // namespace ScreenLock

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos_names.h"
+#include "platform/lookup_record.h"
 #include "platform/screen_lock.h"
 #include "platform/text_file.h"
 #include "screenfile/screen_file_snapshot.h"
@@ -43,31 +44,53 @@ void Guarded(const Moment& moment) {
 // folder is read once for the three names, at the check (and at the
 // existence test before it), and the names so found serve every later
 // open of the run, each still by its name: a folder of a board's other
-// screens and menus is not read again for every line.
+// screens and menus is not read again for every line. A record of the
+// read kept in the lock file spares the read to later runs while the
+// folder stays as it was (LookUpRecord).
 struct Names {
   std::string baseName;
   std::array<DosNames::Found, 3> found;
   DosNames::FolderStamp folder;
   std::chrono::steady_clock::time_point readAt;
+  bool toRecord = false;  // read from the folder, settled: worth a record
 };
 Names kept;
 
 // A look-up of a folder that has not changed since, made this recently, is
 // as good as the check's own: a batch run's check follows its existence
-// test at once; a form's comes after questions, and reads again.
+// test at once; a form's comes after questions, and looks again.
 constexpr std::chrono::milliseconds FreshFor{20};
+
+std::vector<std::string> AskedNames(std::string_view baseName) {
+  std::vector<std::string> asked;
+  for (Screen::Form form : Screen::Forms) asked.push_back(std::string(baseName) + std::string(Screen::Extension(form)));
+  return asked;
+}
 
 const Names& FreshLookUp(std::string_view baseName) {
   if (kept.baseName == baseName && std::chrono::steady_clock::now() - kept.readAt < FreshFor &&
       DosNames::Unchanged(kept.found[0].name, kept.folder))
     return kept;
-  std::vector<std::string> asked;
-  for (Screen::Form form : Screen::Forms) asked.push_back(std::string(baseName) + std::string(Screen::Extension(form)));
-  const std::vector<DosNames::Found> found = DosNames::FindAll(asked, &kept.folder);
+  const std::vector<std::string> asked = AskedNames(baseName);
+  std::optional<std::vector<DosNames::Found>> found =
+      LookUpRecord::Recall(ScreenLock::FileName(baseName), asked, &kept.folder);
+  kept.toRecord = !found;
+  if (!found) {
+    found = DosNames::FindAll(asked, &kept.folder);
+    kept.toRecord = kept.folder.settled;
+  }
   kept.baseName = std::string(baseName);
-  std::copy(found.begin(), found.end(), kept.found.begin());
+  std::copy(found->begin(), found->end(), kept.found.begin());
   kept.readAt = std::chrono::steady_clock::now();
   return kept;
+}
+
+// Once the run holds the screen, a settled read is written down for the
+// runs after it.
+void RecordLookUp(std::string_view baseName) {
+  if (!kept.toRecord || kept.baseName != baseName) return;
+  kept.toRecord = false;
+  LookUpRecord::Keep(ScreenLock::LockFileDescriptor(), AskedNames(baseName), kept.found, kept.folder);
 }
 
 // The file's name as the last look-up found it.
@@ -143,6 +166,7 @@ void WriteHeaders(const Screen::Content& content, WriteMode mode) {
   Earlier.Forget();
   std::vector<ScreenFileSnapshot::Earlier> earlier = CheckAllWritable(content, mode);
   LockScreen(content.baseName);
+  RecordLookUp(content.baseName);
   // From the lock on, the run changes files: the .BBS the lock made first.
   Earlier.Keep(std::move(earlier));
   Guarded([&] {

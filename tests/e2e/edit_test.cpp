@@ -1237,15 +1237,14 @@ TEST(EditSave, WritesFlushesRenamesThenFlushesTheFolderOnce) {
   EXPECT_EQ(order, "WWWFFFRRRF");
 }
 
-// The lock file: hidden, empty, made once by the first run that writes the
-// screen and never changed; every run after meets the same file.
-TEST(EditLock, TheLockFileIsHiddenEmptyAndMadeOnce) {
+// The lock file: hidden, made once by the first run that writes the screen
+// and never replaced; every run after meets the same file.
+TEST(EditLock, TheLockFileIsHiddenAndMadeOnce) {
   ScratchDirectory dir;
   const std::string lock = dir / ".WELCOME5.vantrel-lock";
   ASSERT_EQ(Batch(dir, '5', '0', false, "text\n").status->Describe(), "exit code 0");
   struct stat first {};
   ASSERT_EQ(::stat(lock.c_str(), &first), 0);
-  EXPECT_EQ(first.st_size, 0);
   auto s = StartEdit(dir, '5');
   EXPECT_FALSE(LockableByAnother(lock));
   Keys(*s, {"a"});
@@ -1254,7 +1253,6 @@ TEST(EditLock, TheLockFileIsHiddenEmptyAndMadeOnce) {
   struct stat after {};
   ASSERT_EQ(::stat(lock.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, first.st_ino);
-  EXPECT_EQ(after.st_size, 0);
   EXPECT_TRUE(LockableByAnother(lock));
 }
 

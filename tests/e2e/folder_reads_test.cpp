@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/form_driver.h"
@@ -110,6 +111,51 @@ INSTANTIATE_TEST_SUITE_P(Modes, BatchFolderReads,
                                            BatchCase{"NewScreenAmong10000Files", "", false, 10000},
                                            BatchCase{"OverwriteAmong10000Files", "--mode=overwrite", true, 10000}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A run in a folder that has stood still for two seconds keeps a record of
+// its read in the screen's lock file, and the runs after it read the folder
+// no more while it stands so; any change to it (a name renamed, a name
+// put beside another) is read again, and found. Run on the real clock,
+// against which the record is judged.
+TEST(RecordedLookUp, SparesTheReadUntilTheFolderChanges) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  ScratchDirectory logs, work;
+  for (const char* extension : {".BBS", ".CLR", ".RIP"})
+    WriteFileBytes(work / (std::string("WELCOME2") + extension), "older screen\r\n");
+  for (int i = 0; i < 200; ++i) WriteFileBytes(work / ("MENU" + std::to_string(i) + ".ANS"), "");
+  DetachedOptions options = TracedOptions(FifteenLines);
+  options.fakeTime.reset();
+  int at = 0;
+  auto run = [&](int wantReads, const std::string& wantExit = "exit code 0") {
+    const std::string log = logs / ("trace" + std::to_string(at++));
+    std::vector<std::string> argv = Traced(log);
+    argv.insert(argv.end(), {VANTREL_BINARY, "--batch", "--screen=2", "--colour=3", "--mode=overwrite"});
+    const DetachedRun ran = RunWithoutTerminal(argv, work.Path(), options);
+    EXPECT_EQ(ran.status ? ran.status->Describe() : "no end", wantExit) << ran.standardError;
+    EXPECT_EQ(FolderReads(log), wantReads) << ReadOr(log);
+    return ran;
+  };
+  // The first run makes the lock file, a change like any other.
+  run(1);
+  std::this_thread::sleep_for(2100ms);
+  run(1);
+  const std::string written = ReadOr(work / "WELCOME2.CLR");
+  run(0);
+  EXPECT_TRUE(SameBytes("WELCOME2.CLR", ReadOr(work / "WELCOME2.CLR"), written)) << "the same files";
+
+  // A tool renames the .CLR as a DOS disk leaves it: the run finds it.
+  ASSERT_EQ(::rename((work / "WELCOME2.CLR").c_str(), (work / "welcome2.clr").c_str()), 0);
+  std::this_thread::sleep_for(2100ms);
+  run(1);
+  EXPECT_EQ(work.Entries().size(), 203u) << "no WELCOME2.CLR made beside welcome2.clr";
+  EXPECT_TRUE(SameBytes("welcome2.clr", ReadOr(work / "welcome2.clr"), written));
+  run(0);
+
+  // And a second .CLR copied in beside it is refused, as a first read refuses it.
+  WriteFileBytes(work / "WELCOME2.CLR", "copied in\r\n");
+  const DetachedRun refused = run(1, "exit code 5");
+  EXPECT_NE(refused.standardError.find("WELCOME2.CLR and welcome2.clr"), std::string::npos) << refused.standardError;
+}
 
 // --list reads the folder once for the nine screens' names, and lists the
 // screens copied in another case under their screen names.

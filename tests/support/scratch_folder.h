@@ -40,9 +40,9 @@ class ScratchDirectory {
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;
   const std::string& Path() const { return path_; }
   std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-  // The names of the entries in it, sorted.
-  // What the folder holds, but the screens' lock files: every writing run
-  // makes one once, empty, and never changes it (the lock tests look at it).
+  // The names of the entries in it, sorted, but the screens' lock files:
+  // every writing run makes one once, and may keep its look-up's record in
+  // it (the lock tests look at them).
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(path_))
