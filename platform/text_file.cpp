@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +29,22 @@ enum Operation { OpOpen = 1, OpAppend = 2, OpWrite = 3, OpClose = 4, OpLock = Lo
 int pendingError = 0;
 std::string shownFolder;
 
+// The ends this run's closes left, by file (ForgetEnds): the size each
+// file had when the run closed it, ending in no mark. A file is known by
+// its inode and its birth: a file removed and made again may be given the
+// same inode number, never the same birth time (where the file system
+// keeps none, nothing is remembered).
+struct KnownEnd {
+  FileId file;
+  Born born;
+  long long size;
+};
+std::vector<KnownEnd> knownEnds;
+
+void ForgetEnd(const FileId& file) {
+  std::erase_if(knownEnds, [&](const KnownEnd& end) { return end.file == file; });
+}
+
 // "vantrel: NAME: why", for standard error after the stop message.
 std::string Reason(std::string_view name, std::string_view why) {
   return "vantrel: " + ShownName(name) + ": " + std::string(why) + "\n";
@@ -37,6 +54,7 @@ std::string Reason(std::string_view name, std::string_view why) {
 // leaves on disk exactly what reached it before. The reason is the
 // system's own message for the error, which the DOS number cannot tell.
 [[noreturn]] void Stop(Handle& file, int systemError, Operation operation, TextFile::CallSite where) {
+  knownEnds.clear();
   if (file.fd >= 0) ::close(file.fd);
   file.fd = -1;
   file.used = 0;
@@ -73,6 +91,10 @@ void Flush(Handle& file, TextFile::CallSite where) {
   if (const int error = WriteAllAt(file.fd, file.buffer.data(), file.used, -1)) {
     Stop(file, error, OpWrite, where);
   }
+  if (file.size >= 0) {
+    file.size += static_cast<long long>(file.used);
+    file.endClean = file.buffer[file.used - 1] != '\x1A';
+  }
   file.used = 0;
 }
 
@@ -105,45 +127,74 @@ int OpenRegular(const std::string& name, int access, struct stat* opened = nullp
 // A file this run makes must open again for the lines that follow, which
 // read it (for the end-of-file mark) as well as write it: a umask that
 // takes read or write from its owner would stop the run at its first line.
-void KeepOwnersRights(int fd) {
-  struct stat info {};
+void KeepOwnersRights(int fd, struct stat& info) {
   if (::fstat(fd, &info) == 0 && (info.st_mode & 0600) != 0600) ::fchmod(fd, (info.st_mode & 07777) | 0600);
 }
 
 // An existing regular file, or a new one. The new one is made exclusively,
 // so that a link to a missing file is never followed to make a file
 // elsewhere: it is refused as a missing file.
-int OpenOrMake(const std::string& name, int access) {
-  const int fd = OpenRegular(name, access);
+int OpenOrMake(const std::string& name, int access, struct stat& opened) {
+  const int fd = OpenRegular(name, access, &opened);
   if (fd >= 0 || errno != ENOENT) return fd;
   const int made = OpenWithoutWaiting(name, access | O_CREAT | O_EXCL, 0666);
   if (made >= 0) {
-    KeepOwnersRights(made);
+    KeepOwnersRights(made, opened);
     return made;
   }
   if (errno != EEXIST) return -1;
   // Something stands in the name's place: a link to nowhere, or a file
   // made since the first look.
-  return OpenRegular(name, access);
+  return OpenRegular(name, access, &opened);
 }
 
 // An end-of-file mark is a run of 0x1A bytes that reaches the end of the
 // file; only the last 128 bytes are searched for it. A 0x1A with text
 // after it is part of a line and stays.
-int CutEndOfFileMark(int fd, off_t size) {
+// The handle learns the file's end: its size once cut, and whether the
+// byte it now ends in is known to be no mark (not so where all 128 bytes
+// read were marks, and the byte before them was not read).
+int CutEndOfFileMark(Handle& file, off_t size) {
+  file.size = static_cast<long long>(size);
+  file.endClean = true;
   if (size == 0) return 0;
   const off_t tailSize = std::min<off_t>(size, static_cast<off_t>(BufferSize));
   std::array<char, BufferSize> tail{};
-  const ssize_t got = ::pread(fd, tail.data(), static_cast<std::size_t>(tailSize), size - tailSize);
+  const ssize_t got = ::pread(file.fd, tail.data(), static_cast<std::size_t>(tailSize), size - tailSize);
   if (got < 0) return errno;
   off_t keep = size;
   for (ssize_t i = got - 1; i >= 0 && tail[static_cast<std::size_t>(i)] == '\x1A'; --i) --keep;
-  if (keep != size && ::ftruncate(fd, keep) != 0) return errno;
+  if (keep != size && ::ftruncate(file.fd, keep) != 0) return errno;
+  file.size = static_cast<long long>(keep);
+  file.endClean = keep == 0 || keep > size - got;
   return 0;
 }
 
 FileId IdOf(const struct stat& info) {
   return {static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)};
+}
+
+// As OpenRegular, with the file's birth time besides (statx, in place of
+// fstat: no call more).
+int OpenRegularToAppend(const std::string& name, struct statx& info) {
+  const int fd = OpenWithoutWaiting(name, O_RDWR | O_APPEND);
+  if (fd < 0) return -1;
+  const int error = ::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_SIZE | STATX_BTIME, &info) != 0 ? errno
+                    : S_ISREG(info.stx_mode)                                                                 ? 0
+                    : S_ISDIR(info.stx_mode)                                                                 ? EISDIR
+                                                                                                             : ENXIO;
+  if (error == 0) return fd;
+  ::close(fd);
+  errno = error;
+  return -1;
+}
+
+// The end this run's last close of the same file left, at the size it
+// has now: nothing to cut and nothing to read.
+bool KnownClean(const FileId& file, const Born& born, long long size) {
+  return born.known && std::any_of(knownEnds.begin(), knownEnds.end(), [&](const KnownEnd& end) {
+           return end.file == file && end.born == born && end.size == size;
+         });
 }
 
 // A file's bytes as the check reads them, through the descriptor it opened.
@@ -263,6 +314,10 @@ void Assign(Handle& file, std::string_view name) {
   file.fd = -1;
   file.used = 0;
   file.checked = {};
+  file.opened = {};
+  file.born = {};
+  file.size = -1;
+  file.endClean = false;
 }
 
 void StopForNames(std::string_view clash, TextFile::CallSite where) {
@@ -290,8 +345,10 @@ int TakeErrorCode() {
 void Create(Handle& file, TextFile::CallSite where) {
   IgnoreFileSizeSignal();
   file.used = 0;
-  file.fd = OpenOrMake(file.name, O_RDWR);
+  struct stat info {};
+  file.fd = OpenOrMake(file.name, O_RDWR, info);
   if (file.fd < 0) Stop(file, errno, OpOpen, where);
+  ForgetEnd(IdOf(info));
   if (::ftruncate(file.fd, 0) != 0) Stop(file, errno, OpOpen, where);
 }
 
@@ -330,13 +387,23 @@ void OpenForAppend(Handle& file, TextFile::CallSite where) {
   IgnoreFileSizeSignal();
   file.used = 0;
   // Every write goes to the end, past the mark cut below: no seek.
-  struct stat info {};
-  file.fd = OpenRegular(file.name, O_RDWR | O_APPEND, &info);
+  struct statx info {};
+  file.fd = OpenRegularToAppend(file.name, info);
   if (file.fd < 0) Stop(file, errno, OpAppend, where);
-  if (const int error = CutEndOfFileMark(file.fd, info.st_size)) Stop(file, error, OpAppend, where);
+  file.opened = {static_cast<unsigned long long>(makedev(info.stx_dev_major, info.stx_dev_minor)), info.stx_ino};
+  file.born = {(info.stx_mask & STATX_BTIME) != 0, info.stx_btime.tv_sec, info.stx_btime.tv_nsec};
+  const auto size = static_cast<long long>(info.stx_size);
+  if (KnownClean(file.opened, file.born, size)) {
+    file.size = size;
+    file.endClean = true;
+    return;
+  }
+  ForgetEnd(file.opened);
+  if (const int error = CutEndOfFileMark(file, static_cast<off_t>(size))) Stop(file, error, OpAppend, where);
 }
 
 void MakeRoom(const std::string& name, const std::optional<std::string>& earlier, FileId checked) {
+  knownEnds.clear();
   if (!earlier) {
     PutBack(name, earlier);
     return;
@@ -350,6 +417,7 @@ void MakeRoom(const std::string& name, const std::optional<std::string>& earlier
 }
 
 std::string PutBack(const std::string& name, const std::optional<std::string>& earlier, FileId checked) {
+  knownEnds.clear();
   if (!earlier) {
     struct stat info {};
     if (::lstat(name.c_str(), &info) != 0) return errno == ENOENT ? "" : std::strerror(errno);
@@ -395,7 +463,13 @@ void Close(Handle& file, TextFile::CallSite where) {
   const int fd = file.fd;
   file.fd = -1;
   if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) Stop(file, errno, OpClose, where);
+  if (fd < 0 || file.size < 0) return;
+  ForgetEnd(file.opened);
+  if (file.endClean && file.born.known) knownEnds.push_back({file.opened, file.born, file.size});
+  file.size = -1;
 }
+
+void ForgetEnds() { knownEnds.clear(); }
 
 void RuntimeErrorStop(int code, int operation, TextFile::CallSite where, std::string_view reason) {
   char message[64];

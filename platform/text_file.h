@@ -42,12 +42,26 @@ struct FileId {
   bool operator==(const FileId&) const = default;
 };
 
+// When a file was made, where the file system keeps it.
+struct Born {
+  bool known = false;
+  long long seconds = 0;
+  unsigned nanoseconds = 0;
+  bool operator==(const Born&) const = default;
+};
+
 struct Handle {
   std::string name;
   int fd = -1;
   std::array<char, BufferSize> buffer{};
   std::size_t used = 0;
   FileId checked;  // set by CheckAppendable and CheckCreatable
+  // The open file and its end as this run's writes leave it: its size, and
+  // whether its last byte is known to be no end-of-file mark.
+  FileId opened;
+  Born born;
+  long long size = -1;
+  bool endClean = false;
 };
 
 // The DOS error number for a system errno.
@@ -104,6 +118,12 @@ void Write(Handle& file, char byte, TextFile::CallSite where = TextFile::CallSit
 void EndLine(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
 // Writes out the buffer, then closes.
 void Close(Handle& file, TextFile::CallSite where = TextFile::CallSite::Here());
+// A run writes its files line by line, each open for appending meeting the
+// end the run's own last close left. Such an open (the same file, at the
+// size the run left it, ending in no mark) knows its last block without
+// reading it: what the run made and closed is remembered until the next
+// run (ForgetEnds, at the headers), or until a stop or a put-back.
+void ForgetEnds();
 
 // The folder the names stand in, as the user named it ("/srv/bbs/display"
 // for -C /srv/bbs/display), for the messages only: the files are opened by

@@ -164,6 +164,7 @@ bool Exists(std::string_view baseName) {
 
 void WriteHeaders(const Screen::Content& content, WriteMode mode) {
   Earlier.Forget();
+  TextFile::ForgetEnds();
   std::vector<ScreenFileSnapshot::Earlier> earlier = CheckAllWritable(content, mode);
   LockScreen(content.baseName);
   RecordLookUp(content.baseName);

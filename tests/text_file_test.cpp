@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -37,6 +38,8 @@ std::uintmax_t SizeOnDisk(const char* name) { return fs::file_size(name); }
 
 class TextFileTest : public RunStateTest {
  protected:
+  // Each test is a run of its own: nothing known of files from before.
+  TextFileTest() { TextFile::ForgetEnds(); }
   HeadlessConsole console;
   ScratchFolder folder;
 };
@@ -112,6 +115,53 @@ INSTANTIATE_TEST_SUITE_P(
                       AppendCase{"CtrlZInTheLineAndAMark", "ab\x1A" "cd\r\n\x1A", "ab\x1A" "cd\r\nNEW"},
                       AppendCase{"MarkAfterALongFile", Long + "\x1A", Long + "NEW"},
                       AppendCase{"CtrlZFarFromTheEnd", "\x1A" + Long, "\x1A" + Long + "NEW"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A run opens each file again for every line: the end its own last close
+// left is known without reading it, while the file is still the one it
+// closed at the size it closed it; a mark of its own, or one another
+// program put there meanwhile, is cut as at any open.
+struct BetweenOpensCase {
+  const char* name;
+  std::string second;                  // what the run writes after its first line
+  std::function<void()> meanwhile;     // another program, before the run's next open
+  std::string after;
+};
+void PrintTo(const BetweenOpensCase& c, std::ostream* out) { *out << c.name; }
+
+class BetweenOpens : public TextFileTest, public ::testing::WithParamInterface<BetweenOpensCase> {};
+
+TEST_P(BetweenOpens, TheRunsOwnEndIsKnownAndAnyOtherIsRead) {
+  const BetweenOpensCase& c = GetParam();
+  TextFile::Assign(TestFile, "RUN.TXT");
+  TextFile::Create(TestFile);
+  TextFile::Write(TestFile, "line\r\n");
+  TextFile::Close(TestFile);
+  TextFile::OpenForAppend(TestFile);
+  TextFile::Write(TestFile, c.second);
+  TextFile::Close(TestFile);
+  if (c.meanwhile) c.meanwhile();
+  TextFile::OpenForAppend(TestFile);
+  TextFile::Write(TestFile, "NEW");
+  TextFile::Close(TestFile);
+  EXPECT_EQ(ReadBytes("RUN.TXT"), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BetweenOpens,
+    ::testing::Values(
+        BetweenOpensCase{"NothingBetween", "more\r\n", nullptr, "line\r\nmore\r\nNEW"},
+        BetweenOpensCase{"TheRunsOwnMark", "ab\x1A", nullptr, "line\r\nabNEW"},
+        BetweenOpensCase{"AMarkAdded", "more\r\n", [] { std::ofstream("RUN.TXT", std::ios::binary | std::ios::app) << '\x1A'; }, "line\r\nmore\r\nNEW"},
+        BetweenOpensCase{"WrittenOverAtTheSameSize", "more\r\n",
+                         [] {
+                           // Made again, later than the run made it: the
+                           // same inode number, most likely, and the size.
+                           ::usleep(20000);
+                           fs::remove("RUN.TXT");
+                           WriteBytes("RUN.TXT", std::string(11, 'x') + "\x1A");
+                         },
+                         std::string(11, 'x') + "NEW"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TextFileTest, TheAppendCheckChangesNothing) {

@@ -1,6 +1,7 @@
-// How often a run reads its folder, counted with strace: a board's display
-// folder holds its other screens and menus by the thousand, and a run that
-// read it for every open paid for all of them on every line. The screen's
+// How often a run reads its folder (and its files' ends), counted with
+// strace: a board's display folder holds its other screens and menus by
+// the thousand, and a run that read it for every open paid for all of them
+// on every line. The screen's
 // names are looked up once at the check (a batch run takes its existence
 // test's look-up for it) and kept for the run's later opens.
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,6 +157,37 @@ TEST(RecordedLookUp, SparesTheReadUntilTheFolderChanges) {
   WriteFileBytes(work / "WELCOME2.CLR", "copied in\r\n");
   const DetachedRun refused = run(1, "exit code 5");
   EXPECT_NE(refused.standardError.find("WELCOME2.CLR and welcome2.clr"), std::string::npos) << refused.standardError;
+}
+
+// The same for the ends of the files: an open for appending reads a file's
+// last 128 bytes for an end-of-file mark, but the lines after the first
+// meet the end the run itself left, known without reading it: one read of
+// each file's end a run, whatever the mode.
+TEST(LineOpens, ReadEachFilesEndOnce) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  for (const char* mode : {"--mode=overwrite", "--mode=append"}) {
+    SCOPED_TRACE(mode);
+    ScratchDirectory logs, work;
+    for (const char* extension : {".BBS", ".CLR", ".RIP"})
+      WriteFileBytes(work / (std::string("WELCOME2") + extension), "older screen\r\n\x1A");
+    const std::string log = logs / "trace";
+    std::vector<std::string> argv = {"strace", "-f", "-qq", "-o", log, "-e", "trace=pread64"};
+    for (const char* extension : {".BBS", ".CLR", ".RIP"}) argv.insert(argv.end(), {"-P", std::string("WELCOME2") + extension});
+    argv.insert(argv.end(), {VANTREL_BINARY, "--batch", "--screen=2", "--colour=3", mode});
+    const DetachedRun run = RunWithoutTerminal(argv, work.Path(), TracedOptions(FifteenLines));
+    ASSERT_TRUE(run.status);
+    ASSERT_EQ(run.status->Describe(), "exit code 0") << run.standardError;
+    // Reads of a file's end ask for at most 128 bytes; the check's reads
+    // of the whole files ask for more.
+    int reads = 0;
+    const std::regex endRead(R"(pread64\(.*, ([0-9]+), [0-9]+\) = )");
+    for (const std::string& line : Split(ReadOr(log), '\n')) {
+      std::smatch m;
+      if (std::regex_search(line, m, endRead) && std::stoul(m[1]) <= 128) ++reads;
+    }
+    EXPECT_EQ(reads, 3) << ReadOr(log);
+    EXPECT_EQ(ReadOr(work / "WELCOME2.BBS").find('\x1A'), std::string::npos) << "the earlier mark cut";
+  }
 }
 
 // --list reads the folder once for the nine screens' names, and lists the
