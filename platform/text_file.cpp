@@ -112,16 +112,23 @@ int OpenWithoutWaiting(const std::string& name, int flags, mode_t mode = 0) {
 // Both are refused as a device not ready, a folder as DOS refuses it. The
 // open itself never waits, and what it found is looked at on the open
 // descriptor, so nothing put in the name's place after a check slips by.
+// The open descriptor kept for a regular file; otherwise closed, with
+// errno saying why (`lookError`: the look at it failed).
+int KeepIfRegular(int fd, int lookError, mode_t mode) {
+  const int error = lookError != 0 ? lookError : S_ISREG(mode) ? 0 : S_ISDIR(mode) ? EISDIR : ENXIO;
+  if (error == 0) return fd;
+  ::close(fd);
+  errno = error;
+  return -1;
+}
+
 int OpenRegular(const std::string& name, int access, struct stat* opened = nullptr) {
   const int fd = OpenWithoutWaiting(name, access);
   if (fd < 0) return -1;
   struct stat own {};
   struct stat& info = opened != nullptr ? *opened : own;
-  const int error = ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
-  if (error == 0) return fd;
-  ::close(fd);
-  errno = error;
-  return -1;
+  const int lookError = ::fstat(fd, &info) != 0 ? errno : 0;
+  return KeepIfRegular(fd, lookError, info.st_mode);
 }
 
 // A file this run makes must open again for the lines that follow, which
@@ -179,14 +186,9 @@ FileId IdOf(const struct stat& info) {
 int OpenRegularToAppend(const std::string& name, struct statx& info) {
   const int fd = OpenWithoutWaiting(name, O_RDWR | O_APPEND);
   if (fd < 0) return -1;
-  const int error = ::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_SIZE | STATX_BTIME, &info) != 0 ? errno
-                    : S_ISREG(info.stx_mode)                                                                 ? 0
-                    : S_ISDIR(info.stx_mode)                                                                 ? EISDIR
-                                                                                                             : ENXIO;
-  if (error == 0) return fd;
-  ::close(fd);
-  errno = error;
-  return -1;
+  const int lookError =
+      ::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_SIZE | STATX_BTIME, &info) != 0 ? errno : 0;
+  return KeepIfRegular(fd, lookError, info.stx_mode);
 }
 
 // The end this run's last close of the same file left, at the size it

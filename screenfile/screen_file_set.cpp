@@ -74,7 +74,7 @@ const Names& FreshLookUp(std::string_view baseName) {
   const std::vector<std::string> asked = AskedNames(baseName);
   std::optional<std::vector<DosNames::Found>> found =
       LookUpRecord::Recall(ScreenLock::FileName(baseName), asked, &kept.folder);
-  kept.toRecord = !found;
+  kept.toRecord = false;
   if (!found) {
     found = DosNames::FindAll(asked, &kept.folder);
     kept.toRecord = kept.folder.settled;
